@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of the project.
+add_library(tspot_options INTERFACE)
+target_compile_options(tspot_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+                       -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(TSPOT_WERROR)
+  target_compile_options(tspot_options INTERFACE -Werror)
+endif()
+if(TSPOT_SANITIZE)
+  target_compile_options(tspot_options INTERFACE -fsanitize=address,undefined
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(tspot_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(tspot_options INTERFACE ${PROJECT_SOURCE_DIR}
+                           ${CMAKE_BINARY_DIR}/generated)
+target_compile_definitions(tspot_options INTERFACE _FILE_OFFSET_BITS=64 _GNU_SOURCE)
+
+# tspot_add_tests(NAME SOURCES... LIBS ...) : one GoogleTest executable registered with CTest.
+function(tspot_add_tests name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tspot_options GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSPOT_SHARED=${PROJECT_SOURCE_DIR}/../shared"
+                       TIMEOUT 240)
+endfunction()

@@ -1,0 +1,34 @@
+#pragma once
+// The state of the search engine: the catalogue, the counters and the cancel flag. One
+// instance lives as long as the window (or the console report); tests make their own.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/Finfo.h"
+
+namespace tspot::engine {
+
+struct TEngine {
+  // The catalogue, in scan order until a completed scan sorts it with Compare. The index of
+  // an entry is the number by which group rows and nCurrent refer to it.
+  std::vector<FINFO> FileList;
+
+  int nTotal = 0;    // entries in FileList
+  int nCurrent = 0;  // anchor of the group being listed; after a listing, one past its end
+  int nGroups = 0;   // groups recorded by the group finder
+  int nFiles = 0;    // files in those groups, first files included
+  int64_t nFirst = 0;   // sum of Size over the first file of each group
+  int64_t nSecond = 0;  // sum of Size over every further member
+
+  // The one stop signal: set by Cancel, the close query, the reset and failing actions;
+  // cleared by each long operation when it starts. Atomic because worker threads poll it.
+  std::atomic<bool> bCancel{false};
+
+  // For each catalogue entry, the group row (0-based, in order found) the finder put it in,
+  // or -1. Filled by the group finder; lets a listing reuse what the search proved.
+  std::vector<int> GroupOf;
+};
+
+}  // namespace tspot::engine

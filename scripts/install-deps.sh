@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages needed to build, run and test tspot and kinview.
+# Only packages that are missing are installed; sudo is used only when not root.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev
+  libxxhash-dev libglib2.0-dev
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-wayland
+  libgl-dev
+  desktop-file-utils appstream
+  xvfb xauth
+)
+if [ "${1:-}" = "--test" ]; then
+  PKGS+=(shared-mime-info)
+fi
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

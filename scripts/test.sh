@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test build (warnings as errors, AddressSanitizer and
+# UBSan), runs every test with CTest, then runs each libFuzzer target for a short while.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --test
+
+JOBS=${JOBS:-2}
+FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTSPOT_SANITIZE=ON -DTSPOT_WERROR=ON -DTSPOT_TESTS=ON >/dev/null
+cmake --build build-test -j"$JOBS"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-test -j"$JOBS" --output-on-failure --timeout 300
+
+# Fuzzing: a separate clang build of only the parsers that take outside input.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTSPOT_FUZZ_ONLY=ON -DTSPOT_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$JOBS"
+for f in build-fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds="tests/fuzz/seeds/$name"
+  [ -d "$seeds" ] || seeds=""
+  echo "fuzzing $name for ${FUZZ_SECONDS}s"
+  "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -rss_limit_mb=2048 "$corpus" $seeds \
+    >"build-fuzz/$name.log" 2>&1 || { tail -50 "build-fuzz/$name.log"; exit 1; }
+done
+echo "all tests passed"
