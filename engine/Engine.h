@@ -15,10 +15,10 @@ struct TEngine {
   // an entry is the number by which group rows and nCurrent refer to it.
   std::vector<FINFO> FileList;
 
-  int nTotal = 0;    // entries in FileList
-  int nCurrent = 0;  // anchor of the group being listed; after a listing, one past its end
-  int nGroups = 0;   // groups recorded by the group finder
-  int nFiles = 0;    // files in those groups, first files included
+  int nTotal = 0;       // entries in FileList
+  int nCurrent = 0;     // anchor of the group being listed; after a listing, one past its end
+  int nGroups = 0;      // groups recorded by the group finder
+  int nFiles = 0;       // files in those groups, first files included
   int64_t nFirst = 0;   // sum of Size over the first file of each group
   int64_t nSecond = 0;  // sum of Size over every further member
 

@@ -31,8 +31,8 @@ class SearchHost {
   virtual void SetMaskHistory(const std::vector<std::string>& items) = 0;
 
   // --- Progress. ---
-  virtual void SetStatus(const std::string& text) = 0;   // the status bar
-  virtual void SetTotal(int total) = 0;                  // the "Total" field
+  virtual void SetStatus(const std::string& text) = 0;       // the status bar
+  virtual void SetTotal(int total) = 0;                      // the "Total" field
   virtual void SetCurrentText(const std::string& text) = 0;  // the "Current" field
   virtual void SetInfoText(const std::string& text) = 0;     // the summary line (InfoEdit)
   virtual void SetBusyCursor(bool busy) = 0;

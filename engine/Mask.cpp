@@ -1,0 +1,111 @@
+#include "engine/Mask.h"
+
+#include <glib.h>
+
+#include <vector>
+
+#include "platform/CaseFold.h"
+
+namespace tspot::engine {
+
+namespace {
+
+// Splits at ";" dropping empty pieces (runs, leading and trailing separators).
+std::vector<std::string_view> SplitPatterns(std::string_view list) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(';', start);
+    if (end == std::string_view::npos) end = list.size();
+    if (end > start) out.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+bool AnyMatches(std::string_view name, std::string_view list) {
+  for (auto p : SplitPatterns(list))
+    if (match(name, p) == 1) return true;
+  return false;
+}
+
+}  // namespace
+
+std::u32string doblanks(std::string_view s) {
+  std::u32string cps = platform::DecodeUtf8Lossless(s);
+  if (cps.size() >= 2 && cps.front() == U'"' && cps.back() == U'"')
+    cps = cps.substr(1, cps.size() - 2);
+  for (auto& c : cps) {
+    // Stand-ins for undecodable bytes (0xDC80..0xDCFF) are not letters and stay as they are.
+    if (c >= 0x80 && !(c >= 0xDC00 && c <= 0xDCFF))
+      c = g_unichar_toupper(static_cast<gunichar>(c));
+    else if (c >= U'a' && c <= U'z')
+      c -= 32;
+  }
+  return cps;
+}
+
+int recmatch(std::u32string_view pattern, std::u32string_view text) {
+  size_t p = 0, t = 0;
+  for (;;) {
+    if (p == pattern.size()) return t == text.size() ? 1 : 0;
+    char32_t c = pattern[p];
+    if (c == U'*') break;
+    if (c == U'?') {
+      if (t == text.size()) return 0;
+    } else if (t == text.size() || c != text[t]) {
+      return 0;
+    }
+    ++p;
+    ++t;
+  }
+  // After a "*": a trailing star matches the rest; otherwise try every position of the text.
+  ++p;
+  if (p == pattern.size()) return 1;
+  auto rest = pattern.substr(p);
+  for (;; ++t) {
+    if (t == text.size()) return 2;
+    int r = recmatch(rest, text.substr(t));
+    if (r != 0) return r;
+  }
+}
+
+int match(std::string_view name, std::string_view pattern) {
+  if (name.empty() || pattern.empty()) return 0;
+  std::u32string n = doblanks(name);
+  std::u32string p = doblanks(pattern);
+  auto split = [](const std::u32string& s, bool isPattern, std::u32string& base,
+                  std::u32string& ext) {
+    auto dot = s.rfind(U'.');
+    if (dot == std::u32string::npos) {
+      base = s;
+      ext = isPattern ? U"*" : U"";
+    } else {
+      base = s.substr(0, dot);
+      ext = s.substr(dot + 1);
+    }
+  };
+  std::u32string nb, ne, pb, pe;
+  split(n, false, nb, ne);
+  split(p, true, pb, pe);
+  return recmatch(pe, ne) == 1 && recmatch(pb, nb) == 1 ? 1 : 0;
+}
+
+int matchex(std::string_view name, std::string_view mask) {
+  if (name.empty() || mask.empty()) return 0;
+  int result;
+  std::string_view exclude;
+  if (mask.front() == '/') {
+    exclude = mask.substr(1);
+    result = exclude.empty() ? 0 : 1;
+  } else {
+    auto slash = mask.find('/');
+    std::string_view include = mask.substr(0, slash);
+    if (slash != std::string_view::npos) exclude = mask.substr(slash + 1);
+    result = AnyMatches(name, include) ? 1 : 0;
+  }
+  if (result == 1 && !exclude.empty() && AnyMatches(name, exclude)) result = 0;
+  return result;
+}
+
+}  // namespace tspot::engine

@@ -1,0 +1,25 @@
+#pragma once
+// The file mask: include patterns, optionally "/" and exclude patterns, each list separated by
+// ";" (e.g. "*.jpg;*.png/~*"). "?" is one character, "*" any run; case is ignored; the
+// extension (after the last ".") is matched apart from the base name.
+
+#include <string>
+#include <string_view>
+
+namespace tspot::engine {
+
+// 1 when the file name (no folder) passes the whole mask, else 0. Empty name or mask: 0.
+int matchex(std::string_view name, std::string_view mask);
+
+// 1 when the name matches one pattern, else 0.
+int match(std::string_view name, std::string_view pattern);
+
+// The wildcard core on normalised (upper-cased, unquoted) code points: 1 match, 0 no match,
+// 2 the text ran out while a "*" was being expanded (passed up to cut the search short).
+int recmatch(std::u32string_view pattern, std::u32string_view text);
+
+// Removes one pair of enclosing double quotes (when the text has at least 2 characters) and
+// upper-cases every code point.
+std::u32string doblanks(std::string_view s);
+
+}  // namespace tspot::engine

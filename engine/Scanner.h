@@ -1,0 +1,45 @@
+#pragma once
+// The directory scanner: walks one root, filters names with the mask, classifies each file
+// (plain, shortcut, symbolic link, hard-linked) and appends it to the catalogue.
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/EventPump.h"
+#include "engine/SearchHost.h"
+#include "platform/FileSystem.h"
+
+namespace tspot::engine {
+
+// State shared by the scans of one search.
+struct ScanState {
+  TEngine& eng;
+  SearchHost& host;
+  EventPump& pump;
+  // Directories already listed in this search: each is scanned at most once, whether it is
+  // reached again through a link, a link loop or an overlapping root.
+  std::unordered_set<platform::FileId, platform::FileIdHash> visitedDirs;
+};
+
+// Scans `dir` (an absolute path ending in "/") and, when the option says so, its
+// subdirectories, depth first: a folder's files come before anything of its subfolders.
+void FindFiles(ScanState& state, const std::string& dir);
+
+// After all roots are scanned: gives each hard-linked entry (Kind 3) as Target the first other
+// name of the same file in scan order, else its own path.
+void ResolveHardLinkTargets(TEngine& eng);
+
+// Where a shortcut points, or empty.
+std::string TrueNameLnk(const std::string& path);
+// The final path of a file after following links, or empty.
+std::string TrueNameSoft(const std::string& path);
+// Size of the regular file `name` (links followed) whose own name is not hidden; else -1.
+// When `st` is given, it receives the stat result of a file that was found.
+int64_t MyGetFileSize(const std::string& name, struct stat* st = nullptr);
+// True when the regular file has more than one hard-linked name.
+bool IsHardLink(const struct stat& st);
+
+}  // namespace tspot::engine

@@ -1,0 +1,119 @@
+#include "engine/SearchDriver.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/EventPump.h"
+#include "engine/GroupFinder.h"
+#include "engine/Scanner.h"
+#include "platform/CaseFold.h"
+
+namespace tspot::engine {
+
+void UpdateHistory(std::vector<std::string>& items, const std::string& text) {
+  auto it = std::find_if(items.begin(), items.end(),
+                         [&](const std::string& s) { return platform::EqualsIgnoreCase(s, text); });
+  if (it != items.end()) items.erase(it);
+  while (items.size() >= 20) items.pop_back();
+  items.insert(items.begin(), text);
+}
+
+std::vector<std::string> SplitDirectories(const std::string& text) {
+  std::vector<std::string> roots;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) roots.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return roots;
+}
+
+void WriteCurrent(TEngine& eng, SearchHost& host, const std::string& text) {
+  host.SetCurrentText(text);
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  eng.nCurrent = (text.empty() || *end != 0) ? 0 : static_cast<int>(v);
+}
+
+int Compare(const FINFO& a, const FINFO& b) {
+  if (a.Size != b.Size) return a.Size < b.Size ? -1 : 1;
+  int c = a.Target().compare(b.Target());
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void SortCatalogue(TEngine& eng) {
+  std::stable_sort(eng.FileList.begin(), eng.FileList.end(),
+                   [](const FINFO& a, const FINFO& b) { return Compare(a, b) < 0; });
+}
+
+void DirectoryChange(TEngine& eng, SearchHost& host) {
+  eng.bCancel = true;
+  host.ProcessEvents();
+  host.ClearEqualFiles();
+  host.ClearGroups();
+  WriteCurrent(eng, host, "");
+  eng.nFiles = eng.nGroups = eng.nCurrent = eng.nTotal = 0;
+  eng.nSecond = eng.nFirst = 0;
+  host.SetInfoText("");
+  eng.FileList.clear();
+  eng.FileList.shrink_to_fit();
+  eng.GroupOf.clear();
+  host.ReleasePreview();
+  host.UpdateActionStates();
+  host.SetCancelEnabled(false);
+}
+
+void SearchActionExecute(TEngine& eng, SearchHost& host) {
+  std::string text = host.DirectoryText();
+  // One trailing "/" is dropped for the history ("/data/" is kept as "/data"), but never the
+  // "/" that is a whole root by itself ("/" or "a;/").
+  if (text.size() > 1 && text.back() == '/' && text[text.size() - 2] != ';') text.pop_back();
+  if (text.empty()) return;
+
+  auto dirs = host.DirectoryHistory();
+  UpdateHistory(dirs, text);
+  host.SetDirectoryHistory(dirs);
+
+  DirectoryChange(eng, host);
+
+  std::string mask = host.MaskText();
+  if (!mask.empty()) {
+    auto masks = host.MaskHistory();
+    UpdateHistory(masks, mask);
+    host.SetMaskHistory(masks);
+  }
+
+  eng.bCancel = false;
+  host.SetSearchRunning(true);
+
+  EventPump pump(host);
+  ScanState state{eng, host, pump, {}};
+  for (const std::string& root : SplitDirectories(host.DirectoryText())) {
+    std::string dir = platform::AbsoluteLexical(root);
+    if (dir.back() != '/') dir += '/';
+    FindFiles(state, dir);
+  }
+  host.SetTotal(eng.nTotal);
+  ResolveHardLinkTargets(eng);
+
+  const bool cancelled = eng.bCancel;
+  if (!cancelled) {
+    host.SetStatus("Sorting...");
+    host.SetBusyCursor(true);
+    host.ProcessEvents();
+    SortCatalogue(eng);
+    host.SetBusyCursor(false);
+  }
+  host.SetStatus("");
+  eng.bCancel = false;
+  // A cancelled scan leaves an unsorted partial catalogue: grouping it would miss duplicates
+  // and report a partial truth, so the search ends here.
+  if (!cancelled && !eng.FileList.empty()) FindAllActionExecute(eng, host);
+
+  host.SetSearchRunning(false);
+  if (host.GroupCount() > 0 && !host.HasSelectedGroup()) host.SelectGroup(0);
+}
+
+}  // namespace tspot::engine

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "engine/BasicHost.h"
+#include "engine/SearchDriver.h"
+#include "platform/Shortcut.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace tspot::engine;
+using tspot::test::TempDir;
+
+// Runs a whole search of `root` and returns path -> entry (paths relative to the fixture).
+struct Search {
+  TEngine eng;
+  BasicHost host{eng};
+  std::map<std::string, FINFO> byName;
+
+  void Run(const TempDir& t, const std::string& dirText) {
+    host.opts.Directory = dirText;
+    SearchActionExecute(eng, host);
+    for (const auto& f : eng.FileList) {
+      std::string rel = f.Path().substr(t.path().size() + 1);
+      byName[rel] = f;
+    }
+  }
+  bool Has(const std::string& rel) const { return byName.count(rel) != 0; }
+  const FINFO& At(const std::string& rel) { return byName.at(rel); }
+};
+
+TEST(Scanner, HiddenSystemAndPlainFiles) {
+  TempDir t;
+  t.write("a.txt", "hello");
+  t.write(".hidden", "hello");
+  t.write(".dir/inside.txt", "hello");
+  t.write("sub/b.txt", "hello!");
+  ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
+  Search s;
+  s.Run(t, t.path());
+  EXPECT_EQ(s.byName.size(), 2u);
+  ASSERT_TRUE(s.Has("a.txt"));
+  ASSERT_TRUE(s.Has("sub/b.txt"));
+  EXPECT_EQ(s.At("a.txt").Kind, kPlain);
+  EXPECT_EQ(s.At("a.txt").Size, 5);
+  EXPECT_EQ(s.At("a.txt").Target(), t / "a.txt");
+  EXPECT_EQ(s.eng.nTotal, 2);
+  EXPECT_EQ(s.host.total, 2);
+  // Sorted by size: the 5-byte file first.
+  EXPECT_EQ(s.eng.FileList[0].Path(), t / "a.txt");
+}
+
+TEST(Scanner, SymlinkWithAndWithoutChecking) {
+  TempDir t;
+  t.write("real.txt", "abc");
+  ASSERT_EQ(::symlink((t / "real.txt").c_str(), (t / "link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink((t / "missing").c_str(), (t / "dangling").c_str()), 0);
+  {
+    Search s;
+    s.Run(t, t.path());
+    ASSERT_TRUE(s.Has("link.txt"));
+    EXPECT_EQ(s.At("link.txt").Kind, kSymlink);
+    EXPECT_EQ(s.At("link.txt").Target(), t / "real.txt");
+    EXPECT_EQ(s.At("link.txt").Size, 3);
+    ASSERT_TRUE(s.Has("dangling"));
+    EXPECT_EQ(s.At("dangling").Target(), "");
+    EXPECT_EQ(s.At("dangling").Size, -1);
+    EXPECT_EQ(s.eng.FileList[0].Path(), t / "dangling");  // -1 sorts first
+  }
+  {
+    Search s;  // Not checking links: a symlink is an empty plain file, dropped as empty.
+    s.host.opts.DoNotCheck = true;
+    s.Run(t, t.path());
+    EXPECT_FALSE(s.Has("link.txt"));
+    EXPECT_EQ(s.byName.size(), 1u);
+  }
+  {
+    Search s;
+    s.host.opts.DoNotCheck = true;
+    s.host.opts.IncludeEmpty = true;
+    s.Run(t, t.path());
+    ASSERT_TRUE(s.Has("link.txt"));
+    EXPECT_EQ(s.At("link.txt").Kind, kPlain);
+    EXPECT_EQ(s.At("link.txt").Size, 0);
+  }
+}
+
+TEST(Scanner, HardLinksAndIgnoreLinks) {
+  TempDir t;
+  t.write("one.txt", "same");
+  ASSERT_EQ(::link((t / "one.txt").c_str(), (t / "two.txt").c_str()), 0);
+  t.write("plain.txt", "xyz");
+  {
+    Search s;
+    s.Run(t, t.path());
+    ASSERT_TRUE(s.Has("one.txt") && s.Has("two.txt"));
+    EXPECT_EQ(s.At("one.txt").Kind, kHardLink);
+    EXPECT_EQ(s.At("one.txt").Target(), t / "two.txt");
+    EXPECT_EQ(s.At("two.txt").Target(), t / "one.txt");
+    EXPECT_EQ(s.At("one.txt").Size, 4);
+  }
+  {
+    Search s;
+    s.host.opts.IgnoreLinks = true;
+    s.Run(t, t.path());
+    EXPECT_EQ(s.byName.size(), 1u);
+    EXPECT_TRUE(s.Has("plain.txt"));
+  }
+}
+
+TEST(Scanner, ShortcutsEmptyAndMissingTargets) {
+  TempDir t;
+  std::string empty = t.write("data/empty.bin", "");
+  std::string full = t.write("data/full.bin", "12345");
+  ASSERT_EQ(tspot::platform::CreateShortcut(empty, t / "to-empty.lnk"), 0);
+  ASSERT_EQ(tspot::platform::CreateShortcut(full, t / "to-full.LNK"), 0);
+  ASSERT_EQ(tspot::platform::CreateShortcut(t / "gone.bin", t / "to-missing.lnk"), 0);
+  t.write("photo.lnk.bak", "notalink");
+  Search s;
+  s.Run(t, t.path());
+  EXPECT_FALSE(s.Has("to-empty.lnk"));  // its target is empty, so it counts as empty
+  ASSERT_TRUE(s.Has("to-full.LNK"));
+  EXPECT_EQ(s.At("to-full.LNK").Kind, kShortcut);
+  EXPECT_EQ(s.At("to-full.LNK").Target(), full);
+  EXPECT_EQ(s.At("to-full.LNK").Size, 5);
+  ASSERT_TRUE(s.Has("to-missing.lnk"));
+  EXPECT_EQ(s.At("to-missing.lnk").Size, -1);
+  EXPECT_EQ(s.eng.FileList[0].Path(), t / "to-missing.lnk");
+  EXPECT_EQ(s.At("photo.lnk.bak").Kind, kPlain);
+}
+
+TEST(Scanner, LinkLoopsAndOverlappingRootsScanOnce) {
+  TempDir t;
+  t.write("a/f.txt", "data");
+  t.write("a/b/g.txt", "other");
+  ASSERT_EQ(::symlink((t / "a").c_str(), (t / "a/b/up").c_str()), 0);
+  ASSERT_EQ(::symlink(".", (t / "a/self").c_str()), 0);
+  Search s;
+  s.Run(t, t / "a;" + t / "a;" + t / "a/b");
+  EXPECT_EQ(s.eng.nTotal, 2);
+}
+
+TEST(Scanner, NonUtf8NameSurvives) {
+  TempDir t;
+  std::string name = "caf\xe9-\xff.txt";
+  t.write(name, "bytes");
+  Search s;
+  s.host.opts.MaskEdit = "*.txt";
+  s.Run(t, t.path());
+  ASSERT_EQ(s.eng.nTotal, 1);
+  EXPECT_EQ(s.eng.FileList[0].Path(), t / name);
+}
+
+TEST(Scanner, NoSubdirectoriesAndMask) {
+  TempDir t;
+  t.write("x.txt", "1");
+  t.write("x.doc", "2");
+  t.write("d/y.txt", "3");
+  Search s;
+  s.host.opts.SubDirectories = false;
+  s.host.opts.MaskEdit = "*.txt";
+  s.Run(t, t.path());
+  EXPECT_EQ(s.byName.size(), 1u);
+  EXPECT_TRUE(s.Has("x.txt"));
+}
+
+TEST(Scanner, CancelKeepsWhatWasFound) {
+  TempDir t;
+  for (int i = 0; i < 50; ++i)
+    t.write("d" + std::to_string(i) + "/f.txt", std::string(10 + i, 'x'));
+  TEngine eng;
+  BasicHost host(eng);
+  host.opts.Directory = t.path();
+  int seen = 0;
+  host.onProcessEvents = [&] {
+    if (host.searchRunning && ++seen == 1 && eng.nTotal > 0) eng.bCancel = true;
+  };
+  // Make every tick due so the cancel is seen at once.
+  SearchActionExecute(eng, host);
+  EXPECT_FALSE(host.searchRunning);
+  EXPECT_TRUE(host.searchActionEnabled);
+  EXPECT_FALSE(eng.bCancel);
+  EXPECT_LE(eng.nTotal, 50);
+  EXPECT_TRUE(host.groups.empty());
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "engine/BasicHost.h"
+#include "engine/SearchDriver.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace tspot::engine;
+using tspot::test::TempDir;
+
+TEST(SearchDriver, SplitDirectories) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitDirectories("/a;;/b;"), (V{"/a", "/b"}));
+  EXPECT_EQ(SplitDirectories(";/a; /b"), (V{"/a", " /b"}));
+  EXPECT_EQ(SplitDirectories(";;"), V{});
+}
+
+TEST(SearchDriver, HistoryKeepsTwentyMostRecentIgnoringCase) {
+  std::vector<std::string> h;
+  for (int i = 0; i < 21; ++i) UpdateHistory(h, "/dir" + std::to_string(i));
+  ASSERT_EQ(h.size(), 20u);
+  EXPECT_EQ(h.front(), "/dir20");
+  EXPECT_EQ(h.back(), "/dir1");  // /dir0 was pushed out
+  UpdateHistory(h, "/DIR5");
+  EXPECT_EQ(h.size(), 20u);
+  EXPECT_EQ(h.front(), "/DIR5");
+  EXPECT_EQ(std::count(h.begin(), h.end(), "/dir5"), 0);
+  UpdateHistory(h, "/Ä");
+  UpdateHistory(h, "/ä");
+  EXPECT_EQ(h.front(), "/ä");
+  EXPECT_EQ(std::count(h.begin(), h.end(), "/Ä"), 0);
+}
+
+TEST(SearchDriver, TrailingDelimiterAndRootsAsTyped) {
+  TempDir t;
+  t.write("a/x.txt", "1");
+  t.write("b/y.txt", "22");
+  TEngine eng;
+  BasicHost host(eng);
+  host.opts.Directory = t / "a/";
+  SearchActionExecute(eng, host);
+  ASSERT_EQ(host.directoryHistory.size(), 1u);
+  EXPECT_EQ(host.directoryHistory[0], t / "a");
+  ASSERT_EQ(eng.nTotal, 1);
+  EXPECT_EQ(eng.FileList[0].Path(), t / "a/x.txt");
+
+  std::string text = t / "a;;" + t / "b;";
+  host.opts.Directory = text;
+  SearchActionExecute(eng, host);
+  EXPECT_EQ(host.directoryHistory[0], text);  // last character is ";", kept unchanged
+  EXPECT_EQ(eng.nTotal, 2);
+}
+
+TEST(SearchDriver, RelativeRootBecomesAbsolute) {
+  TempDir t;
+  t.write("r/x.txt", "1");
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(t.path().c_str()), 0);
+  TEngine eng;
+  BasicHost host(eng);
+  host.opts.Directory = "r";
+  SearchActionExecute(eng, host);
+  ASSERT_EQ(::chdir(cwd), 0);
+  ASSERT_EQ(eng.nTotal, 1);
+  EXPECT_EQ(eng.FileList[0].Path(), t / "r/x.txt");
+  EXPECT_EQ(host.directoryHistory[0], "r");
+}
+
+TEST(SearchDriver, EmptyTextDoesNothingAndResetClears) {
+  TEngine eng;
+  BasicHost host(eng);
+  host.opts.Directory = "/";
+  host.directoryHistory = {"keep"};
+  host.opts.Directory = "";
+  SearchActionExecute(eng, host);
+  EXPECT_EQ(host.directoryHistory, std::vector<std::string>{"keep"});
+  EXPECT_EQ(host.releasePreviewCalls, 0);
+
+  eng.FileList.emplace_back("/x");
+  eng.nTotal = 1;
+  eng.nGroups = 3;
+  host.total = 1;
+  DirectoryChange(eng, host);
+  EXPECT_TRUE(eng.FileList.empty());
+  EXPECT_EQ(eng.nTotal + eng.nGroups + eng.nCurrent, 0);
+  EXPECT_EQ(host.total, 1);  // the Total field keeps its old count
+  EXPECT_TRUE(eng.bCancel);
+}
+
+TEST(SearchDriver, CompareOrdersBySizeThenTargetBytes) {
+  FINFO a("/p/1"), b("/p/2"), c("/p/3");
+  a.Size = 10;
+  a.SetTarget("/b");
+  b.Size = 10;
+  b.SetTarget("/a");
+  c.Size = -1;
+  c.SetTarget("");
+  EXPECT_GT(Compare(a, b), 0);
+  EXPECT_LT(Compare(c, b), 0);
+  FINFO e1("/p/4"), e2("/p/5");
+  e1.Size = e2.Size = 1;
+  e1.SetTarget("");
+  e2.SetTarget("");
+  EXPECT_EQ(Compare(e1, e2), 0);
+}
+
+}  // namespace
