@@ -39,7 +39,8 @@ TEST(Mask, Table) {
       {"\"", "a", 0},
       {"*.JPG", "photo.jpg", 1},
       {"*a*b", "xaxxb", 1},
-      {"*?", "noext", 0},
+      {"*?", "noext", 1},    // no dot in the pattern: any extension, base "*?"
+      {"*.*?", "noext", 0},  // "*?" against the empty extension
       {"*.txt", "", 0},
       {"", "a.txt", 0},
       // Case folding is Unicode-aware and "?" is one character, not one byte.
@@ -56,6 +57,15 @@ TEST(Mask, Table) {
   for (const auto& c : cases)
     EXPECT_EQ(matchex(c.name, c.mask), c.expected)
         << "mask '" << c.mask << "' name '" << c.name << "'";
+}
+
+TEST(Mask, RecmatchAbandonsWhenTextRunsOut) {
+  using tspot::engine::recmatch;
+  EXPECT_EQ(recmatch(U"*?", U""), 2);
+  EXPECT_EQ(recmatch(U"*", U""), 1);
+  EXPECT_EQ(recmatch(U"A*B", U"AXXB"), 1);
+  EXPECT_EQ(tspot::engine::doblanks("\"ab\""), U"AB");
+  EXPECT_EQ(tspot::engine::doblanks("\""), U"\"");
 }
 
 TEST(Mask, ManyStarsEndQuickly) {

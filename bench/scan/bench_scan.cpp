@@ -1,0 +1,33 @@
+// Builds the catalogue of ROOT (scan and sort, no comparison) with the default window options
+// and prints the number of entries and the time taken. Used by bench/scan/run.sh.
+#include <chrono>
+#include <cstdio>
+
+#include "engine/BasicHost.h"
+#include "engine/EventPump.h"
+#include "engine/Scanner.h"
+#include "engine/SearchDriver.h"
+
+int main(int argc, char** argv) {
+  using namespace tspot::engine;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_scan ROOT [--check-links]\n");
+    return 2;
+  }
+  TEngine eng;
+  BasicHost host(eng);
+  host.opts.DoNotCheck = !(argc > 2 && std::string(argv[2]) == "--check-links");
+  host.opts.IncludeEmpty = true;
+  auto t0 = std::chrono::steady_clock::now();
+  EventPump pump(host);
+  ScanState state{eng, host, pump, {}};
+  std::string root = tspot::platform::AbsoluteLexical(argv[1]);
+  if (root.back() != '/') root += '/';
+  FindFiles(state, root);
+  ResolveHardLinkTargets(eng);
+  SortCatalogue(eng);
+  auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("%d entries in %.1f ms\n", eng.nTotal, ms);
+  return 0;
+}
