@@ -20,7 +20,8 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
     if ((c & 0xC0) != 0x80) return 0;
     v = (v << 6) | (c & 0x3F);
   }
-  if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v < 0xE000))) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
+  if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v < 0xE000))) ||
+      (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
     return 0;
   cp = v;
   return len;

@@ -24,12 +24,14 @@ struct FileId {
 struct FileIdHash {
   size_t operator()(const FileId& id) const noexcept {
     uint64_t h = static_cast<uint64_t>(id.ino) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (static_cast<uint64_t>(id.dev) + 0x632BE59BD9B4E019ull +
-                                    (h << 6) + (h >> 2)));
+    return static_cast<size_t>(
+        h ^ (static_cast<uint64_t>(id.dev) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2)));
   }
 };
 
-inline FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
+inline FileId IdOf(const struct stat& st) {
+  return FileId{st.st_dev, st.st_ino};
+}
 
 // stat()/lstat() returning nullopt on failure (errno is left as the call set it).
 std::optional<struct stat> Stat(const std::string& path);
@@ -47,8 +49,12 @@ std::string RealPath(const std::string& path);
 bool FileExists(const std::string& path);
 
 // Hidden: the name begins with ".". System: neither regular file, directory nor symlink.
-inline bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.'; }
-inline bool IsSystemMode(mode_t m) { return !S_ISREG(m) && !S_ISDIR(m) && !S_ISLNK(m); }
+inline bool IsHiddenName(std::string_view name) {
+  return !name.empty() && name[0] == '.';
+}
+inline bool IsSystemMode(mode_t m) {
+  return !S_ISREG(m) && !S_ISDIR(m) && !S_ISLNK(m);
+}
 
 // Last component of a path (text after the last "/"); the whole text when it has none.
 std::string_view BaseName(std::string_view path);
