@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "settings/StrToInt.h"
-#include "settings/TIni.h"
+#include "settings/TINI.h"
 
 namespace {
 
-using tspot::settings::TIni;
+using tspot::settings::TINI;
 
 // One in-memory file reused by every run; the store opens it through /proc like any path.
 class MemFile {
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string once;
   std::vector<std::string> keys;
   {
-    TIni ini(file.Fill(std::string_view(reinterpret_cast<const char*>(data), size)));
+    TINI ini(file.Fill(std::string_view(reinterpret_cast<const char*>(data), size)));
     once = ini.Serialize();
     // Read every key of the first sections as a number and a string.
     for (const char* section : {"Options", "Directories", "Patterns"}) {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (ini.Modified()) std::abort();
   }
-  TIni again(file.Fill(once));
+  TINI again(file.Fill(once));
   if (again.Serialize() != once) std::abort();
   return 0;
 }

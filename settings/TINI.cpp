@@ -1,4 +1,4 @@
-#include "settings/TIni.h"
+#include "settings/TINI.h"
 
 #include <algorithm>
 
@@ -15,18 +15,18 @@ bool HasLineBreak(std::string_view s) {
 }
 }  // namespace
 
-TIni::TIni() : TIni(std::string()) {}
+TINI::TINI() : TINI(std::string()) {}
 
-TIni::TIni(const std::string& fileName)
+TINI::TINI(const std::string& fileName)
     : fileName_(fileName.empty() ? DefaultSettingsPath(ExecutableDir()) : fileName) {
   Load();
 }
 
-TIni::~TIni() {
+TINI::~TINI() {
   Save();
 }
 
-void TIni::Load() {
+void TINI::Load() {
   sections_.clear();
   modified_ = false;
   auto bytes = ReadSettingsFile(fileName_, kMaxFileBytes);
@@ -46,26 +46,26 @@ void TIni::Load() {
   }
 }
 
-std::string TIni::FixKey(std::string_view key) {
+std::string TINI::FixKey(std::string_view key) {
   std::string fixed(key);
   std::replace(fixed.begin(), fixed.end(), '=', '"');
   return fixed;
 }
 
-int TIni::FindSection(std::string_view section) const {
+int TINI::FindSection(std::string_view section) const {
   for (size_t i = 0; i < sections_.size(); ++i)
     if (sections_[i].name == section) return static_cast<int>(i);
   return -1;
 }
 
-int TIni::FindSection(std::string_view section, bool create) {
+int TINI::FindSection(std::string_view section, bool create) {
   int index = FindSection(section);
   if (index >= 0 || !create || static_cast<int>(sections_.size()) >= kMaxSections) return index;
   sections_.push_back(Section{std::string(section), {}});
   return static_cast<int>(sections_.size()) - 1;
 }
 
-int TIni::FindKey(std::string_view section, std::string_view key, int& sectionIndex) const {
+int TINI::FindKey(std::string_view section, std::string_view key, int& sectionIndex) const {
   sectionIndex = FindSection(section);
   if (sectionIndex < 0) return -1;
   const std::string fixed = FixKey(key);
@@ -75,8 +75,8 @@ int TIni::FindKey(std::string_view section, std::string_view key, int& sectionIn
   return -1;
 }
 
-int TIni::FindKey(std::string_view section, std::string_view key, bool create, int& sectionIndex) {
-  int index = static_cast<const TIni*>(this)->FindKey(section, key, sectionIndex);
+int TINI::FindKey(std::string_view section, std::string_view key, bool create, int& sectionIndex) {
+  int index = static_cast<const TINI*>(this)->FindKey(section, key, sectionIndex);
   if (index >= 0 || !create) return index;
   if (sectionIndex < 0) sectionIndex = FindSection(section, true);
   if (sectionIndex < 0) return -1;
@@ -85,7 +85,7 @@ int TIni::FindKey(std::string_view section, std::string_view key, bool create, i
   return static_cast<int>(entries.size()) - 1;
 }
 
-std::string TIni::ReadString(std::string_view section, std::string_view key,
+std::string TINI::ReadString(std::string_view section, std::string_view key,
                              std::string_view def) const {
   int s;
   int k = FindKey(section, key, s);
@@ -93,17 +93,17 @@ std::string TIni::ReadString(std::string_view section, std::string_view key,
   return sections_[static_cast<size_t>(s)].entries[static_cast<size_t>(k)].second;
 }
 
-int TIni::ReadInteger(std::string_view section, std::string_view key, int def) const {
+int TINI::ReadInteger(std::string_view section, std::string_view key, int def) const {
   std::string text = ReadString(section, key, {});
   if (text.empty()) return def;
   return StrToInt(text).value_or(def);
 }
 
-bool TIni::ReadBool(std::string_view section, std::string_view key, bool def) const {
+bool TINI::ReadBool(std::string_view section, std::string_view key, bool def) const {
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool TIni::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+bool TINI::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   // A line break would end the line early and turn the rest into other lines on the next load.
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
   int s;
@@ -114,15 +114,15 @@ bool TIni::WriteString(std::string_view section, std::string_view key, std::stri
   return true;
 }
 
-bool TIni::WriteInteger(std::string_view section, std::string_view key, int value) {
+bool TINI::WriteInteger(std::string_view section, std::string_view key, int value) {
   return WriteString(section, key, std::to_string(value));
 }
 
-bool TIni::WriteBool(std::string_view section, std::string_view key, bool value) {
+bool TINI::WriteBool(std::string_view section, std::string_view key, bool value) {
   return WriteString(section, key, value ? "1" : "0");
 }
 
-bool TIni::EraseSection(std::string_view section) {
+bool TINI::EraseSection(std::string_view section) {
   int s = FindSection(section);
   if (s < 0) return false;
   sections_.erase(sections_.begin() + s);
@@ -130,7 +130,7 @@ bool TIni::EraseSection(std::string_view section) {
   return true;
 }
 
-void TIni::DeleteKey(std::string_view section, std::string_view key) {
+void TINI::DeleteKey(std::string_view section, std::string_view key) {
   int s;
   int k = FindKey(section, key, s);
   if (k < 0) return;
@@ -139,7 +139,7 @@ void TIni::DeleteKey(std::string_view section, std::string_view key) {
   modified_ = true;
 }
 
-bool TIni::ReadSection(std::string_view section, std::vector<std::string>& keys) const {
+bool TINI::ReadSection(std::string_view section, std::vector<std::string>& keys) const {
   int s = FindSection(section);
   if (s < 0) return false;
   keys.clear();
@@ -147,7 +147,7 @@ bool TIni::ReadSection(std::string_view section, std::vector<std::string>& keys)
   return true;
 }
 
-bool TIni::ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const {
+bool TINI::ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const {
   int s = FindSection(section);
   if (s < 0) return false;
   lines.clear();
@@ -156,7 +156,7 @@ bool TIni::ReadSectionValues(std::string_view section, std::vector<std::string>&
   return true;
 }
 
-std::string TIni::Serialize() const {
+std::string TINI::Serialize() const {
   std::string out = "\xEF\xBB\xBF";
   for (const Section& section : sections_) {
     out += '[';
@@ -172,7 +172,7 @@ std::string TIni::Serialize() const {
   return out;
 }
 
-bool TIni::Save() {
+bool TINI::Save() {
   if (!modified_) return true;
   if (!ReplaceFileAtomically(fileName_, Serialize())) return false;
   modified_ = false;

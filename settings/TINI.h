@@ -16,21 +16,21 @@
 
 namespace tspot::settings {
 
-class TIni {
+class TINI {
  public:
   static constexpr int kMaxSections = 32;
   // A larger file is read only this far; a real settings file is a few kilobytes.
   static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
   // Opens the default settings file (DefaultSettingsPath(ExecutableDir())) and loads it.
-  TIni();
+  TINI();
   // Opens and loads `fileName` as given; an empty name means the default file. A file that
   // cannot be read gives an empty store.
-  explicit TIni(const std::string& fileName);
+  explicit TINI(const std::string& fileName);
   // Saves when the store was modified (a failure is ignored; call Save() first to check).
-  ~TIni();
-  TIni(const TIni&) = delete;
-  TIni& operator=(const TIni&) = delete;
+  ~TINI();
+  TINI(const TINI&) = delete;
+  TINI& operator=(const TINI&) = delete;
 
   // The stored value, or `def` when the section or key is missing.
   std::string ReadString(std::string_view section, std::string_view key,

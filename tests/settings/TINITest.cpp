@@ -1,4 +1,4 @@
-#include "settings/TIni.h"
+#include "settings/TINI.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@ using namespace std::string_literals;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-TEST(TIni, ReadingOnlyLeavesTheFileByteForByte) {
+TEST(TINI, ReadingOnlyLeavesTheFileByteForByte) {
   const std::vector<std::string> contents = {
       "; comment\n\n[Options]\nx=1\nstray line\n",  // comments, blanks, LF, no mark
       kBom + "[Options]\r\nx=1\r\n",
@@ -30,7 +30,7 @@ TEST(TIni, ReadingOnlyLeavesTheFileByteForByte) {
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     {
-      TIni ini(path);
+      TINI ini(path);
       EXPECT_EQ(ini.ReadInteger("Options", "x", 7), bytes.find("x=1") != std::string::npos ? 1 : 7);
       std::vector<std::string> keys;
       ini.ReadSection("Options", keys);
@@ -45,23 +45,23 @@ TEST(TIni, ReadingOnlyLeavesTheFileByteForByte) {
   }
 }
 
-TEST(TIni, MissingFileIsEmptyAndNotCreatedByReading) {
+TEST(TINI, MissingFileIsEmptyAndNotCreatedByReading) {
   TempDir dir;
   {
-    TIni ini(dir / "none.ini");
+    TINI ini(dir / "none.ini");
     EXPECT_EQ(ini.ReadString("Options", "x", "d"), "d");
   }
   struct stat st;
   EXPECT_NE(::stat((dir / "none.ini").c_str(), &st), 0);
 }
 
-TEST(TIni, WritingRewritesTheWholeFileInTheExactFormat) {
+TEST(TINI, WritingRewritesTheWholeFileInTheExactFormat) {
   TempDir dir;
   std::string path = dir.write("tspot.ini",
                                "orphan=1\n; comment\n\n[Options]\nx=1\nno equals sign\nk=\n"
                                "[Patterns]\r0=*.txt\r\n[Empty]");
   {
-    TIni ini(path);
+    TINI ini(path);
     EXPECT_TRUE(ini.WriteString("Options", "Mask", "*.c"));
     EXPECT_TRUE(ini.WriteInteger("Directories", "0", -12));
     EXPECT_TRUE(ini.WriteBool("Options", "View", true));
@@ -78,7 +78,7 @@ struct LoadCase {
   std::string saved;
 };
 
-TEST(TIni, LoadingRules) {
+TEST(TINI, LoadingRules) {
   const std::vector<LoadCase> cases = {
       {"header with trailing blank joins the previous section", "[A]\n[Options] \nk=v\n",
        "[A]\r\nk=v\r\n"},
@@ -99,18 +99,18 @@ TEST(TIni, LoadingRules) {
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    TIni ini(dir.write("t.ini", c.file));
+    TINI ini(dir.write("t.ini", c.file));
     EXPECT_EQ(ini.Serialize(), kBom + c.saved);
   }
 }
 
-TEST(TIni, TheThirtyThirdSectionAndAllAfterItAreIgnored) {
+TEST(TINI, TheThirtyThirdSectionAndAllAfterItAreIgnored) {
   TempDir dir;
   std::string file;
   for (int i = 1; i <= 33; ++i)
     file += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
   file += "[S1]\nk=late\n";
-  TIni ini(dir.write("t.ini", file));
+  TINI ini(dir.write("t.ini", file));
   EXPECT_EQ(ini.ReadInteger("S32", "k", 0), 32);
   EXPECT_EQ(ini.ReadInteger("S33", "k", 0), 0);
   EXPECT_FALSE(ini.WriteString("New", "k", "v"));
@@ -122,11 +122,11 @@ TEST(TIni, TheThirtyThirdSectionAndAllAfterItAreIgnored) {
   EXPECT_TRUE(ini.ReadSection("New", keys));
 }
 
-TEST(TIni, TheFirstOfTwoSectionsOfOneNameIsReached) {
+TEST(TINI, TheFirstOfTwoSectionsOfOneNameIsReached) {
   TempDir dir;
   std::string path = dir.write("t.ini", "[Options]\nx=1\n[Other]\n[Options]\nx=2\ny=3\n");
   {
-    TIni ini(path);
+    TINI ini(path);
     EXPECT_EQ(ini.ReadInteger("Options", "x", 0), 1);
     EXPECT_EQ(ini.ReadInteger("Options", "y", 0), 0);
     EXPECT_TRUE(ini.WriteInteger("Options", "y", 4));
@@ -135,11 +135,11 @@ TEST(TIni, TheFirstOfTwoSectionsOfOneNameIsReached) {
             kBom + "[Options]\r\nx=1\r\ny=4\r\n[Other]\r\n[Options]\r\nx=2\r\ny=3\r\n");
 }
 
-TEST(TIni, TheFirstOfTwoEqualKeysWins) {
+TEST(TINI, TheFirstOfTwoEqualKeysWins) {
   TempDir dir;
   std::string path = dir.write("t.ini", "[A]\nk=1\nk=2\n");
   {
-    TIni ini(path);
+    TINI ini(path);
     EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
     EXPECT_TRUE(ini.WriteString("A", "k", "3"));
     std::vector<std::string> lines;
@@ -151,41 +151,41 @@ TEST(TIni, TheFirstOfTwoEqualKeysWins) {
   EXPECT_EQ(ReadFile(path), kBom + "[A]\r\nk=2\r\n");
 }
 
-TEST(TIni, NamesAndKeysAreCaseSensitive) {
+TEST(TINI, NamesAndKeysAreCaseSensitive) {
   TempDir dir;
-  TIni ini(dir.write("t.ini", "[Options]\nMask=a\n"));
+  TINI ini(dir.write("t.ini", "[Options]\nMask=a\n"));
   EXPECT_EQ(ini.ReadString("Options", "mask", "d"), "d");
   EXPECT_EQ(ini.ReadString("options", "Mask", "d"), "d");
   EXPECT_EQ(ini.ReadString("Options", "Mask", "d"), "a");
 }
 
-TEST(TIni, AnEqualsSignInAKeyIsStoredAsADoubleQuote) {
+TEST(TINI, AnEqualsSignInAKeyIsStoredAsADoubleQuote) {
   TempDir dir;
   std::string path = dir / "t.ini";
   {
-    TIni ini(path);
+    TINI ini(path);
     EXPECT_TRUE(ini.WriteString("A", "a=b", "v"));
     EXPECT_EQ(ini.ReadString("A", "a=b", ""), "v");
     EXPECT_EQ(ini.ReadString("A", "a\"b", ""), "v");
   }
   EXPECT_EQ(ReadFile(path), kBom + "[A]\r\na\"b=v\r\n");
-  TIni again(path);
+  TINI again(path);
   EXPECT_EQ(again.ReadString("A", "a=b", ""), "v");
 }
 
-TEST(TIni, AOneCharacterKeyWithAnEmptyValueDoesNotSurviveASave) {
+TEST(TINI, AOneCharacterKeyWithAnEmptyValueDoesNotSurviveASave) {
   TempDir dir;
   std::string path = dir / "t.ini";
   {
-    TIni ini(path);
+    TINI ini(path);
     ini.WriteString("A", "k", "");
   }
   EXPECT_EQ(ReadFile(path), kBom + "[A]\r\nk=\r\n");
-  TIni again(path);
+  TINI again(path);
   EXPECT_EQ(again.ReadString("A", "k", "gone"), "gone");
 }
 
-TEST(TIni, ReadIntegerIsStrict) {
+TEST(TINI, ReadIntegerIsStrict) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"-5", -5},
       {"+7", 7},
@@ -217,7 +217,7 @@ TEST(TIni, ReadIntegerIsStrict) {
       {"0x1g", 99},
   };
   TempDir dir;
-  TIni ini(dir / "t.ini");
+  TINI ini(dir / "t.ini");
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     ini.WriteString("N", "v", text);
@@ -227,7 +227,7 @@ TEST(TIni, ReadIntegerIsStrict) {
   EXPECT_EQ(ini.ReadInteger("Missing", "v", 99), 99);
 }
 
-TEST(TIni, ReadBoolReadsAnInteger) {
+TEST(TINI, ReadBoolReadsAnInteger) {
   const std::vector<std::tuple<std::string, bool, bool>> cases = {
       // text, default, expected
       {"0", true, false},     {"1", false, true},    {"2", false, true},
@@ -235,7 +235,7 @@ TEST(TIni, ReadBoolReadsAnInteger) {
       {"true", false, false}, {"", true, true},      {"$0", true, false},
   };
   TempDir dir;
-  TIni ini(dir / "t.ini");
+  TINI ini(dir / "t.ini");
   for (const auto& [text, def, expected] : cases) {
     SCOPED_TRACE(text);
     ini.WriteString("B", "v", text);
@@ -246,11 +246,11 @@ TEST(TIni, ReadBoolReadsAnInteger) {
   EXPECT_EQ(ini.ReadString("B", "w", ""), "0");
 }
 
-TEST(TIni, ErasingEverySectionLeavesTheByteOrderMark) {
+TEST(TINI, ErasingEverySectionLeavesTheByteOrderMark) {
   TempDir dir;
   std::string path = dir.write("t.ini", "[A]\nk=1\n[B]\n[A]\n");
   {
-    TIni ini(path);
+    TINI ini(path);
     EXPECT_TRUE(ini.EraseSection("A"));
     EXPECT_TRUE(ini.EraseSection("B"));
     EXPECT_TRUE(ini.EraseSection("A"));
@@ -259,9 +259,9 @@ TEST(TIni, ErasingEverySectionLeavesTheByteOrderMark) {
   EXPECT_EQ(ReadFile(path), kBom);
 }
 
-TEST(TIni, SectionListsAreReplacedOnlyWhenTheSectionExists) {
+TEST(TINI, SectionListsAreReplacedOnlyWhenTheSectionExists) {
   TempDir dir;
-  TIni ini(dir.write("t.ini", "[A]\nk=1\nl=x=y\n[Empty]\n"));
+  TINI ini(dir.write("t.ini", "[A]\nk=1\nl=x=y\n[Empty]\n"));
   std::vector<std::string> list = {"old"};
   EXPECT_FALSE(ini.ReadSection("Missing", list));
   EXPECT_FALSE(ini.ReadSectionValues("Missing", list));
@@ -276,9 +276,9 @@ TEST(TIni, SectionListsAreReplacedOnlyWhenTheSectionExists) {
   EXPECT_FALSE(ini.Modified());
 }
 
-TEST(TIni, ALineBreakCannotBeWritten) {
+TEST(TINI, ALineBreakCannotBeWritten) {
   TempDir dir;
-  TIni ini(dir.write("t.ini", "[Directories]\n0=/a\n"));
+  TINI ini(dir.write("t.ini", "[Directories]\n0=/a\n"));
   EXPECT_FALSE(ini.WriteString("Directories", "0", "/x\n[Options]\nrecycle=0"));
   EXPECT_FALSE(ini.WriteString("Directories", "1\r", "v"));
   EXPECT_FALSE(ini.WriteString("New\n", "k", "v"));
@@ -288,15 +288,15 @@ TEST(TIni, ALineBreakCannotBeWritten) {
   EXPECT_FALSE(ini.ReadSection("New\n", keys));
 }
 
-TEST(TIni, ANonUtf8PathSurvivesARoundTrip) {
+TEST(TINI, ANonUtf8PathSurvivesARoundTrip) {
   TempDir dir;
   const std::string path = dir / "t.ini";
   const std::string latin1 = "/home/\xE9t\xE9";
   {
-    TIni ini(path);
+    TINI ini(path);
     ini.WriteString("Directories", "0", latin1);
   }
-  TIni again(path);
+  TINI again(path);
   EXPECT_EQ(again.ReadString("Directories", "0", ""), latin1);
 }
 
