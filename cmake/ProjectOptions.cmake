@@ -1,6 +1,6 @@
 # Compiler settings shared by every target of the project.
 add_library(tspot_options INTERFACE)
-target_compile_options(tspot_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+target_compile_options(tspot_options INTERFACE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
                        -Wnon-virtual-dtor -Wno-missing-field-initializers)
 if(TSPOT_WERROR)
   target_compile_options(tspot_options INTERFACE -Werror)
