@@ -1,10 +1,6 @@
 // tspot: the window "Twinspot", or the console report with --list.
-#include <cstdio>
-#include <cstring>
+#include "ui/WindowMain.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "tspot: the window is not built yet.\n");
-  return 2;
+  return tspot::ui::RunWindow(argc, argv);
 }

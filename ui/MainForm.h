@@ -1,0 +1,258 @@
+#pragma once
+// The main window "Twinspot". It holds every control and action of the program, keeps the
+// search engine's state (the catalogue, the counters, the cancel flag), and serves as the
+// engine's host through WindowHost. Its code is split by concern:
+//   MainForm.cpp           controls and layout, event bindings, window events
+//   MainFormActionTable.cpp the action table and the popup menus
+//   MainFormActions.cpp    the duplicate actions, browse, help and about (extension points)
+//   MainFormPreview.cpp    the preview pane and the file information panel (extension points)
+//   MainFormSettings.cpp   reading the settings at start-up and saving them at the end
+//   MainFormSearch.cpp     search, cancel, reset, command-line start, the Current field
+//   MainFormLists.cpp      the group list and the equal-files list: selection, navigation,
+//                          sorting, removal, the enabling passes, DrawItem
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QItemSelection;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTextEdit;
+class QToolButton;
+class QTreeView;
+
+namespace tspot::engine {
+class SearchHost;
+}
+
+namespace tspot::ui {
+
+class EqualFilesModel;
+class GroupListModel;
+class WindowHost;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window and runs its start-up: reads every setting from `settingsFile` (empty:
+  // the default settings file), then resets the catalogue.
+  explicit TMainForm(const std::string& settingsFile = {}, QWidget* parent = nullptr);
+  // Saves every setting to the same file.
+  ~TMainForm() override;
+
+  // Root directories from the command line, as the bytes received. On the first idle moment
+  // they become the directory text, joined with ";", the mask is emptied and a search runs.
+  void StartWithRoots(std::vector<std::string> roots);
+
+  engine::TEngine& Engine() { return eng_; }
+  engine::SearchHost& Host();
+  GroupListModel& Groups() { return *groups_; }
+  EqualFilesModel& EqualFiles() { return *equal_; }
+  const std::string& SettingsFile() const { return settingsFile_; }
+
+  // ---- The rows of the equal-files list, for the duplicate actions ----
+  struct EqualRow {
+    int index;  // catalogue index: eng.FileList[index] holds the path (bytes) and FINFO
+    bool selected;
+  };
+  // Every row in display order.
+  std::vector<EqualRow> EqualFileRows();
+  // Row number of the first selected row (nearest the top), or -1.
+  int FirstSelectedEqualRow();
+  void SetEqualRowSelected(int row, bool selected);
+  // Removes a row (after its file was deleted or replaced).
+  void RemoveEqualRow(int row);
+  // Repaints a row after its FINFO changed (path, kind, target).
+  void RefreshEqualRow(int row);
+  // Index of the selected group row, or -1.
+  int SelectedGroupRow();
+  // Selects a group row, which lists its group.
+  void SelectGroupRow(int row);
+
+  // ---- Controls, named as in the design ----
+  QToolButton* Browse = nullptr;
+  QComboBox* Directory = nullptr;
+  QComboBox* MaskEdit = nullptr;
+  QCheckBox* SubDirectories = nullptr;
+  QLineEdit* Mb = nullptr;
+  QCheckBox* SameName = nullptr;
+  QCheckBox* DoNotCheck = nullptr;
+  QCheckBox* IgnoreLinks = nullptr;
+  QCheckBox* IncludeEmpty = nullptr;
+  QToolButton* Go = nullptr;
+  QToolButton* Cancel = nullptr;
+  QToolButton* ButtonHelp = nullptr;
+  QToolButton* ButtonAbout = nullptr;
+  QLineEdit* Total = nullptr;
+  QLineEdit* Current = nullptr;
+  QCheckBox* Recycle = nullptr;
+  QCheckBox* Auto = nullptr;
+  QTreeView* MainList = nullptr;  // the equal-files list
+  QToolButton* ButtonFolder = nullptr;
+  QToolButton* ButtonErase = nullptr;
+  QToolButton* Button3 = nullptr;  // shortcut
+  QToolButton* Button1 = nullptr;  // symbolic link
+  QToolButton* Button2 = nullptr;  // hard link
+  QTreeView* LogList = nullptr;    // the group list
+  QToolButton* Button6 = nullptr;  // next
+  QToolButton* Button7 = nullptr;  // previous
+  QToolButton* Button5 = nullptr;  // refresh
+  QToolButton* Button8 = nullptr;  // remove
+  QLineEdit* InfoEdit = nullptr;   // the summary line
+  QToolButton* Button9 = nullptr;  // clear
+  QCheckBox* DoView = nullptr;
+  QCheckBox* PreviewAll = nullptr;
+  QFrame* PanelView = nullptr;  // the preview area; the preview draws into it
+  QSplitter* Splitter = nullptr;
+  QWidget* PanelText = nullptr;  // "File information" with Info
+  QTextEdit* Info = nullptr;
+
+  // ---- Actions ----
+  QAction* DirectoryAction = nullptr;
+  QAction* SearchAction = nullptr;
+  QAction* CancelAction1 = nullptr;
+  QAction* FolderAction = nullptr;
+  QAction* DeleteAction = nullptr;
+  QAction* HardlinkAction = nullptr;
+  QAction* Symblink = nullptr;
+  QAction* ShorcutAction = nullptr;
+  QAction* Explorer = nullptr;
+  QAction* FindAllAction = nullptr;
+  QAction* NextLogAction = nullptr;
+  QAction* PrevLogAction = nullptr;
+  QAction* DelLogAction = nullptr;
+  QAction* DelAllAction = nullptr;
+  QAction* OpenLogAction = nullptr;
+  QAction* AboutAction = nullptr;
+  QAction* HelpAction = nullptr;
+  QAction* DeleteAll = nullptr;
+  QAction* ShortcutAll = nullptr;
+  QAction* SoftAll = nullptr;
+  QAction* HardAll = nullptr;
+  QAction* Original = nullptr;
+  QAction* OriginalAll = nullptr;
+
+  // ---- Popup menus ----
+  QMenu* PopupMenuEqual = nullptr;
+  QMenu* PopupMenuGroups = nullptr;
+  QMenu* PopupMenuEdit = nullptr;
+  QAction* SelAll = nullptr;
+  QAction* CopySelection = nullptr;
+
+  // ---- Sort state of the two lists (lives for the run, not saved) ----
+  int SortMode = 0;       // group list column last sorted by: 0 "Group", 1 "File"
+  int SortOrder = 1;      // group list direction: 1 ascending, -1 descending
+  int SortOrderMain = 1;  // equal-files list direction
+
+  // ---- Handlers ----
+  void SearchActionExecute();
+  void CancelAction1Execute();
+  // The catalogue reset: run when the user edits or picks the directory text.
+  void DirectoryChange();
+  void NextLogActionExecute();
+  void PrevLogActionExecute();
+  void OpenLogActionExecute();
+  void DelLogActionExecute();
+  void DelAllActionExecute();
+  // Hands the current file of the equal-files list to the preview, or clears the preview and
+  // the information panel when no existing file is current or no preview is on.
+  void DrawItem();
+  // Gives the preview an empty name (it lets go of its file) and clears the panel.
+  void ReleasePreview();
+  // Column header clicks; -1 re-sorts in the current direction without changing it.
+  void LogListColumnClick(int column);
+  void MainListColumnClick(int column);
+  // The enabling passes of the equal-files actions and of the group actions.
+  void PopupMenuEqualPopup();
+  void PopupMenuGroupsPopup();
+  void DoNotCheckClick();
+  void DoViewClick();
+  void MainListSelectItem();
+  // Stores the value of the Current field in nCurrent (0 when empty).
+  void CurrentChange();
+  // Shows the pending progress texts and list rows now (the engine's writes are batched and
+  // shown whenever events are processed).
+  void FlushDisplay();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+  // ---- Duplicate actions, browse, help and about (MainFormActions.cpp) ----
+  virtual void DirectoryActionExecute();
+  virtual void FolderActionExecute();
+  virtual void DeleteActionExecute();
+  virtual void HardlinkActionExecute();
+  virtual void SoftlinkActionExecute();
+  virtual void ShorcutActionExecute();
+  virtual void OriginalExecute();
+  virtual void ExplorerExecute();
+  // The batch actions: `which` is DeleteAll, ShortcutAll, SoftAll, HardAll or OriginalAll.
+  virtual void DeleteAllExecute(QAction* which);
+  virtual void HelpActionExecute();
+  virtual void AboutActionExecute();
+
+  // ---- Preview and information panel (MainFormPreview.cpp) ----
+  // Note: the constructor and the destructor call these too; while they run, the versions
+  // of this class are the ones called.
+  virtual bool HasPreview() const;
+  virtual void CreatePreview();
+  virtual void DestroyPreview();
+  // Shows `name` (bytes; empty releases the file shown); `all` is the state of PreviewAll.
+  virtual void PreviewSetName(const std::string& name, bool all);
+  // The preview area changed size.
+  virtual void PreviewSetRect(const QRect& rect);
+  // Appends the details of equal-files row `row` to Info (already cleared).
+  virtual void FillInfo(int row);
+
+ private:
+  friend class WindowHost;
+
+  void BuildLayout();
+  void CreateActions();
+  void BuildMenus();
+  void ConnectSignals();
+  void LoadSettings();
+  void SaveSettings();
+  void OnIdle();
+  void LogListSelectItem(const QItemSelection& selected);
+  void PopupMenuEditPopup();
+  // Program writes of the two boxes: they never run the reset.
+  void SetDirectoryTextQuietly(const QString& text);
+  void SetMaskTextQuietly(const QString& text);
+  int SelectedEqualCount();
+
+  engine::TEngine eng_;
+  std::unique_ptr<WindowHost> host_;
+  GroupListModel* groups_ = nullptr;
+  EqualFilesModel* equal_ = nullptr;
+  std::string settingsFile_;
+
+  std::vector<std::string> roots_;  // from the command line
+  bool idleDone_ = false;           // the command-line start happens once
+  bool programWrite_ = false;       // a program write of the directory box is under way
+  bool navigating_ = false;         // Next or Previous is between selecting and finishing
+  bool quietGroupRemoval_ = false;  // "&Remove"/"&Clear": no enabling pass, no listing
+  bool closing_ = false;            // the close query ran: every loop is to stop
+  bool shown_ = false;
+  int infoHeight_ = 138;  // height of PanelText until the window is first laid out
+
+  // Texts the engine wrote and the window shows at the next flush.
+  QString pendingStatus_, pendingTotal_, pendingCurrent_, pendingInfo_;
+  bool statusDirty_ = false, totalDirty_ = false, currentDirty_ = false, infoDirty_ = false;
+  std::string currentText_;  // the Current field's text as the engine last wrote it
+  int busyDepth_ = 0;
+};
+
+}  // namespace tspot::ui

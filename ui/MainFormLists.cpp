@@ -1,0 +1,260 @@
+// The two result lists: selecting and walking groups, removing group rows, sorting both lists
+// by their headers, the enabling passes of the result actions, and the refresh of the current
+// file (DrawItem).
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include "engine/GroupFinder.h"
+#include "platform/FileSystem.h"
+#include "ui/EqualFilesModel.h"
+#include "ui/GroupListModel.h"
+#include "ui/MainForm.h"
+#include "ui/PathText.h"
+#include "ui/WindowHost.h"
+
+namespace tspot::ui {
+
+namespace {
+
+// Sets a flag for the lifetime of the scope and restores its previous value.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = was_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool was_;
+};
+
+void ShowSortArrow(QTreeView* list, int column, int order) {
+  QHeaderView* h = list->header();
+  h->setSortIndicator(column, order > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  h->setSortIndicatorShown(true);
+}
+
+}  // namespace
+
+// ---- The group list ----
+
+int TMainForm::SelectedGroupRow() {
+  const QModelIndexList rows = LogList->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void TMainForm::SelectGroupRow(int row) {
+  groups_->Flush();
+  if (row < 0 || row >= groups_->rowCount()) return;
+  LogList->selectionModel()->setCurrentIndex(
+      groups_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TMainForm::LogListSelectItem(const QItemSelection& selected) {
+  if (quietGroupRemoval_) return;
+  PopupMenuGroupsPopup();
+  if (selected.isEmpty() || closing_) return;
+  // A listing still running for another group sees the cancel of this one and returns; the
+  // engine keeps the list holding exactly the group selected last.
+  engine::ListGroup(eng_, *host_, groups_->Caption(selected.indexes().front().row()));
+  FlushDisplay();
+}
+
+void TMainForm::NextLogActionExecute() {
+  if (navigating_) return;
+  const int row = SelectedGroupRow();
+  if (row < 0) return;
+  const int target = row + 1;
+  if (target >= groups_->Count()) return;  // no wrap-around
+  FlagScope nav(navigating_);
+  SelectGroupRow(target);
+  LogList->scrollTo(groups_->index(target, 0), QAbstractItemView::EnsureVisible);
+  QCoreApplication::processEvents();
+}
+
+void TMainForm::PrevLogActionExecute() {
+  if (navigating_) return;
+  const int row = SelectedGroupRow();
+  if (row < 0) return;
+  const int target = row - 1;
+  if (target < 0) return;
+  FlagScope nav(navigating_);
+  SelectGroupRow(target);
+  LogList->scrollTo(groups_->index(target, 0), QAbstractItemView::EnsureVisible);
+  QCoreApplication::processEvents();
+}
+
+void TMainForm::OpenLogActionExecute() {
+  if (SelectedGroupRow() >= 0) DrawItem();
+}
+
+void TMainForm::DelLogActionExecute() {
+  // Only the row goes: the equal-files list, the catalogue and the files stay, and the
+  // actions keep their states until the next enabling pass.
+  const int row = SelectedGroupRow();
+  if (row < 0) return;
+  FlagScope quiet(quietGroupRemoval_);
+  groups_->RemoveRow(row);
+}
+
+void TMainForm::DelAllActionExecute() {
+  FlagScope quiet(quietGroupRemoval_);
+  groups_->Clear();
+}
+
+void TMainForm::LogListColumnClick(int column) {
+  if (column >= 0) {
+    if (column == SortMode) {
+      SortOrder = -SortOrder;
+    } else {
+      SortMode = column;
+      SortOrder = 1;
+    }
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QCoreApplication::processEvents();
+  groups_->Sort(SortMode, SortOrder);
+  QApplication::restoreOverrideCursor();
+  ShowSortArrow(LogList, SortMode, SortOrder);
+}
+
+// ---- The equal-files list ----
+
+void TMainForm::MainListColumnClick(int column) {
+  if (column >= 0) SortOrderMain = SortOrderMain != 0 ? -SortOrderMain : 1;
+  equal_->Sort(SortOrderMain);
+  ShowSortArrow(MainList, 0, SortOrderMain);
+}
+
+std::vector<TMainForm::EqualRow> TMainForm::EqualFileRows() {
+  equal_->Flush();
+  std::vector<EqualRow> rows;
+  rows.reserve(static_cast<size_t>(equal_->rowCount()));
+  for (int r = 0; r < equal_->rowCount(); ++r) rows.push_back({equal_->IndexOf(r), false});
+  for (const QModelIndex& i : MainList->selectionModel()->selectedRows())
+    rows[static_cast<size_t>(i.row())].selected = true;
+  return rows;
+}
+
+int TMainForm::FirstSelectedEqualRow() {
+  int first = -1;
+  for (const QModelIndex& i : MainList->selectionModel()->selectedRows())
+    if (first < 0 || i.row() < first) first = i.row();
+  return first;
+}
+
+int TMainForm::SelectedEqualCount() {
+  return static_cast<int>(MainList->selectionModel()->selectedRows().size());
+}
+
+void TMainForm::SetEqualRowSelected(int row, bool selected) {
+  equal_->Flush();
+  if (row < 0 || row >= equal_->rowCount()) return;
+  MainList->selectionModel()->select(
+      equal_->index(row, 0),
+      (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+          QItemSelectionModel::Rows);
+}
+
+void TMainForm::RemoveEqualRow(int row) {
+  equal_->RemoveRow(row);
+}
+
+void TMainForm::RefreshEqualRow(int row) {
+  equal_->Flush();
+  equal_->Refresh(row);
+  // The details shown may be those of this row.
+  if (row == FirstSelectedEqualRow()) MainListSelectItem();
+}
+
+void TMainForm::MainListSelectItem() {
+  const int first = FirstSelectedEqualRow();
+  const int index = equal_->IndexOf(first);
+  QString target;
+  if (index >= 0 && index < static_cast<int>(eng_.FileList.size()))
+    target = DisplayText(eng_.FileList[static_cast<size_t>(index)].Target());
+  // This hint has no separate status text: it is both the tip and the status-bar text.
+  MainList->setToolTip(target);
+  MainList->setStatusTip(target);
+  PopupMenuEqualPopup();
+  Info->clear();
+  if (first < 0) return;
+  FillInfo(first);
+}
+
+void TMainForm::DrawItem() {
+  std::string name;
+  const int first = FirstSelectedEqualRow();
+  const auto& list = eng_.FileList;
+  const int index = equal_->IndexOf(first);
+  if (index >= 0 && index < static_cast<int>(list.size()))
+    name = list[static_cast<size_t>(index)].Target();
+  if (name.empty()) {
+    const int top = equal_->IndexOf(0);
+    if (top >= 0 && top < static_cast<int>(list.size()))
+      name = list[static_cast<size_t>(top)].Path();
+  }
+  PanelView->update();
+  if (!name.empty() && HasPreview() && platform::FileExists(name)) {
+    PreviewSetName(name, PreviewAll->isChecked());
+    return;
+  }
+  if (HasPreview()) PreviewSetName(std::string(), PreviewAll->isChecked());
+  Info->clear();
+}
+
+void TMainForm::ReleasePreview() {
+  if (HasPreview()) PreviewSetName(std::string(), PreviewAll->isChecked());
+  Info->clear();
+}
+
+// ---- Enabling ----
+
+void TMainForm::PopupMenuEqualPopup() {
+  equal_->Flush();
+  const int selected = SelectedEqualCount();
+  const bool any = selected > 0;
+  const bool notAll = any && selected < equal_->rowCount();
+  for (QAction* a : {FolderAction, DeleteAction, Explorer, Original}) a->setEnabled(any);
+  for (QAction* a : {HardlinkAction, Symblink, ShorcutAction}) a->setEnabled(notAll);
+  const bool catalogue = !eng_.FileList.empty();
+  for (QAction* a : {DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll})
+    a->setEnabled(catalogue);
+}
+
+void TMainForm::PopupMenuGroupsPopup() {
+  groups_->Flush();
+  FindAllAction->setEnabled(!Directory->currentText().isEmpty());
+  const bool selected = SelectedGroupRow() >= 0;
+  for (QAction* a : {OpenLogAction, NextLogAction, PrevLogAction, DelLogAction})
+    a->setEnabled(selected);
+  DelAllAction->setEnabled(groups_->rowCount() > 0);
+}
+
+// ---- Option boxes ----
+
+void TMainForm::DoNotCheckClick() {
+  // Without examining links every entry is a plain file, so ignoring links cannot apply.
+  IgnoreLinks->setEnabled(!DoNotCheck->isChecked());
+}
+
+void TMainForm::DoViewClick() {
+  PreviewAll->setEnabled(DoView->isChecked());
+  if (!DoView->isChecked()) {
+    DestroyPreview();
+  } else if (!HasPreview()) {
+    CreatePreview();
+  }
+  if (SelectedGroupRow() >= 0) DrawItem();
+}
+
+}  // namespace tspot::ui

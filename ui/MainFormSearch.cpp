@@ -1,0 +1,93 @@
+// Searching from the window: the search and cancel actions, the catalogue reset, the start
+// from the command line, and the progress fields the engine writes.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdlib>
+
+#include "engine/SearchDriver.h"
+#include "ui/EqualFilesModel.h"
+#include "ui/GroupListModel.h"
+#include "ui/MainForm.h"
+#include "ui/PathText.h"
+#include "ui/WindowHost.h"
+
+namespace tspot::ui {
+
+void TMainForm::SearchActionExecute() {
+  if (closing_) return;
+  engine::SearchActionExecute(eng_, *host_);
+  FlushDisplay();
+}
+
+void TMainForm::CancelAction1Execute() {
+  engine::CancelAction1Execute(eng_);
+}
+
+void TMainForm::DirectoryChange() {
+  engine::DirectoryChange(eng_, *host_);
+  FlushDisplay();
+}
+
+void TMainForm::StartWithRoots(std::vector<std::string> roots) {
+  roots_ = std::move(roots);
+  QTimer::singleShot(0, this, [this] { OnIdle(); });
+}
+
+void TMainForm::OnIdle() {
+  // Once per run; the flag is set first, so an idle moment inside the search does nothing.
+  if (idleDone_) return;
+  idleDone_ = true;
+  if (roots_.empty()) return;
+  std::string text = roots_.front();
+  for (size_t i = 1; i < roots_.size(); ++i) text += ";" + roots_[i];
+  SetDirectoryTextQuietly(TextFromBytes(text));
+  SetMaskTextQuietly(QString());
+  SearchActionExecute();
+}
+
+void TMainForm::SetDirectoryTextQuietly(const QString& text) {
+  const bool was = programWrite_;
+  programWrite_ = true;
+  Directory->setEditText(text);
+  programWrite_ = was;
+}
+
+void TMainForm::SetMaskTextQuietly(const QString& text) {
+  MaskEdit->setEditText(text);
+}
+
+void TMainForm::CurrentChange() {
+  // Reads the Current field (also when Mb changed): its number, 0 when empty or no number.
+  const std::string& text = currentText_;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  eng_.nCurrent = (text.empty() || *end != 0) ? 0 : static_cast<int>(v);
+}
+
+void TMainForm::FlushDisplay() {
+  groups_->Flush();
+  equal_->Flush();
+  if (statusDirty_) {
+    statusDirty_ = false;
+    if (pendingStatus_.isEmpty())
+      statusBar()->clearMessage();
+    else
+      statusBar()->showMessage(pendingStatus_);
+  }
+  if (totalDirty_) {
+    totalDirty_ = false;
+    Total->setText(pendingTotal_);
+  }
+  if (currentDirty_) {
+    currentDirty_ = false;
+    Current->setText(pendingCurrent_);
+  }
+  if (infoDirty_) {
+    infoDirty_ = false;
+    InfoEdit->setText(pendingInfo_);
+  }
+}
+
+}  // namespace tspot::ui

@@ -1,0 +1,120 @@
+// The settings that survive between runs: read once when the window is built, written once
+// when it is destroyed. Sections "Options", "Directories" and "Patterns" of the settings file.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <array>
+#include <string>
+
+#include "settings/TINI.h"
+#include "ui/MainForm.h"
+#include "ui/PathText.h"
+
+namespace tspot::ui {
+
+namespace {
+
+constexpr const char* kOptions = "Options";
+
+struct BoolSetting {
+  const char* key;
+  QCheckBox* TMainForm::*box;
+  bool def;
+};
+
+// In the order they are read and written.
+constexpr std::array<BoolSetting, 9> kBools{{
+    {"recycle", &TMainForm::Recycle, true},
+    {"auto", &TMainForm::Auto, true},
+    {"subdirectories", &TMainForm::SubDirectories, true},
+    {"Ignore links", &TMainForm::IgnoreLinks, false},
+    {"Do not check links", &TMainForm::DoNotCheck, true},
+    {"Preview all", &TMainForm::PreviewAll, false},
+    {"Include empty", &TMainForm::IncludeEmpty, false},
+    {"Same name", &TMainForm::SameName, false},
+    {"View", &TMainForm::DoView, true},
+}};
+
+// Keys "0", "1", ... up to the first missing or empty one.
+std::vector<std::string> ReadHistory(const settings::TINI& ini, const char* section) {
+  std::vector<std::string> items;
+  for (int n = 0;; ++n) {
+    std::string s = ini.ReadString(section, std::to_string(n), "");
+    if (s.empty()) break;
+    items.push_back(std::move(s));
+  }
+  return items;
+}
+
+void WriteHistory(settings::TINI& ini, const char* section, const QComboBox* box) {
+  for (int n = 0; n < box->count(); ++n)
+    ini.WriteString(section, std::to_string(n), BytesFromText(box->itemText(n)));
+}
+
+}  // namespace
+
+void TMainForm::LoadSettings() {
+  settings::TINI ini(settingsFile_);
+  settingsFile_ = ini.FileName();
+
+  // Geometry first; then keep the window reachable on the primary screen.
+  int x = ini.ReadInteger(kOptions, "x", this->x());
+  int y = ini.ReadInteger(kOptions, "y", this->y());
+  const int cx = ini.ReadInteger(kOptions, "cx", width());
+  const int cy = ini.ReadInteger(kOptions, "cy", height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize s = screen->geometry().size();
+    if (x > s.width() - 20) x = s.width() - 20;
+    if (y > s.height() - 20) y = s.height() - 20;
+  }
+  move(x, y);
+  resize(cx, cy);
+  infoHeight_ = ini.ReadInteger(kOptions, "Info height", infoHeight_);
+
+  // Setting a box runs its handler when the state changes ("Do not check links" enables
+  // "Ignore links", "Preview files" creates the preview).
+  for (const BoolSetting& b : kBools)
+    (this->*b.box)->setChecked(ini.ReadBool(kOptions, b.key, b.def));
+
+  const bool was = programWrite_;
+  programWrite_ = true;
+  const std::vector<std::string> dirs = ReadHistory(ini, "Directories");
+  for (const std::string& s : dirs) Directory->addItem(TextFromBytes(s));
+  Directory->setEditText(
+      TextFromBytes(ini.ReadString(kOptions, "last", dirs.empty() ? "" : dirs.front())));
+  programWrite_ = was;
+
+  const std::vector<std::string> masks = ReadHistory(ini, "Patterns");
+  for (const std::string& s : masks) MaskEdit->addItem(TextFromBytes(s));
+  MaskEdit->setEditText(
+      TextFromBytes(ini.ReadString(kOptions, "Mask", masks.empty() ? "" : masks.front())));
+
+  Mb->setText(TextFromBytes(ini.ReadString(kOptions, "Mb", BytesFromText(Mb->text()))));
+  // The store was only read: destroying it leaves the file untouched.
+}
+
+void TMainForm::SaveSettings() {
+  settings::TINI ini(settingsFile_);
+  ini.WriteInteger(kOptions, "x", x());
+  ini.WriteInteger(kOptions, "y", y());
+  ini.WriteInteger(kOptions, "cx", width());
+  ini.WriteInteger(kOptions, "cy", height());
+  ini.WriteInteger(kOptions, "Info height", shown_ ? PanelText->height() : infoHeight_);
+  for (const BoolSetting& b : kBools) ini.WriteBool(kOptions, b.key, (this->*b.box)->isChecked());
+  ini.WriteString(kOptions, "Mb", BytesFromText(Mb->text()));
+
+  ini.EraseSection("Directories");
+  WriteHistory(ini, "Directories", Directory);
+  ini.WriteString(kOptions, "last", BytesFromText(Directory->currentText()));
+
+  // Not erased first: keys beyond the current count keep their values and come back at the
+  // next start.
+  WriteHistory(ini, "Patterns", MaskEdit);
+  ini.WriteString(kOptions, "Mask", BytesFromText(MaskEdit->currentText()));
+  // Destroying the store saves the file; a failure is not reported.
+}
+
+}  // namespace tspot::ui

@@ -1,0 +1,17 @@
+#pragma once
+// Orders list rows the way the window's sorts do: texts compared ignoring case in the user's
+// locale (an empty text first), numbers compared as numbers; ties keep their current order.
+
+#include <QString>
+#include <vector>
+
+namespace tspot::ui {
+
+// The old row numbers in their new order. `order` is 1 (ascending) or -1 (descending).
+std::vector<int> OrderByText(const std::vector<QString>& texts, int order);
+std::vector<int> OrderByNumber(const std::vector<int>& numbers, int order);
+
+// Three-way comparison of two texts as the sorts above do it: <0, 0, >0.
+int CompareText(const QString& a, const QString& b);
+
+}  // namespace tspot::ui

@@ -1,0 +1,35 @@
+#include "ui/WindowMain.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tspot/Version.h"
+#include "ui/MainForm.h"
+
+namespace tspot::ui {
+
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tspot"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Twinspot"));
+  QApplication::setApplicationVersion(QString::fromLatin1(version::kVersion));
+  try {
+    // The roots keep the bytes they came with: a name that is not valid UTF-8 must survive.
+    std::vector<std::string> roots;
+    for (int i = 1; i < argc; ++i) roots.emplace_back(argv[i]);
+    TMainForm form;
+    form.show();
+    form.StartWithRoots(std::move(roots));
+    QApplication::exec();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Twinspot"), QString::fromUtf8(e.what()));
+  } catch (...) {
+    QMessageBox::critical(nullptr, QStringLiteral("Twinspot"), QString());
+  }
+  return 0;
+}
+
+}  // namespace tspot::ui
