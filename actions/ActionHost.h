@@ -1,0 +1,88 @@
+#pragma once
+// What the duplicate actions need from the window (or the console batch, or a test fake):
+// the equal-files list, message boxes, the two check boxes, the preview and the group list.
+// Every call comes from the thread that runs the action; an action never keeps a reference
+// to a row across calls that may change the list.
+
+#include <string>
+
+#include "engine/Engine.h"
+
+namespace tspot::actions {
+
+// Buttons of a message box, as the window shows them.
+enum class Buttons { Ok, YesNo, YesNoCancel };
+// The button the user pressed (Ok for a box with one button; closing a question counts as No,
+// or as Cancel where there is one).
+enum class Answer { Ok, Yes, No, Cancel };
+
+// One file an action changed (or, in a dry run, would change).
+struct Step {
+  enum Op { Delete, HardLink, SymLink, Shortcut, Copy };
+  Op op;
+  std::string path;     // the file as it was listed
+  std::string newPath;  // its name afterwards (the same as path for Delete)
+  std::string target;   // the kept file linked to, or the file copied from (empty for Delete)
+};
+
+class ActionHost {
+ public:
+  virtual ~ActionHost() = default;
+
+  // The engine: its catalogue FileList holds the record of every row, and bCancel is the stop
+  // flag the actions set when they stop on a failure.
+  virtual engine::TEngine& Engine() = 0;
+
+  // --- The equal-files list, rows in display order. ---
+  virtual int RowCount() = 0;
+  // Index into Engine().FileList of the row's record. The record's Path() is the file's byte
+  // path (never the displayed text); its Kind is the row's image.
+  virtual int RowEntry(int row) = 0;
+  virtual bool RowSelected(int row) = 0;
+  virtual void SetRowSelected(int row, bool selected) = 0;
+  // After a replacement the action has already changed the record (Path, Target, Kind); these
+  // make the row show it: the caption is the new path, the image the new kind.
+  virtual void SetRowCaption(int row, const std::string& path) = 0;
+  virtual void SetRowImage(int row, int image) = 0;
+  // Removes one row; the rows after it move up by one. Deleting actions call it for the
+  // highest row first.
+  virtual void RemoveRow(int row) = 0;
+
+  // --- Messages: a modal box with this caption, text and buttons; returns the answer. ---
+  virtual Answer MessageBox(const std::string& caption, const std::string& text,
+                            Buttons buttons) = 0;
+
+  // --- Check boxes. ---
+  virtual bool Recycle() = 0;      // "Recycle &bin": deletions go to the trash
+  virtual bool AutoAdvance() = 0;  // "&Auto advance": after an action, show the next group
+
+  // --- The display around the list. ---
+  // Gives the preview an empty name (with its "preview all" state), so that it lets go of the
+  // file it shows, and clears the information panel. Called once per action before any file
+  // is touched.
+  virtual void ReleasePreview() = 0;
+  // Shows the next group of the group list (the window's "next group" action).
+  virtual void NextGroup() = 0;
+  // Shows the current group again: the preview takes the first selected row's file.
+  virtual void Refresh() = 0;
+  // Opens `folder` (no trailing "/", except "/" itself) in the desktop's file manager;
+  // `file` is the selected file in it, which a file manager that can select items selects.
+  virtual void OpenFolder(const std::string& folder, const std::string& file) = 0;
+
+  // --- The group list, for the batch. ---
+  virtual int GroupCount() = 0;
+  virtual void ClearGroupSelection() = 0;
+  // Selects group row `row`, which lists its files in the equal-files list (filled, sorted,
+  // default selection). Selecting the row already selected leaves the list as it is.
+  virtual void SelectGroup(int row) = 0;
+  // Lets the host handle pending events once (repaint, a click on Cancel).
+  virtual void ProcessEvents() = 0;
+  // A batch starts (true) or ends (false): while it runs, Search, the directory browsing and
+  // the directory and mask inputs are disabled and Cancel is enabled.
+  virtual void SetBatchRunning(bool running) = 0;
+
+  // --- Optional report of each file changed. ---
+  virtual void ItemDone(const Step& step) { (void)step; }
+};
+
+}  // namespace tspot::actions

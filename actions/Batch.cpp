@@ -1,0 +1,96 @@
+#include "actions/Batch.h"
+
+#include <optional>
+
+#include "actions/CopyAction.h"
+#include "actions/DeleteAction.h"
+#include "actions/DryRun.h"
+#include "actions/LinkActions.h"
+#include "actions/Ops.h"
+#include "actions/Protocol.h"
+
+namespace tspot::actions {
+
+std::string BatchQuestion(BatchMode mode) {
+  const char* phrase = "";
+  switch (mode) {
+    case BatchMode::Delete:
+      phrase = "delete";
+      break;
+    case BatchMode::Shortcut:
+      phrase = "replace with shortcuts";
+      break;
+    case BatchMode::SymLink:
+      phrase = "replace with symbolic links";
+      break;
+    case BatchMode::HardLink:
+      phrase = "replace with hard links";
+      break;
+    case BatchMode::Copy:
+      return "Ready to replace with copies of target files all shortcuts and links?";
+    case BatchMode::None:
+      break;
+  }
+  return std::string("Ready to ") + phrase + " all equal files except the first one?";
+}
+
+void DeleteAllExecute(ActionHost& host, BatchMode mode) {
+  if (mode == BatchMode::None) return;
+  if (host.MessageBox("Warning in Twinspot", BatchQuestion(mode), Buttons::YesNo) != Answer::Yes)
+    return;
+  RunBatch(host, mode);
+}
+
+BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
+  BatchResult result;
+  if (mode == BatchMode::None) return result;
+  std::optional<ScopedOps> pretend;
+  if (dryRun) pretend.emplace(DryRunOps());
+
+  auto& eng = host.Engine();
+  eng.bCancel = false;
+  host.SetBatchRunning(true);
+  host.ClearGroupSelection();
+  for (int i = 0; !eng.bCancel && i < host.GroupCount(); ++i) {
+    host.SelectGroup(i);
+    host.ProcessEvents();
+    ++result.groups;
+    DoMode(host, mode);
+  }
+  result.stopped = eng.bCancel;
+  eng.bCancel = false;
+  host.SetBatchRunning(false);
+  return result;
+}
+
+bool DoMode(ActionHost& host, BatchMode mode) {
+  bool kept = false;
+  for (int i = 0; i < host.RowCount(); ++i) {
+    bool keep = mode != BatchMode::Copy && !kept && IsTrueFile(RowInfo(host, i).Kind);
+    kept = kept || keep;
+    host.SetRowSelected(i, !keep);
+  }
+  if (mode != BatchMode::Copy && !kept) return false;
+  switch (mode) {
+    case BatchMode::Delete:
+      DeleteActionExecute(host);
+      break;
+    case BatchMode::Shortcut:
+      ShorcutActionExecute(host);
+      break;
+    case BatchMode::SymLink:
+      SoftlinkActionExecute(host);
+      break;
+    case BatchMode::HardLink:
+      HardlinkActionExecute(host);
+      break;
+    case BatchMode::Copy:
+      OriginalExecute(host);
+      break;
+    case BatchMode::None:
+      return false;
+  }
+  return true;
+}
+
+}  // namespace tspot::actions

@@ -1,0 +1,99 @@
+#include "actions/CopyAction.h"
+
+#include "actions/Ops.h"
+#include "actions/Protocol.h"
+#include "platform/FileSystem.h"
+
+namespace tspot::actions {
+
+using engine::FINFO;
+
+namespace {
+
+// The file whose contents the copy takes. A hard-linked name is its own source: it is the
+// same file as its Target, and stays so even when that other name has gone or changed since.
+const std::string& SourceOf(const FINFO& item) {
+  return item.Kind == engine::kHardLink ? item.Path() : item.Target();
+}
+
+// The file a link stands for must still be the one the search compared.
+bool TargetStillSame(const FINFO& item) {
+  auto st = platform::Stat(SourceOf(item));
+  return st && item.Id.valid() && platform::IdOf(*st) == item.Id && st->st_size == item.Size &&
+         platform::MTimeNs(*st) == item.MTime;
+}
+
+// Removes a copy this action has just made, when it is still that file.
+void DropCopy(const std::string& path, const platform::FileId& made) {
+  auto st = platform::LStat(path);
+  if (st && made.valid() && platform::IdOf(*st) == made) CurrentOps().remove(path);
+}
+
+}  // namespace
+
+void OriginalExecute(ActionHost& host) {
+  auto& eng = host.Engine();
+  if (host.RowCount() == 0) return;
+  host.ReleasePreview();
+
+  for (int i = 0; i < host.RowCount(); ++i) {
+    if (!host.RowSelected(i)) continue;
+    const FINFO item = RowInfo(host, i);
+    if (item.Kind == engine::kPlain) continue;
+    if (!platform::FileExists(SourceOf(item))) continue;
+    if (RefuseChanged(host, item, false)) return;
+    if (!TargetStillSame(item)) {
+      ShowError(host, SourceOf(item) + "\nhas changed since the search and was left as it is");
+      eng.bCancel = true;
+      return;
+    }
+
+    const std::string& path = item.Path();
+    const std::string& target = SourceOf(item);
+    const std::string newName = LinkName(path);
+    const Ops& ops = CurrentOps();
+    platform::FileId made;
+    int err;
+    if (newName == path) {
+      // The copy takes the link's own name in one rename, over the link and nothing else.
+      auto own = platform::LStat(path);
+      if (!own) {
+        ShowError(host, path + "\nno longer exists");
+        eng.bCancel = true;
+        return;
+      }
+      platform::FileId link = platform::IdOf(*own);
+      err = ops.copy(target, path, &link, &made);
+    } else {
+      // A shortcut: the copy goes in beside it under a name that must be free, then the
+      // shortcut is deleted; if that fails, the copy goes again.
+      err = ops.copy(target, newName, nullptr, &made);
+    }
+    if (err) {
+      ShowErr(host, "Couldn't copy\n", target + "\nto\n" + newName, OpResult::From(err));
+      eng.bCancel = true;
+      return;
+    }
+    if (newName != path) {
+      const bool recycle = host.Recycle();
+      if (OpResult res = DelFile(path, recycle); !res.ok()) {
+        DropCopy(newName, made);
+        ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n", path,
+                res);
+        eng.bCancel = true;
+        return;
+      }
+    }
+    FINFO copy(newName);
+    copy.Size = item.Size;
+    copy.MTime = item.MTime;  // the copy keeps its source's time, as far as the volume can
+    copy.Id = made;
+    if (auto st = platform::LStat(newName); st && made.valid() && platform::IdOf(*st) == made)
+      copy.MTime = platform::MTimeNs(*st);
+    UpdateEntry(host, i, engine::kPlain, newName, newName, copy);
+    host.ItemDone({Step::Copy, path, newName, target});
+  }
+  Epilogue(host);
+}
+
+}  // namespace tspot::actions

@@ -1,0 +1,84 @@
+#include "actions/DeleteAction.h"
+
+#include <optional>
+#include <vector>
+
+#include "actions/Protocol.h"
+#include "platform/FileSystem.h"
+
+namespace tspot::actions {
+
+using engine::FINFO;
+
+namespace {
+
+// True when some selected row is a real file and no unselected row is: after the deletion the
+// group's contents would be left only in links, if anywhere.
+bool LeavesNoTrueFile(ActionHost& host) {
+  bool selectedTrue = false;
+  for (int i = 0; i < host.RowCount(); ++i) {
+    if (!IsTrueFile(RowInfo(host, i).Kind)) continue;
+    if (!host.RowSelected(i)) return false;
+    selectedTrue = true;
+  }
+  return selectedTrue;
+}
+
+// Takes out the rows of files already gone, highest first, so that the list shows what is
+// on disk.
+void RemoveRows(ActionHost& host, const std::vector<int>& rows) {
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) host.RemoveRow(*it);
+}
+
+}  // namespace
+
+void DeleteActionExecute(ActionHost& host) {
+  auto& eng = host.Engine();
+  if (host.RowCount() == 0) return;
+  if (AllSelected(host) || LeavesNoTrueFile(host)) {
+    if (host.MessageBox("Warning", "Ready to delete ALL FILES?", Buttons::YesNo) != Answer::Yes)
+      return;
+  }
+  host.ReleasePreview();
+
+  // The file that stays, when there is one, must still be there for the deletion to be safe.
+  int keptRow = FindKeptRow(host);
+  std::optional<FINFO> kept;
+  if (keptRow >= 0) kept = RowInfo(host, keptRow);
+
+  std::vector<int> deleted;
+  for (int i = 0; i < host.RowCount(); ++i) {
+    if (!host.RowSelected(i)) continue;
+    const FINFO item = RowInfo(host, i);
+    if (RefuseChanged(host, item, false) || (kept && RefuseChanged(host, *kept, true))) {
+      RemoveRows(host, deleted);
+      return;
+    }
+    const bool recycle = host.Recycle();
+    if (OpResult res = DelFile(item.Path(), recycle); !res.ok()) {
+      ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n",
+              item.Path(), res);
+      RemoveRows(host, deleted);
+      eng.bCancel = true;
+      return;
+    }
+    deleted.push_back(i);
+    host.ItemDone({Step::Delete, item.Path(), item.Path(), {}});
+  }
+  RemoveRows(host, deleted);
+  Epilogue(host);
+}
+
+void FolderActionExecute(ActionHost& host) {
+  for (int i = 0; i < host.RowCount(); ++i) {
+    if (!host.RowSelected(i)) continue;
+    const std::string path = RowInfo(host, i).Path();
+    std::string folder(platform::DirPart(path));
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) folder = ".";
+    host.OpenFolder(folder, path);
+  }
+  if (host.AutoAdvance()) host.NextGroup();
+}
+
+}  // namespace tspot::actions

@@ -1,0 +1,82 @@
+#include "actions/DryRun.h"
+
+#include <cerrno>
+#include <memory>
+#include <set>
+
+#include "platform/FileSystem.h"
+#include "platform/Mounts.h"
+
+namespace tspot::actions {
+
+namespace {
+
+// The disk as the dry run has left it so far.
+struct Overlay {
+  std::set<std::string> created, removed;
+
+  bool exists(const std::string& p) const {
+    if (created.count(p)) return true;
+    return !removed.count(p) && platform::LStat(p).has_value();
+  }
+  void add(const std::string& p) {
+    removed.erase(p);
+    created.insert(p);
+  }
+  void drop(const std::string& p) {
+    created.erase(p);
+    removed.insert(p);
+  }
+  // A new name: its folder must exist, and the name must be free.
+  int create(const std::string& p) {
+    std::string dir(platform::DirPart(p));
+    if (!dir.empty() && !platform::Stat(dir)) return ENOENT;
+    if (exists(p)) return EEXIST;
+    add(p);
+    return 0;
+  }
+};
+
+}  // namespace
+
+Ops DryRunOps() {
+  auto o = std::make_shared<Overlay>();
+  Ops ops;
+  ops.rename = [o](const std::string& from, const std::string& to) {
+    if (!o->exists(from)) return ENOENT;
+    if (int err = o->create(to)) return err;
+    o->drop(from);
+    return 0;
+  };
+  ops.hardLink = [o](const std::string& existing, const std::string& newName) {
+    if (!o->exists(existing)) return ENOENT;
+    auto a = platform::Stat(existing);
+    auto b = platform::Stat(std::string(platform::DirPart(newName)));
+    if (a && b && a->st_dev != b->st_dev) return EXDEV;
+    return o->create(newName);
+  };
+  ops.symLink = [o](const std::string&, const std::string& linkName) {
+    return o->create(linkName);
+  };
+  ops.shortcut = [o](const std::string&, const std::string& lnkPath) { return o->create(lnkPath); };
+  ops.copy = [o](const std::string& src, const std::string& dst,
+                 const platform::FileId* replaceOnly, platform::FileId*) {
+    if (!platform::FileExists(src)) return ENOENT;
+    if (replaceOnly) return o->exists(dst) ? 0 : ENOENT;
+    return o->create(dst);
+  };
+  ops.remove = [o](const std::string& path) {
+    if (!o->exists(path)) return ENOENT;
+    o->drop(path);
+    return 0;
+  };
+  ops.trash = [o](const std::string& path, std::string*) {
+    if (!o->exists(path)) return ENOENT;
+    o->drop(path);
+    return 0;
+  };
+  ops.fsType = platform::FileSystemType;
+  return ops;
+}
+
+}  // namespace tspot::actions

@@ -1,0 +1,118 @@
+#include "actions/LinkActions.h"
+
+#include "actions/Ops.h"
+#include "actions/Protocol.h"
+
+namespace tspot::actions {
+
+using engine::FINFO;
+
+namespace {
+
+// What sets the three replacements apart.
+struct Replacement {
+  int kind;  // the kind created; rows already of this kind are passed over
+  Step::Op op;
+  const char* failText;
+  bool sameDrive;   // the new name must be on the kept file's file system
+  bool needsLinks;  // the new name's volume must hold links
+};
+
+constexpr Replacement kHard{engine::kHardLink, Step::HardLink, "Couldn't create hard link to\n",
+                            true, true};
+constexpr Replacement kSoft{engine::kSymlink, Step::SymLink, "Couldn't create symbolic link to\n",
+                            false, true};
+constexpr Replacement kShortcut{engine::kShortcut, Step::Shortcut, "Couldn't create shortcut to\n",
+                                false, false};
+
+int Create(const Replacement& r, const std::string& keptPath, const std::string& newName) {
+  const Ops& ops = CurrentOps();
+  switch (r.kind) {
+    case engine::kHardLink:
+      return ops.hardLink(keptPath, newName);
+    case engine::kSymlink:
+      return ops.symLink(keptPath, newName);
+    default:
+      return ops.shortcut(keptPath, newName);
+  }
+}
+
+// Puts a set-aside file back under its own name; when even that fails, says where it is.
+void Restore(ActionHost& host, const std::string& path, std::string& backup) {
+  OpResult r = RenFile(path, true, backup);
+  if (!r.ok()) ShowErr(host, "Couldn't restore\n", path + "\nfrom\n" + backup, r);
+}
+
+void RunReplacement(ActionHost& host, const Replacement& r) {
+  auto& eng = host.Engine();
+  if (host.RowCount() == 0) return;
+  if (AllSelected(host)) return;
+  int keptRow = FindKeptRow(host);
+  if (keptRow < 0) {
+    ShowError(host, "Couldn't find a true file to link to");
+    eng.bCancel = true;
+    return;
+  }
+  // The kept row is never selected, so the loop never changes it; a copy of its record
+  // stays valid whatever the host does with the list.
+  const FINFO kept = RowInfo(host, keptRow);
+  const std::string& keptPath = kept.Path();
+  host.ReleasePreview();
+
+  for (int i = 0; i < host.RowCount(); ++i) {
+    if (!host.RowSelected(i)) continue;
+    const FINFO item = RowInfo(host, i);
+    if (item.Kind == r.kind) continue;
+    const std::string& path = item.Path();
+
+    if (r.sameDrive && !SameDrive(path, keptPath)) {
+      ShowError(host, path + "\nand\n" + keptPath + "\nare not in the same drive");
+      continue;
+    }
+    if (r.needsLinks && !IsNTFS(path)) {
+      ShowError(host, DriveOf(r.sameDrive ? keptPath : path) + " is not a NTFS drive");
+      continue;
+    }
+    if (RefuseChanged(host, item, false) || RefuseChanged(host, kept, true)) return;
+
+    std::string backup;
+    if (OpResult res = RenFile(path, false, backup); !res.ok()) {
+      ShowErr(host, "Couldn't rename\n", path + "\nto\n" + BackupName(path), res);
+      eng.bCancel = true;
+      return;
+    }
+    const std::string newName = r.kind == engine::kShortcut ? ShortcutName(path) : LinkName(path);
+    if (int err = Create(r, keptPath, newName)) {
+      OpResult res = OpResult::From(err);
+      ShowErr(host, r.failText, r.kind == engine::kShortcut ? path : newName, res);
+      Restore(host, path, backup);
+      eng.bCancel = true;
+      return;
+    }
+    // The replacement stands; a backup that cannot be discarded stays beside it under its
+    // backup name, and the user is told where.
+    const bool recycle = host.Recycle();
+    if (OpResult res = DelFile(backup, recycle); !res.ok())
+      ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n", backup,
+              res);
+    UpdateEntry(host, i, r.kind, newName, keptPath, kept);
+    host.ItemDone({r.op, path, newName, keptPath});
+  }
+  Epilogue(host);
+}
+
+}  // namespace
+
+void HardlinkActionExecute(ActionHost& host) {
+  RunReplacement(host, kHard);
+}
+
+void SoftlinkActionExecute(ActionHost& host) {
+  RunReplacement(host, kSoft);
+}
+
+void ShorcutActionExecute(ActionHost& host) {
+  RunReplacement(host, kShortcut);
+}
+
+}  // namespace tspot::actions

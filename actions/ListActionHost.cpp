@@ -1,0 +1,36 @@
+#include "actions/ListActionHost.h"
+
+namespace tspot::actions {
+
+void ListActionHost::RemoveRow(int row) {
+  auto at = static_cast<size_t>(row);
+  list_.equalFiles.erase(list_.equalFiles.begin() + static_cast<std::ptrdiff_t>(at));
+  list_.equalSelected.erase(list_.equalSelected.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+Answer ListActionHost::MessageBox(const std::string& caption, const std::string& text,
+                                  Buttons buttons) {
+  if (onMessage) return onMessage(caption, text, buttons);
+  switch (buttons) {
+    case Buttons::Ok:
+      return Answer::Ok;
+    case Buttons::YesNo:
+      return Answer::No;
+    case Buttons::YesNoCancel:
+      return Answer::Cancel;
+  }
+  return Answer::No;
+}
+
+void ListActionHost::NextGroup() {
+  int next = list_.selectedGroup + 1;
+  if (next < list_.GroupCount()) list_.SelectGroup(next);
+}
+
+void ListActionHost::SelectGroup(int row) {
+  // The row on display stays as it is, as a list selecting its own selected row does.
+  if (row == list_.selectedGroup) return;
+  list_.SelectGroup(row);
+}
+
+}  // namespace tspot::actions

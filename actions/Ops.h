@@ -1,0 +1,47 @@
+#pragma once
+// The file-system calls of the actions, as one replaceable table. The program uses the system
+// calls; a dry run uses a table that only pretends (DryRun.h); tests put in failures the
+// machine cannot produce (a FAT volume, a link across mounts, a trash that refuses).
+// Every call returns 0 or an errno value; `message`, when filled, replaces the system's text
+// for that errno in the report.
+
+#include <functional>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace tspot::actions {
+
+struct Ops {
+  std::function<int(const std::string& from, const std::string& to)> rename;  // never replaces
+  std::function<int(const std::string& existing, const std::string& newName)> hardLink;
+  std::function<int(const std::string& target, const std::string& linkName)> symLink;
+  std::function<int(const std::string& target, const std::string& lnkPath)> shortcut;
+  std::function<int(const std::string& src, const std::string& dst,
+                    const platform::FileId* replaceOnly, platform::FileId* made)>
+      copy;
+  std::function<int(const std::string& path)> remove;
+  std::function<int(const std::string& path, std::string* message)> trash;
+  // statfs f_type of the volume holding a path (0 when unknown).
+  std::function<long(const std::string& path)> fsType;
+};
+
+// The system's calls (platform/).
+Ops SystemOps();
+
+// The table in use: SystemOps() unless a ScopedOps is alive.
+const Ops& CurrentOps();
+
+// Puts `ops` in use until it goes out of scope, then restores the table before it.
+class ScopedOps {
+ public:
+  explicit ScopedOps(Ops ops);
+  ~ScopedOps();
+  ScopedOps(const ScopedOps&) = delete;
+  ScopedOps& operator=(const ScopedOps&) = delete;
+
+ private:
+  Ops saved_;
+};
+
+}  // namespace tspot::actions

@@ -1,0 +1,183 @@
+#include "actions/Protocol.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "actions/Ops.h"
+#include "engine/Scanner.h"
+#include "platform/CaseFold.h"
+#include "platform/ErrorText.h"
+#include "platform/FileSystem.h"
+#include "platform/Mounts.h"
+
+namespace tspot::actions {
+
+using engine::FINFO;
+
+OpResult OpResult::From(int err, const std::string& message) {
+  OpResult r;
+  r.err = err;
+  if (err != 0) r.text = message.empty() ? platform::ErrorText(err) : message;
+  return r;
+}
+
+std::string BackupName(const std::string& name) {
+  return name + ".backup";
+}
+
+OpResult RenFile(const std::string& name, bool restore, std::string& backup) {
+  const Ops& ops = CurrentOps();
+  if (restore) return OpResult::From(ops.rename(backup, name));
+  // A taken backup name belongs to someone else: try the next one rather than replace it.
+  // The rename itself claims the name, so there is no window between a test and the use.
+  static constexpr int kMaxTries = 1000;
+  int err = EEXIST;
+  for (int n = 0; n < kMaxTries && (err == EEXIST || err == ENOTEMPTY); ++n) {
+    std::string candidate = BackupName(name);
+    if (n > 0) candidate += "." + std::to_string(n);
+    err = ops.rename(name, candidate);
+    if (err == 0) backup = candidate;
+  }
+  return OpResult::From(err);
+}
+
+OpResult DelFile(const std::string& path, bool recycle) {
+  const Ops& ops = CurrentOps();
+  if (!recycle) return OpResult::From(ops.remove(path));
+  std::string message;
+  int err = ops.trash(path, &message);
+  return OpResult::From(err, message);
+}
+
+void ShowErr(ActionHost& host, const std::string& text, const std::string& name,
+             const OpResult& result) {
+  host.MessageBox(kErrorCaption, text + name + "\n\n" + result.text, Buttons::Ok);
+}
+
+void ShowError(ActionHost& host, const std::string& text) {
+  host.MessageBox(kErrorCaption, text, Buttons::Ok);
+}
+
+namespace {
+// The folder that holds the name `path` ("/" for a name in the root).
+std::string FolderOf(const std::string& path) {
+  std::string dir(platform::DirPart(path));
+  return dir.empty() ? std::string(".") : dir;
+}
+}  // namespace
+
+bool IsNTFS(const std::string& path) {
+  return platform::SupportsLinks(CurrentOps().fsType(FolderOf(path)));
+}
+
+std::string DriveOf(const std::string& path) {
+  return platform::MountPointOf(FolderOf(path));
+}
+
+bool SameDrive(const std::string& path, const std::string& other) {
+  auto a = platform::Stat(FolderOf(path));
+  auto b = platform::Stat(other);
+  if (!a || !b) return true;
+  return a->st_dev == b->st_dev;
+}
+
+bool HasLnkExtension(const std::string& path) {
+  return platform::EqualsIgnoreCase(platform::Extension(path), ".lnk");
+}
+
+std::string LinkName(const std::string& path) {
+  // A name that is only ".lnk" keeps it: dropping it would leave the folder's own name.
+  if (!HasLnkExtension(path) || platform::BaseName(path).size() == 4) return path;
+  return path.substr(0, path.size() - platform::Extension(path).size());
+}
+
+std::string ShortcutName(const std::string& path) {
+  return HasLnkExtension(path) ? path : path + ".lnk";
+}
+
+FINFO& RowInfo(ActionHost& host, int row) {
+  return host.Engine().FileList.at(static_cast<size_t>(host.RowEntry(row)));
+}
+
+bool AllSelected(ActionHost& host) {
+  int n = host.RowCount();
+  for (int i = 0; i < n; ++i)
+    if (!host.RowSelected(i)) return false;
+  return true;
+}
+
+int FindKeptRow(ActionHost& host) {
+  int n = host.RowCount();
+  for (int i = 0; i < n; ++i)
+    if (!host.RowSelected(i) && IsTrueFile(RowInfo(host, i).Kind)) return i;
+  return -1;
+}
+
+Recheck CheckUnchanged(const FINFO& info) {
+  auto own = platform::LStat(info.Path());
+  if (!own) return Recheck::Vanished;
+  std::optional<struct stat> file;
+  switch (info.Kind) {
+    case engine::kSymlink:
+      if (!S_ISLNK(own->st_mode)) return Recheck::Changed;
+      file = platform::Stat(info.Path());
+      break;
+    case engine::kShortcut: {
+      if (!S_ISREG(own->st_mode)) return Recheck::Changed;
+      std::string target = engine::TrueNameLnk(info.Path());
+      if (!target.empty()) file = platform::Stat(target);
+      break;
+    }
+    default:
+      // When links were not examined, the scan took a symbolic link for an empty file of
+      // unknown identity; it is still that while it is still a link.
+      if (S_ISLNK(own->st_mode))
+        return !info.Id.valid() && info.Size == 0 ? Recheck::Same : Recheck::Changed;
+      if (!S_ISREG(own->st_mode)) return Recheck::Changed;
+      file = own;
+      break;
+  }
+  if (!file || !info.Id.valid()) return Recheck::Changed;
+  if (!(platform::IdOf(*file) == info.Id) || file->st_size != info.Size ||
+      platform::MTimeNs(*file) != info.MTime)
+    return Recheck::Changed;
+  return Recheck::Same;
+}
+
+bool RefuseChanged(ActionHost& host, const FINFO& info, bool kept) {
+  Recheck r = CheckUnchanged(info);
+  if (r == Recheck::Same) return false;
+  std::string path = info.Path();
+  if (kept)
+    ShowError(host,
+              "The file to keep\n" + path + "\nno longer exists or has changed since the search");
+  else if (r == Recheck::Vanished)
+    ShowError(host, path + "\nno longer exists");
+  else
+    ShowError(host, path + "\nhas changed since the search and was left as it is");
+  host.Engine().bCancel = true;
+  return true;
+}
+
+void UpdateEntry(ActionHost& host, int row, int kind, const std::string& newPath,
+                 const std::string& target, const FINFO& standsFor) {
+  FINFO& f = RowInfo(host, row);
+  f.Kind = kind;
+  f.SetPath(newPath);
+  f.SetTarget(target);
+  f.Id = standsFor.Id;
+  f.Size = standsFor.Size;
+  f.MTime = standsFor.MTime;
+  host.SetRowImage(row, kind);
+  host.SetRowCaption(row, newPath);
+}
+
+void Epilogue(ActionHost& host) {
+  if (host.AutoAdvance())
+    host.NextGroup();
+  else
+    host.Refresh();
+}
+
+}  // namespace tspot::actions

@@ -1,0 +1,88 @@
+#pragma once
+// The services every duplicate action shares: the backup name with set aside, restore and
+// discard; the error report with the system's text; the link-capable volume test; the kept
+// file; the check that a file is still what the search saw; and the epilogue.
+
+#include <string>
+
+#include "actions/ActionHost.h"
+#include "engine/Finfo.h"
+
+namespace tspot::actions {
+
+inline constexpr const char* kErrorCaption = "Error in Echoframe";
+
+// The outcome of one file operation: errno 0 on success; otherwise `text` is the system's
+// explanation, taken when the call failed (GIO's own text for the trash).
+struct OpResult {
+  int err = 0;
+  std::string text;
+  bool ok() const { return err == 0; }
+  static OpResult From(int err, const std::string& message = {});
+};
+
+// `name` with ".backup" appended to the whole name: /a/x.txt gives /a/x.txt.backup.
+std::string BackupName(const std::string& name);
+
+// restore false (set aside): renames `name` to its backup name, or, when that name is taken,
+// to the first free one of name.backup.1, name.backup.2, ...; `backup` receives the name used.
+// Nothing is ever replaced. restore true: renames `backup` back to `name`, again without
+// replacing anything (a file that appeared under `name` meanwhile makes it fail).
+OpResult RenFile(const std::string& name, bool restore, std::string& backup);
+
+// Deletes the name `path` itself (a set-aside backup, or a file the user deletes): to the
+// trash when `recycle`, else unlinked.
+OpResult DelFile(const std::string& path, bool recycle);
+
+// An error box: `text` + `name` + "\n\n" + the system's text of `result`.
+void ShowErr(ActionHost& host, const std::string& text, const std::string& name,
+             const OpResult& result);
+// An error box with the text alone (caption "Error in Echoframe", OK).
+void ShowError(ActionHost& host, const std::string& text);
+
+// True when the volume holding the name `path` can hold hard and symbolic links (the volume of
+// its folder: a symbolic link is not followed to another volume).
+bool IsNTFS(const std::string& path);
+// The "drive" of a path as messages name it: the mount point holding it.
+std::string DriveOf(const std::string& path);
+// True when the folder of `path` and the file `other` lie on one file system (same st_dev);
+// true also when either cannot be looked at (the later steps report that).
+bool SameDrive(const std::string& path, const std::string& other);
+
+// A real file (plain, or one of several hard-linked names), not a shortcut or symbolic link.
+inline bool IsTrueFile(int kind) {
+  return kind == engine::kPlain || kind == engine::kHardLink;
+}
+// True when the extension of the last component is ".lnk", ignoring case.
+bool HasLnkExtension(const std::string& path);
+// The name of a link that replaces `path`: a final ".lnk" dropped, else `path`.
+std::string LinkName(const std::string& path);
+// The name of a shortcut that replaces `path`: ".lnk" appended unless already there.
+std::string ShortcutName(const std::string& path);
+
+// The record of a row.
+engine::FINFO& RowInfo(ActionHost& host, int row);
+bool AllSelected(ActionHost& host);
+// The kept file: the first row, in display order, that is not selected and is a true file;
+// -1 when there is none.
+int FindKeptRow(ActionHost& host);
+
+// Whether a file is still what the search saw: its name exists, it is of the same sort, and
+// the file whose contents count (for a link, the file it leads to) has the identity, size and
+// modification time recorded by the scan.
+enum class Recheck { Same, Vanished, Changed };
+Recheck CheckUnchanged(const engine::FINFO& info);
+// Refuses to touch a file that is no longer what the search saw: shows why, sets bCancel and
+// returns true. `kept` words the message for the file that is to stay.
+bool RefuseChanged(ActionHost& host, const engine::FINFO& info, bool kept);
+
+// After a replacement: the row's record takes its new kind, path and target, and the identity,
+// size and time of the file it now stands for; the row shows the new caption and image.
+void UpdateEntry(ActionHost& host, int row, int kind, const std::string& newPath,
+                 const std::string& target, const engine::FINFO& standsFor);
+
+// The end of every action: the next group when "Auto advance" is checked, otherwise the
+// current group shown again.
+void Epilogue(ActionHost& host);
+
+}  // namespace tspot::actions

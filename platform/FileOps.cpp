@@ -1,0 +1,147 @@
+#include "platform/FileOps.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace tspot::platform {
+
+namespace {
+
+// Closes a descriptor on scope exit.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the error of close itself (a delayed write error shows there).
+  int close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Copies every byte of `in` to `out`: copy_file_range where the kernel can (reflinks and
+// in-kernel copies), plain read/write where it cannot.
+int CopyBytes(int in, int out) {
+  bool kernelCopy = true;
+  for (;;) {
+    if (kernelCopy) {
+      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) return 0;
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+          errno != EPERM)
+        return errno;
+      kernelCopy = false;
+      continue;
+    }
+    static constexpr size_t kChunk = size_t{1} << 20;
+    std::vector<char> buf(kChunk);
+    for (;;) {
+      ssize_t n = ::read(in, buf.data(), buf.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) return 0;
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          return errno;
+        }
+        done += w;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS) return err;
+  // The file system does not take the flag: a new name that must not exist yet, then the old
+  // name dropped. Neither step can replace anything.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) {
+    err = errno;
+    ::unlink(to.c_str());
+    return err;
+  }
+  return 0;
+}
+
+int HardLink(const std::string& existing, const std::string& newName) {
+  return ::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, newName.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int SymLink(const std::string& target, const std::string& linkName) {
+  return ::symlink(target.c_str(), linkName.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int CopyFile(const std::string& src, const std::string& dst, const FileId* replaceOnly,
+             FileId* made) {
+  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return errno;
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+
+  // A short fixed name, so that a long destination name cannot make the temporary one too
+  // long; the leading dot keeps it out of listings while it exists.
+  std::string tmp = std::string(DirPart(dst)) + ".tspot-copy-XXXXXX";
+  Fd out(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (out.get() < 0) return errno;
+
+  auto fail = [&](int err) {
+    ::unlink(tmp.c_str());
+    return err;
+  };
+  if (int err = CopyBytes(in.get(), out.get())) return fail(err);
+  // Owner first (where allowed: changing it clears set-id bits), then the mode, then the
+  // times, which every earlier step would otherwise move.
+  if (::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
+    // Only the superuser may give a file away; a copy owned by its maker is fine.
+  }
+  if (::fchmod(out.get(), st.st_mode & 07777) != 0) return fail(errno);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(out.get(), times) != 0) return fail(errno);
+  if (::fsync(out.get()) != 0) return fail(errno);
+  struct stat ost;
+  if (::fstat(out.get(), &ost) != 0) return fail(errno);
+  if (int err = out.close()) return fail(err);
+
+  if (replaceOnly) {
+    struct stat dst_st;
+    if (::lstat(dst.c_str(), &dst_st) != 0) return fail(errno);
+    if (!(IdOf(dst_st) == *replaceOnly)) return fail(EEXIST);
+    if (::rename(tmp.c_str(), dst.c_str()) != 0) return fail(errno);
+  } else if (int err = RenameNoReplace(tmp, dst)) {
+    return fail(err);
+  }
+  if (made) *made = IdOf(ost);
+  return 0;
+}
+
+}  // namespace tspot::platform

@@ -1,0 +1,14 @@
+#pragma once
+// Moving files to the desktop's trash (the freedesktop.org Trash specification, through GIO):
+// the home trash, or the volume's own .Trash-$uid, so that a file manager can restore it.
+
+#include <string>
+
+namespace tspot::platform {
+
+// Moves `path` (a symbolic link is moved itself) to the trash. Returns 0, or an errno value
+// close to GIO's error (ENOENT, EACCES, ENOTSUP for a volume without a usable trash such as a
+// system-internal mount, EXDEV, else EIO); `message`, when given, receives GIO's own text.
+int MoveToTrash(const std::string& path, std::string* message = nullptr);
+
+}  // namespace tspot::platform

@@ -1,0 +1,120 @@
+#include "tests/actions/FakeHost.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/Scanner.h"
+#include "platform/FileSystem.h"
+
+namespace tspot::test {
+
+using engine::FINFO;
+
+int FakeHost::Add(const std::string& path) {
+  FINFO info(path);
+  auto l = platform::LStat(path);
+  std::string ext(platform::Extension(path));
+  if (ext == ".lnk" || ext == ".LNK") {
+    info.Kind = engine::kShortcut;
+    info.SetTarget(engine::TrueNameLnk(path));
+  } else if (l && S_ISLNK(l->st_mode)) {
+    info.Kind = engine::kSymlink;
+    info.SetTarget(engine::TrueNameSoft(path));
+  } else if (l && engine::IsHardLink(*l)) {
+    info.Kind = engine::kHardLink;
+  }
+  if (info.Kind == engine::kShortcut || info.Kind == engine::kSymlink) {
+    struct stat st;
+    info.Size = engine::MyGetFileSize(info.Target(), &st);
+    if (info.Size >= 0) {
+      info.Id = platform::IdOf(st);
+      info.MTime = platform::MTimeNs(st);
+    }
+  } else if (l) {
+    info.Size = l->st_size;
+    info.Id = platform::IdOf(*l);
+    info.MTime = platform::MTimeNs(*l);
+  }
+  eng.FileList.push_back(std::move(info));
+  ++eng.nTotal;
+  int index = static_cast<int>(eng.FileList.size()) - 1;
+  // A hard-linked name stands for another name of its file in the catalogue, when there is one.
+  if (eng.FileList[index].Kind == engine::kHardLink) {
+    for (int i = 0; i < index; ++i) {
+      auto& other = eng.FileList[static_cast<size_t>(i)];
+      if (other.Kind == engine::kHardLink && other.Id == eng.FileList[index].Id) {
+        eng.FileList[index].SetTarget(other.Path());
+        if (other.Target() == other.Path()) other.SetTarget(path);
+        break;
+      }
+    }
+  }
+  return index;
+}
+
+int FakeHost::AddGroup(const std::vector<std::string>& paths) {
+  std::vector<int> g;
+  for (const auto& p : paths) g.push_back(Add(p));
+  groups.push_back(g);
+  return static_cast<int>(groups.size()) - 1;
+}
+
+void FakeHost::List(const std::vector<int>& entries) {
+  rows.clear();
+  for (int e : entries) {
+    const FINFO& f = eng.FileList.at(static_cast<size_t>(e));
+    rows.push_back({e, false, f.Path(), f.Kind});
+  }
+}
+
+void FakeHost::Show(const std::vector<std::string>& paths, const std::vector<bool>& selected) {
+  int g = AddGroup(paths);
+  SelectGroup(g);
+  for (size_t i = 0; i < selected.size() && i < rows.size(); ++i) rows[i].selected = selected[i];
+}
+
+std::vector<std::string> FakeHost::Captions() const {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(r.caption);
+  return out;
+}
+
+std::vector<std::string> FakeHost::Texts() const {
+  std::vector<std::string> out;
+  for (const auto& s : shown) out.push_back(s.text);
+  return out;
+}
+
+Answer FakeHost::MessageBox(const std::string& caption, const std::string& text, Buttons b) {
+  shown.push_back({caption, text, b});
+  if (b == Buttons::Ok) return Answer::Ok;
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected question: " << text;
+    return Answer::No;
+  }
+  Answer a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+void FakeHost::NextGroup() {
+  ++nextGroups;
+  if (selectedGroup + 1 < GroupCount()) SelectGroup(selectedGroup + 1);
+}
+
+void FakeHost::SelectGroup(int row) {
+  if (row == selectedGroup) return;
+  selectedGroup = row;
+  // Listing a group starts afresh, as the engine's listing does.
+  eng.bCancel = false;
+  ++listings;
+  List(groups.at(static_cast<size_t>(row)));
+}
+
+void FakeHost::SetBatchRunning(bool running) {
+  batchRunning = running;
+  ++(running ? batchStarts : batchEnds);
+}
+
+}  // namespace tspot::test
