@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/FileSystem.h"
+#include "platform/Trash.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tspot::platform;
+using tspot::test::ReadFile;
+
+// A folder on a disk volume (where the home trash can take files), holding this program's own
+// home trash: $XDG_DATA_HOME is set before main, as GLib reads it once per process.
+struct DiskHome {
+  std::string path;
+  DiskHome() {
+    const char* t = std::getenv("TMPDIR");
+    path = std::string(t && *t ? t : "/tmp") + "/tspot-trash-XXXXXX";
+    if (!::mkdtemp(path.data())) std::abort();
+    ::setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
+  }
+  ~DiskHome() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+DiskHome& Home() {
+  static DiskHome h;
+  return h;
+}
+const bool kHomeSet = !Home().path.empty();
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(Trash, TheFileAndItsTrashInfoGoToTheHomeTrash) {
+  ASSERT_TRUE(kHomeSet);
+  std::string name = "doc\xe9 1.txt";  // Latin-1 byte: not UTF-8
+  std::string file = Home().path + "/" + name;
+  Write(file, "contents");
+  std::string message;
+  int err = MoveToTrash(file, &message);
+  if (err == ENOTSUP) GTEST_SKIP() << "no home trash on this volume: " << message;
+  ASSERT_EQ(err, 0) << message;
+  EXPECT_FALSE(LStat(file));
+  std::string trash = Home().path + "/data/Trash/";
+  EXPECT_EQ(ReadFile(trash + "files/" + name), "contents");
+  std::string info = ReadFile(trash + "info/" + name + ".trashinfo");
+  EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
+  EXPECT_NE(info.find("Path=" + Home().path + "/doc%E9%201.txt\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("DeletionDate="), std::string::npos);
+
+  // A symbolic link goes itself, not what it points to.
+  Write(Home().path + "/target", "t");
+  ASSERT_EQ(::symlink("target", (Home().path + "/link").c_str()), 0);
+  ASSERT_EQ(MoveToTrash(Home().path + "/link"), 0);
+  EXPECT_EQ(ReadFile(Home().path + "/target"), "t");
+  EXPECT_TRUE(S_ISLNK(LStat(trash + "files/link")->st_mode));
+}
+
+TEST(Trash, FailuresKeepTheFileAndSayWhy) {
+  std::string message;
+  EXPECT_EQ(MoveToTrash(Home().path + "/missing", &message), ENOENT);
+  EXPECT_FALSE(message.empty());
+
+  // GIO does not trash on system mounts such as /dev/shm.
+  tspot::test::TempDir t;
+  if (t.path().rfind("/dev/shm/", 0) != 0) GTEST_SKIP() << "no /dev/shm here";
+  std::string f = t.write("f", "x");
+  message.clear();
+  EXPECT_NE(MoveToTrash(f, &message), 0);
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(ReadFile(f), "x");
+}
+
+}  // namespace
