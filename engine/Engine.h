@@ -29,6 +29,11 @@ struct TEngine {
   // For each catalogue entry, the group row (0-based, in order found) the finder put it in,
   // or -1. Filled by the group finder; lets a listing reuse what the search proved.
   std::vector<int> GroupOf;
+  // For each catalogue entry, what the group finder learned of its bytes: entries with the same
+  // value >= 0 hold equal bytes over the compared range; -1 cannot be compared (missing,
+  // unreadable, shorter than the range); -2 unknown (not examined, or its file had changed
+  // since the scan). Filled with GroupOf and trusted only while GroupOf covers the catalogue.
+  std::vector<int> ClassOf;
 };
 
 }  // namespace tspot::engine

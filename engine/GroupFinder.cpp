@@ -1,14 +1,295 @@
-// Placeholder until the comparison and the group finder land: records no group.
 #include "engine/GroupFinder.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+#include "engine/CompareOptions.h"
+#include "engine/ContentClassifier.h"
+#include "engine/EventPump.h"
+#include "engine/IsEqual.h"
+#include "engine/SearchDriver.h"
+#include "engine/SizeFormat.h"
+#include "engine/WorkerPool.h"
+
 namespace tspot::engine {
-void FindAllActionExecute(TEngine&, SearchHost&) {}
-void NexActionExecute(TEngine&, SearchHost&) {}
-void ListGroup(TEngine& eng, SearchHost& host, int caption) {
-  eng.nCurrent = caption - 1;
-  NexActionExecute(eng, host);
+
+std::string SummaryText(const TEngine& eng) {
+  return std::to_string(eng.nGroups) + " groups, " + std::to_string(eng.nFiles) + " files, " +
+         MyFormat2(eng.nFirst, eng.nSecond);
 }
-void AddFile(TEngine&, SearchHost& host, int index) {
-  host.AddEqualFile(index);
+
+namespace {
+
+constexpr size_t kJobItems = 256;      // runs are batched into jobs of about this many entries
+constexpr size_t kAheadItems = 16384;  // entries handed to the workers ahead of the walk
+constexpr size_t kAheadJobs = 64;
+
+// Runs of equal size handed to a worker together, and what it found.
+struct Job {
+  std::vector<Run> runs;
+  std::vector<int> begin;  // catalogue index of each run's first entry
+  std::vector<std::vector<ItemOutcome>> out;
+  size_t items = 0;
+  bool done = false;
+  bool aborted = false;
+};
+
+class Finder {
+ public:
+  Finder(TEngine& eng, SearchHost& host) : eng_(eng), host_(host), pump_(host) {}
+  void Run();
+  bool infoDirty = false;
+
+ private:
+  void Dispatch();
+  bool Wait(Job& job);
+  void Progress(int index);
+  void Walk(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out);
+  void Emit(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out, int anchor,
+            const std::vector<int>& members);
+
+  TEngine& eng_;
+  SearchHost& host_;
+  EventPump pump_;
+  size_t next_ = 0;  // first catalogue entry not handed out yet
+  size_t ahead_ = 0;
+  int rows_ = 0;  // group rows added by this run
+  std::atomic<bool> abort_{false};
+
+  std::mutex mutex_;
+  std::condition_variable doneCv_;
+  std::deque<std::unique_ptr<Job>> jobs_;
+  std::vector<std::unique_ptr<ContentClassifier>> classifiers_;
+  std::unique_ptr<WorkerPool> pool_;  // destroyed first: no task outlives the jobs
+};
+
+void Finder::Run() {
+  const unsigned threads = WorkerPool::DefaultThreads();
+  for (unsigned k = 0; k < threads; ++k)
+    classifiers_.push_back(std::make_unique<ContentClassifier>(eng_.bCancel, &abort_));
+  pool_ = std::make_unique<WorkerPool>(threads);
+
+  Dispatch();
+  while (!jobs_.empty()) {
+    Job& job = *jobs_.front();
+    if (!Wait(job)) break;
+    bool stop = false;
+    for (size_t r = 0; r < job.runs.size(); ++r) {
+      if (eng_.bCancel) {  // tested before each run: a run's comparisons finish as one
+        stop = true;
+        break;
+      }
+      Walk(job.runs[r], job.begin[r], job.out[r]);
+      if (pump_.Due()) Progress(job.begin[r]);
+    }
+    if (stop) break;
+    ahead_ -= job.items;
+    jobs_.pop_front();
+    Dispatch();
+  }
+  abort_ = true;
+  pool_.reset();
 }
+
+// Hands runs of two or more entries to the workers, in catalogue order, while the number of
+// entries waiting stays small.
+void Finder::Dispatch() {
+  const auto& list = eng_.FileList;
+  const size_t n = list.size();
+  while (next_ < n && ahead_ < kAheadItems && jobs_.size() < kAheadJobs) {
+    auto job = std::make_unique<Job>();
+    while (next_ < n && job->items < kJobItems) {
+      size_t e = next_ + 1;
+      while (e < n && list[e].Size == list[next_].Size) ++e;
+      if (e - next_ >= 2) {
+        engine::Run run;
+        run.size = list[next_].Size;
+        run.opts = ReadCompareOptions(host_);
+        run.items.reserve(e - next_);
+        for (size_t k = next_; k < e; ++k) {
+          const FINFO& f = list[k];
+          RunItem item;
+          item.index = static_cast<int>(k);
+          item.name = ContentName(f);
+          if (f.Path() != item.name) item.path = f.Path();
+          item.scanId = f.Id;
+          item.scanMTime = f.MTime;
+          run.items.push_back(std::move(item));
+        }
+        job->begin.push_back(static_cast<int>(next_));
+        job->runs.push_back(std::move(run));
+        job->items += e - next_;
+      }
+      next_ = e;
+    }
+    if (job->runs.empty()) break;
+    ahead_ += job->items;
+    Job* jp = job.get();
+    jobs_.push_back(std::move(job));
+    pool_->Submit([this, jp](unsigned worker) {
+      bool ok = true;
+      jp->out.resize(jp->runs.size());
+      for (size_t r = 0; r < jp->runs.size() && ok; ++r)
+        ok = classifiers_[worker]->Classify(jp->runs[r], jp->out[r]);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jp->done = true;
+        jp->aborted = !ok;
+      }
+      doneCv_.notify_all();
+    });
+  }
+}
+
+// Waits for a job, letting the host handle its events every ~20 ms. False on cancel.
+bool Finder::Wait(Job& job) {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (doneCv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return job.done; }))
+        return !job.aborted;
+    }
+    if (pump_.Due()) Progress(job.begin.front());
+    if (eng_.bCancel) return false;
+  }
+}
+
+void Finder::Progress(int index) {
+  WriteCurrent(eng_, host_, std::to_string(index));
+  if (infoDirty) {
+    host_.SetInfoText(SummaryText(eng_));
+    infoDirty = false;
+  }
+  pump_.Now();
+}
+
+// The groups of one run: anchors in catalogue order among entries not yet grouped whose own
+// path exists; each takes every later ungrouped entry that is equal to it.
+void Finder::Walk(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out) {
+  const int n = static_cast<int>(out.size());
+  for (int k = 0; k < n; ++k)
+    eng_.ClassOf[static_cast<size_t>(begin + k)] =
+        out[static_cast<size_t>(k)].fresh ? out[static_cast<size_t>(k)].cls : -2;
+
+  const bool sameName = run.opts.sameName;
+  // Entries equal by bytes (and, with "Same name", by name) lie together in byBytes; entries
+  // that are one file lie together in byId. Equal identity implies equal bytes except where
+  // the bytes could not be read, and except across names under "Same name".
+  std::vector<int> byBytes, byId;
+  bool needId = sameName;
+  for (int k = 0; k < n; ++k) {
+    const ItemOutcome& o = out[static_cast<size_t>(k)];
+    if (o.cls >= 0) byBytes.push_back(k);
+    if (o.exists) {
+      byId.push_back(k);
+      if (o.cls < 0) needId = true;
+    }
+  }
+  auto bytesKey = [&](int k) {
+    const ItemOutcome& o = out[static_cast<size_t>(k)];
+    return std::tie(o.cls, o.nameKey);
+  };
+  std::stable_sort(byBytes.begin(), byBytes.end(),
+                   [&](int a, int b) { return bytesKey(a) < bytesKey(b); });
+  auto idKey = [&](int k) {
+    const auto& id = out[static_cast<size_t>(k)].id;
+    return std::make_pair(id.dev, id.ino);
+  };
+  if (needId)
+    std::stable_sort(byId.begin(), byId.end(), [&](int a, int b) { return idKey(a) < idKey(b); });
+  else
+    byId.clear();
+  std::vector<int> posBytes(static_cast<size_t>(n), -1), posId(static_cast<size_t>(n), -1);
+  for (size_t p = 0; p < byBytes.size(); ++p)
+    posBytes[static_cast<size_t>(byBytes[p])] = static_cast<int>(p);
+  for (size_t p = 0; p < byId.size(); ++p)
+    posId[static_cast<size_t>(byId[p])] = static_cast<int>(p);
+
+  std::vector<char> grouped(static_cast<size_t>(n), 0);
+  std::vector<int> members;
+  for (int a = 0; a < n; ++a) {
+    if (grouped[static_cast<size_t>(a)] || !out[static_cast<size_t>(a)].anchorOk) continue;
+    members.clear();
+    if (int p = posBytes[static_cast<size_t>(a)]; p >= 0) {
+      for (size_t q = static_cast<size_t>(p) + 1;
+           q < byBytes.size() && bytesKey(byBytes[q]) == bytesKey(a); ++q) {
+        int j = byBytes[q];
+        if (!grouped[static_cast<size_t>(j)]) {
+          grouped[static_cast<size_t>(j)] = 1;
+          members.push_back(j);
+        }
+      }
+    }
+    if (int p = posId[static_cast<size_t>(a)]; p >= 0) {
+      for (size_t q = static_cast<size_t>(p) + 1; q < byId.size() && idKey(byId[q]) == idKey(a);
+           ++q) {
+        int j = byId[q];
+        if (!grouped[static_cast<size_t>(j)]) {
+          grouped[static_cast<size_t>(j)] = 1;
+          members.push_back(j);
+        }
+      }
+    }
+    if (members.empty()) continue;
+    grouped[static_cast<size_t>(a)] = 1;
+    std::sort(members.begin(), members.end());
+    Emit(run, begin, out, a, members);
+  }
+}
+
+void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out,
+                  int anchor, const std::vector<int>& members) {
+  // Entries of unknown recorded size count with the size their file has now.
+  auto sizeOf = [&](int k) {
+    return run.size >= 0 ? run.size : std::max<int64_t>(out[static_cast<size_t>(k)].curSize, 0);
+  };
+  const int first = begin + anchor;
+  const int row = rows_++;
+  host_.AddGroup(first + 1, eng_.FileList[static_cast<size_t>(first)].Path());
+  const bool select = host_.EqualFileCount() == 1;
+  ++eng_.nGroups;
+  ++eng_.nFiles;
+  eng_.nFirst += sizeOf(anchor);
+  eng_.GroupOf[static_cast<size_t>(first)] = row;
+  for (int j : members) {
+    ++eng_.nFiles;
+    eng_.nSecond += sizeOf(j);
+    eng_.GroupOf[static_cast<size_t>(begin + j)] = row;
+  }
+  infoDirty = true;
+  if (select) {
+    host_.SetInfoText(SummaryText(eng_));
+    infoDirty = false;
+    host_.SelectGroup(row);
+  }
+}
+
+}  // namespace
+
+void FindAllActionExecute(TEngine& eng, SearchHost& host) {
+  // The host has no getter for the "Current" text; it shows nCurrent, empty for 0.
+  const std::string remembered = eng.nCurrent == 0 ? std::string() : std::to_string(eng.nCurrent);
+  eng.bCancel = false;
+  host.SetSearchActionEnabled(false);
+  host.SetCancelEnabled(true);
+  host.SetStatus("");
+  host.ClearGroups();
+  eng.GroupOf.assign(eng.FileList.size(), -1);
+  eng.ClassOf.assign(eng.FileList.size(), -2);
+
+  Finder finder(eng, host);
+  finder.Run();
+  if (finder.infoDirty) host.SetInfoText(SummaryText(eng));
+
+  host.SetStatus("");
+  WriteCurrent(eng, host, remembered);
+  host.SetSearchActionEnabled(true);
+  host.SetCancelEnabled(false);
+}
+
 }  // namespace tspot::engine

@@ -1,0 +1,473 @@
+#include "engine/ContentClassifier.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/FileReader.h"
+#include "platform/CaseFold.h"
+
+namespace tspot::engine {
+
+namespace {
+
+constexpr int64_t kBlock = 4096;                     // head and tail blocks
+constexpr size_t kKeepBudget = size_t{16} << 20;     // copies of small files kept per run
+constexpr size_t kLockstepBudget = size_t{8} << 20;  // buffers of one lockstep pass
+constexpr size_t kMinChunk = size_t{64} << 10;
+constexpr size_t kMaxChunk = size_t{1} << 20;
+constexpr size_t kMaxOpen = 64;  // files read in step at once
+
+struct Key {
+  uint64_t lo = 0, hi = 0;
+  friend bool operator==(const Key&, const Key&) = default;
+  friend bool operator<(const Key& a, const Key& b) {
+    return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
+  }
+};
+
+Key KeyOf(const XXH128_hash_t& h) {
+  return Key{h.low64, h.high64};
+}
+
+}  // namespace
+
+struct ContentClassifier::UFile {
+  int firstItem = 0;  // first item (in catalogue order) naming this file
+  platform::FileId id;
+  int64_t curSize = 0;
+  int64_t range = -1;  // bytes compared; -1: cannot take part (ended early, unreadable)
+  bool hashed = false;
+  Key key;
+  size_t keptOff = SIZE_MAX;  // offset of a kept copy in kept_
+  int cls = -1;
+  Fd fd;  // open while the file is being compared
+};
+
+ContentClassifier::ContentClassifier(const std::atomic<bool>& cancel,
+                                     const std::atomic<bool>* abort)
+    : cancel_(cancel), abort_(abort) {}
+
+ContentClassifier::~ContentClassifier() = default;
+
+bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) {
+  run_ = &run;
+  files_.clear();
+  kept_.clear();
+  const size_t n = run.items.size();
+  out.assign(n, ItemOutcome{});
+  itemFile_.assign(n, -1);
+
+  const int64_t size = run.size;
+  const int64_t fixedRange = size >= 0 ? ComparedRange(size, run.opts.limit) : -1;
+
+  // A run whose entries all name one file (a file and its links) needs no read at all; only
+  // when the scan saw at least two files are small files read right away.
+  bool manyFiles = false;
+  {
+    std::unordered_set<platform::FileId, platform::FileIdHash> seen;
+    for (const RunItem& it : run.items) {
+      if (!it.scanId.valid() || (!seen.empty() && !seen.count(it.scanId))) {
+        manyFiles = true;
+        break;
+      }
+      seen.insert(it.scanId);
+    }
+  }
+  const bool readOnProbe = manyFiles && fixedRange > 0 && fixedRange <= kSmall;
+
+  std::unordered_map<platform::FileId, int, platform::FileIdHash> byId;
+  for (size_t i = 0; i < n; ++i) {
+    if (Cancelled()) return false;
+    const RunItem& item = run.items[i];
+    ItemOutcome& o = out[i];
+    struct stat st;
+    bool found = false, readable = true;
+    Fd fd;
+    if (readOnProbe) {
+      fd = OpenForReading(item.name, st);
+      found = fd.ok();
+    }
+    if (!found) {
+      auto s = platform::Stat(item.name);
+      if (s && S_ISREG(s->st_mode)) {
+        st = *s;
+        found = true;
+        readable = !readOnProbe;  // open failed: unreadable (or replaced meanwhile)
+      }
+    }
+    o.anchorOk = item.path.empty() ? found : platform::FileExists(item.path);
+    if (run.opts.sameName) o.nameKey = platform::ToUpperUtf8(platform::BaseName(item.name));
+    if (!found) continue;
+    o.exists = true;
+    o.id = platform::IdOf(st);
+    o.curSize = static_cast<int64_t>(st.st_size);
+    o.fresh = size >= 0 && o.id == item.scanId && platform::MTimeNs(st) == item.scanMTime &&
+              o.curSize == size;
+
+    auto [it, isNew] = byId.try_emplace(o.id, static_cast<int>(files_.size()));
+    itemFile_[i] = it->second;
+    if (!isNew) continue;  // one file under another name: its bytes are those already seen
+    UFile& f = files_.emplace_back();
+    f.firstItem = static_cast<int>(i);
+    f.id = o.id;
+    f.curSize = o.curSize;
+    if (size >= 0) {
+      f.range = f.curSize >= fixedRange ? fixedRange : -1;  // a shorter file ended early
+    } else {
+      const int64_t lim = run.opts.limit;
+      f.range = lim >= 0 && f.curSize >= lim ? lim : f.curSize;  // to its end, or the limit
+    }
+    if (!readable) f.range = -1;
+    if (readOnProbe && f.range > 0) {
+      f.fd = std::move(fd);
+      ReadSmall(static_cast<int>(files_.size()) - 1, true);
+    }
+  }
+
+  // Files of equal compared range can be equal; sort them into such groups.
+  std::vector<int> valid;
+  for (size_t f = 0; f < files_.size(); ++f)
+    if (files_[f].range >= 0) valid.push_back(static_cast<int>(f));
+  std::stable_sort(valid.begin(), valid.end(),
+                   [&](int a, int b) { return files_[a].range < files_[b].range; });
+  for (size_t b = 0; b < valid.size();) {
+    size_t e = b + 1;
+    while (e < valid.size() && files_[valid[e]].range == files_[valid[b]].range) ++e;
+    Group g(valid.begin() + static_cast<std::ptrdiff_t>(b),
+            valid.begin() + static_cast<std::ptrdiff_t>(e));
+    std::sort(g.begin(), g.end());
+    if (g.size() == 1)
+      Settle(g);  // no other file of this length: nothing to compare it with
+    else
+      SettleGroup(g, files_[g[0]].range);
+    if (Cancelled()) return false;
+    b = e;
+  }
+
+  for (size_t i = 0; i < n; ++i)
+    if (itemFile_[i] >= 0) out[i].cls = files_[static_cast<size_t>(itemFile_[i])].cls;
+  files_.clear();  // closes what is still open
+  kept_.clear();
+  return !Cancelled();
+}
+
+// Reads the whole compared range of a small file and keys it; keeps a copy while the budget
+// allows, so that equal keys can be confirmed without a second read.
+void ContentClassifier::ReadSmall(int fi, bool keep) {
+  UFile& f = files_[static_cast<size_t>(fi)];
+  if (!f.fd.ok()) {
+    struct stat st;
+    f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
+    if (!f.fd.ok() || platform::IdOf(st) != f.id) {
+      f.range = -1;
+      f.fd.Close();
+      return;
+    }
+  }
+  const size_t len = static_cast<size_t>(f.range);
+  char* dst;
+  if (keep && kept_.size() + len <= kKeepBudget) {
+    f.keptOff = kept_.size();
+    kept_.resize(kept_.size() + len);
+    dst = kept_.data() + f.keptOff;
+  } else {
+    if (buf_.size() < len) buf_.resize(len);
+    dst = buf_.data();
+  }
+  if (ReadAt(f.fd.get(), dst, len, 0) != f.range) {
+    f.range = -1;
+    if (f.keptOff != SIZE_MAX) kept_.resize(f.keptOff);
+    f.keptOff = SIZE_MAX;
+  } else {
+    f.key = KeyOf(XXH3_128bits(dst, len));
+    f.hashed = true;
+  }
+  f.fd.Close();
+}
+
+void ContentClassifier::Settle(const Group& part) {
+  int first = *std::min_element(part.begin(), part.end());
+  int cls = run_->items[static_cast<size_t>(files_[static_cast<size_t>(first)].firstItem)].index;
+  for (int f : part) {
+    files_[static_cast<size_t>(f)].cls = cls;
+    files_[static_cast<size_t>(f)].fd.Close();
+  }
+}
+
+void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
+  std::vector<Group> parts;
+  if (range == 0) {
+    // Nothing to compare, but each file must still open.
+    Group ok;
+    for (int fi : g) {
+      UFile& f = files_[static_cast<size_t>(fi)];
+      struct stat st;
+      Fd fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
+      if (fd.ok() && platform::IdOf(st) == f.id)
+        ok.push_back(fi);
+      else
+        f.range = -1;
+    }
+    if (!ok.empty()) Settle(ok);
+    return;
+  }
+  if (range <= kSmall) {
+    Group ok;
+    for (int fi : g) {
+      if (!files_[static_cast<size_t>(fi)].hashed) ReadSmall(fi, true);
+      if (files_[static_cast<size_t>(fi)].range >= 0) ok.push_back(fi);
+      if (Cancelled()) return;
+    }
+    std::stable_sort(ok.begin(), ok.end(), [&](int a, int b) {
+      return files_[static_cast<size_t>(a)].key < files_[static_cast<size_t>(b)].key;
+    });
+    for (size_t b = 0; b < ok.size();) {
+      size_t e = b + 1;
+      const Key& k = files_[static_cast<size_t>(ok[b])].key;
+      while (e < ok.size() && files_[static_cast<size_t>(ok[e])].key == k) ++e;
+      Group same(ok.begin() + static_cast<std::ptrdiff_t>(b),
+                 ok.begin() + static_cast<std::ptrdiff_t>(e));
+      b = e;
+      if (same.size() == 1) {
+        Settle(same);
+        continue;
+      }
+      bool allKept = std::all_of(same.begin(), same.end(), [&](int fi) {
+        return files_[static_cast<size_t>(fi)].keptOff != SIZE_MAX;
+      });
+      if (allKept) {
+        // Equal keys propose; the kept bytes decide.
+        std::vector<Group> exact;
+        for (int fi : same) {
+          const char* mine = kept_.data() + files_[static_cast<size_t>(fi)].keptOff;
+          auto it = std::find_if(exact.begin(), exact.end(), [&](const Group& p) {
+            return std::memcmp(kept_.data() + files_[static_cast<size_t>(p[0])].keptOff, mine,
+                               static_cast<size_t>(range)) == 0;
+          });
+          if (it == exact.end())
+            exact.push_back({fi});
+          else
+            it->push_back(fi);
+        }
+        for (const Group& p : exact) Settle(p);
+      } else {
+        parts.clear();
+        Lockstep(same, range, parts);
+        for (const Group& p : parts) Settle(p);
+      }
+      if (Cancelled()) return;
+    }
+    return;
+  }
+
+  std::vector<Group> groups{g};
+  SplitByKey(groups, range, 0);  // head
+  SplitByKey(groups, range, 1);  // tail
+  for (const Group& grp : groups) {
+    if (Cancelled()) return;
+    std::vector<Group> cand{grp};
+    if (grp.size() > kMaxOpen) SplitByKey(cand, range, 2);  // whole-file keys first
+    for (const Group& c : cand) {
+      parts.clear();
+      Lockstep(c, range, parts);
+      for (const Group& p : parts) Settle(p);
+    }
+  }
+}
+
+// Splits each group by a key of its files' bytes: 0 the head block, 1 the tail block, 2 the
+// whole range. Files whose key stands alone are settled as distinct; files that fail to read
+// drop out (class -1). Groups keep their files open between stages while they are small.
+void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, int stage) {
+  std::vector<Group> next;
+  XXH3_state_t* state = stage == 2 ? XXH3_createState() : nullptr;
+  for (const Group& g : groups) {
+    Group ok;
+    for (int fi : g) {
+      if (Cancelled()) break;
+      UFile& f = files_[static_cast<size_t>(fi)];
+      if (!f.fd.ok()) {
+        struct stat st;
+        f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
+        if (!f.fd.ok() || platform::IdOf(st) != f.id) {
+          f.range = -1;
+          f.fd.Close();
+          continue;
+        }
+      }
+      bool good = true;
+      if (stage < 2) {
+        const int64_t len = std::min(kBlock, range);
+        const int64_t off = stage == 0 ? 0 : range - len;
+        if (buf_.size() < static_cast<size_t>(len)) buf_.resize(static_cast<size_t>(len));
+        good = ReadAt(f.fd.get(), buf_.data(), static_cast<size_t>(len), off) == len;
+        if (good) f.key = KeyOf(XXH3_128bits(buf_.data(), static_cast<size_t>(len)));
+      } else {
+        AdviseSequential(f.fd.get());
+        if (buf_.size() < kMaxChunk) buf_.resize(kMaxChunk);
+        XXH3_128bits_reset(state);
+        for (int64_t off = 0; good && off < range; off += static_cast<int64_t>(kMaxChunk)) {
+          if (Cancelled()) {
+            good = false;
+            break;
+          }
+          const auto len =
+              static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kMaxChunk), range - off));
+          good = ReadAt(f.fd.get(), buf_.data(), len, off) == static_cast<int64_t>(len);
+          if (good) XXH3_128bits_update(state, buf_.data(), len);
+        }
+        if (good) f.key = KeyOf(XXH3_128bits_digest(state));
+      }
+      if (!good) {
+        f.range = -1;
+        f.fd.Close();
+        continue;
+      }
+      if (g.size() > kMaxOpen) f.fd.Close();
+      ok.push_back(fi);
+    }
+    std::stable_sort(ok.begin(), ok.end(), [&](int a, int b) {
+      return files_[static_cast<size_t>(a)].key < files_[static_cast<size_t>(b)].key;
+    });
+    for (size_t b = 0; b < ok.size();) {
+      size_t e = b + 1;
+      while (e < ok.size() &&
+             files_[static_cast<size_t>(ok[e])].key == files_[static_cast<size_t>(ok[b])].key)
+        ++e;
+      Group same(ok.begin() + static_cast<std::ptrdiff_t>(b),
+                 ok.begin() + static_cast<std::ptrdiff_t>(e));
+      if (same.size() == 1)
+        Settle(same);
+      else
+        next.push_back(std::move(same));
+      b = e;
+    }
+  }
+  if (state) XXH3_freeState(state);
+  groups = std::move(next);
+}
+
+// Exact partition of `g` by the bytes of the compared range. At most kMaxOpen files are read in
+// step; a larger group is taken in batches, each with one file of every part found so far.
+void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Group>& parts) {
+  if (g.size() <= kMaxOpen) {
+    LockstepOpen(g, range, parts);
+    return;
+  }
+  std::vector<Group> acc;
+  size_t next = 0;
+  while (next < g.size() && !Cancelled()) {
+    Group batch;
+    std::vector<int> repOf;  // rep file -> acc index
+    for (size_t k = 0; k < acc.size(); ++k) {
+      auto rep = std::find_if(acc[k].begin(), acc[k].end(),
+                              [&](int fi) { return files_[static_cast<size_t>(fi)].range >= 0; });
+      if (rep == acc[k].end()) continue;
+      batch.push_back(*rep);
+      repOf.push_back(static_cast<int>(k));
+    }
+    const size_t reps = batch.size();
+    size_t take = reps + 1 < kMaxOpen ? kMaxOpen - reps : 1;
+    for (; take > 0 && next < g.size(); --take) batch.push_back(g[next++]);
+    std::vector<Group> sub;
+    LockstepOpen(batch, range, sub);
+    for (int fi : batch) files_[static_cast<size_t>(fi)].fd.Close();
+    for (Group& p : sub) {
+      int target = -1;
+      for (int fi : p) {
+        auto it = std::find(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(reps), fi);
+        if (it != batch.begin() + static_cast<std::ptrdiff_t>(reps)) {
+          target = repOf[static_cast<size_t>(it - batch.begin())];
+          break;
+        }
+      }
+      if (target < 0) {
+        acc.push_back(std::move(p));
+        continue;
+      }
+      for (int fi : p)
+        if (std::find(acc[static_cast<size_t>(target)].begin(),
+                      acc[static_cast<size_t>(target)].end(),
+                      fi) == acc[static_cast<size_t>(target)].end())
+          acc[static_cast<size_t>(target)].push_back(fi);
+    }
+  }
+  for (Group& p : acc) {
+    Group ok;
+    for (int fi : p)
+      if (files_[static_cast<size_t>(fi)].range >= 0) ok.push_back(fi);
+    if (!ok.empty()) parts.push_back(std::move(ok));
+  }
+}
+
+void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<Group>& parts) {
+  Group live;
+  for (int fi : g) {
+    UFile& f = files_[static_cast<size_t>(fi)];
+    if (f.range < 0) continue;
+    if (!f.fd.ok()) {
+      struct stat st;
+      f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
+      if (!f.fd.ok() || platform::IdOf(st) != f.id) {
+        f.range = -1;
+        f.fd.Close();
+        continue;
+      }
+    }
+    if (range > static_cast<int64_t>(kMaxChunk)) AdviseSequential(f.fd.get());
+    live.push_back(fi);
+  }
+  if (live.size() < 2) {
+    for (int fi : live) parts.push_back({fi});
+    return;
+  }
+  size_t chunk = std::clamp(kLockstepBudget / live.size(), kMinChunk, kMaxChunk);
+  if (static_cast<int64_t>(chunk) > range) chunk = static_cast<size_t>(range);
+  // Slot of each live file in the buffer.
+  std::unordered_map<int, size_t> slot;
+  for (size_t k = 0; k < live.size(); ++k) slot[live[k]] = k;
+  if (buf_.size() < chunk * live.size()) buf_.resize(chunk * live.size());
+  auto bytesOf = [&](int fi) { return buf_.data() + slot[fi] * chunk; };
+
+  std::vector<Group> open{live};
+  for (int64_t off = 0; off < range && !open.empty(); off += static_cast<int64_t>(chunk)) {
+    if (Cancelled()) return;
+    const auto len =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), range - off));
+    std::vector<Group> next;
+    for (const Group& s : open) {
+      std::vector<Group> split;
+      for (int fi : s) {
+        UFile& f = files_[static_cast<size_t>(fi)];
+        if (ReadAt(f.fd.get(), bytesOf(fi), len, off) != static_cast<int64_t>(len)) {
+          f.range = -1;  // ended early or failed: never equal
+          f.fd.Close();
+          continue;
+        }
+        auto it = std::find_if(split.begin(), split.end(), [&](const Group& p) {
+          return std::memcmp(bytesOf(p[0]), bytesOf(fi), len) == 0;
+        });
+        if (it == split.end())
+          split.push_back({fi});
+        else
+          it->push_back(fi);
+      }
+      for (Group& p : split) {
+        if (p.size() == 1) {
+          files_[static_cast<size_t>(p[0])].fd.Close();
+          parts.push_back(std::move(p));
+        } else {
+          next.push_back(std::move(p));
+        }
+      }
+    }
+    open = std::move(next);
+  }
+  for (Group& p : open) parts.push_back(std::move(p));
+}
+
+}  // namespace tspot::engine

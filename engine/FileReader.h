@@ -1,0 +1,50 @@
+#pragma once
+// Reading file contents for the comparison: opening without touching the access time where
+// permitted, reads that loop over short reads, and an owning descriptor.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tspot::engine {
+
+// An open descriptor, closed when the object goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Close(); }
+  Fd(Fd&& o) noexcept : fd_(o.Release()) {}
+  Fd& operator=(Fd&& o) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  int Release() {
+    int f = fd_;
+    fd_ = -1;
+    return f;
+  }
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens `path` read-only (O_NOATIME when the file's owner allows it, else without; O_NONBLOCK so
+// that a FIFO put in a file's place never blocks) and checks that it is a regular file. `st`
+// receives the fstat result. An invalid Fd when it cannot be opened or is not a regular file.
+Fd OpenForReading(const std::string& path, struct stat& st);
+
+// Reads up to `n` bytes at `offset`, looping over short reads and interruptions. Returns the
+// count read (less than `n` only at the end of the file), or -1 on a read error.
+int64_t ReadAt(int fd, char* buf, size_t n, int64_t offset);
+
+// Tells the kernel that the file will be read from start to end (larger read-ahead).
+void AdviseSequential(int fd);
+
+}  // namespace tspot::engine

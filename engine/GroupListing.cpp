@@ -1,0 +1,217 @@
+// The group listing: the members of one group as rows of the equal-files list.
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/CompareOptions.h"
+#include "engine/EventPump.h"
+#include "engine/GroupFinder.h"
+#include "engine/IsEqual.h"
+#include "engine/SearchDriver.h"
+#include "platform/CaseFold.h"
+#include "platform/FileSystem.h"
+
+namespace tspot::engine {
+
+namespace {
+
+// Bumped by every listing; a listing that sees another number after handling events has been
+// superseded by a listing nested inside it (the user picked another group meanwhile).
+unsigned gListing = 0;
+
+class Listing {
+ public:
+  Listing(TEngine& eng, SearchHost& host)
+      : eng_(eng), host_(host), pump_(host), generation_(++gListing) {}
+  void Run();
+
+ private:
+  struct Now {
+    bool exists = false;
+    bool fresh = false;  // still the file the scan saw: cached results hold for it
+    platform::FileId id;
+  };
+  enum class Eq { kNo, kYes, kSuperseded };
+
+  bool Superseded() const { return gListing != generation_; }
+  const Now& StatOf(int k);
+  bool Members(int a, std::vector<int>& members);
+  Eq Equal(int a, int j, bool aFresh);
+  Eq ReadAndCompare(int a, int j);
+  void Pump(int anchor);
+
+  TEngine& eng_;
+  SearchHost& host_;
+  EventPump pump_;
+  const unsigned generation_;
+  CompareOptions opts_;
+  bool cache_ = false;
+  std::unordered_map<int, Now> now_;
+};
+
+const Listing::Now& Listing::StatOf(int k) {
+  auto [it, isNew] = now_.try_emplace(k);
+  if (!isNew) return it->second;
+  const FINFO& f = eng_.FileList[static_cast<size_t>(k)];
+  Now& n = it->second;
+  auto st = platform::Stat(ContentName(f));
+  if (st && S_ISREG(st->st_mode)) {
+    n.exists = true;
+    n.id = platform::IdOf(*st);
+    n.fresh = f.Size >= 0 && n.id == f.Id && platform::MTimeNs(*st) == f.MTime &&
+              static_cast<int64_t>(st->st_size) == f.Size;
+  }
+  return n;
+}
+
+void Listing::Pump(int anchor) {
+  if (!pump_.Due()) return;
+  WriteCurrent(eng_, host_, std::to_string(anchor));
+  pump_.Now();
+}
+
+// Compares the files on a helper thread while the host keeps handling events.
+Listing::Eq Listing::ReadAndCompare(int a, int j) {
+  FINFO fa = eng_.FileList[static_cast<size_t>(a)];
+  FINFO fj = eng_.FileList[static_cast<size_t>(j)];
+  std::atomic<bool> stop{false};
+  std::packaged_task<bool()> task([&] { return IsEqual(fa, fj, opts_, &stop); });
+  auto result = task.get_future();
+  std::thread worker(std::move(task));
+  while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    Pump(a);
+    if (Superseded() || eng_.bCancel) {
+      stop = true;
+      worker.join();
+      return Eq::kSuperseded;
+    }
+  }
+  worker.join();
+  return result.get() ? Eq::kYes : Eq::kNo;
+}
+
+Listing::Eq Listing::Equal(int a, int j, bool aFresh) {
+  const Now& nj = StatOf(j);
+  if (!nj.exists) return Eq::kNo;
+  const Now& na = StatOf(a);
+  if (na.exists && na.id == nj.id) return Eq::kYes;
+  const FINFO& fa = eng_.FileList[static_cast<size_t>(a)];
+  const FINFO& fj = eng_.FileList[static_cast<size_t>(j)];
+  if (opts_.sameName && !platform::EqualsIgnoreCase(platform::BaseName(ContentName(fa)),
+                                                    platform::BaseName(ContentName(fj))))
+    return Eq::kNo;
+  const int cj = eng_.ClassOf[static_cast<size_t>(j)];
+  if (aFresh && nj.fresh && cj != -2) {
+    const int ca = eng_.ClassOf[static_cast<size_t>(a)];
+    return ca >= 0 && ca == cj ? Eq::kYes : Eq::kNo;
+  }
+  return ReadAndCompare(a, j);
+}
+
+// The later entries of a's size that are equal to a. False when superseded or cancelled.
+bool Listing::Members(int a, std::vector<int>& members) {
+  members.clear();
+  const auto& list = eng_.FileList;
+  const int n = static_cast<int>(list.size());
+  const FINFO& fa = list[static_cast<size_t>(a)];
+  const Now& na = StatOf(a);
+  const bool aFresh = cache_ && na.fresh && eng_.ClassOf[static_cast<size_t>(a)] != -2;
+  const int ga = cache_ ? eng_.GroupOf[static_cast<size_t>(a)] : -1;
+  const int ca = cache_ ? eng_.ClassOf[static_cast<size_t>(a)] : -2;
+  for (int j = a + 1; j < n && list[static_cast<size_t>(j)].Size == fa.Size; ++j) {
+    if (cache_) {
+      const int gj = eng_.GroupOf[static_cast<size_t>(j)];
+      if (gj >= 0 && gj != ga) continue;  // the search listed it in another group
+      if (aFresh) {
+        // What the search proved different stays different; only entries of a's class, of
+        // a's file, or not settled by the search are looked at again.
+        const int cj = eng_.ClassOf[static_cast<size_t>(j)];
+        const bool sameFile = fa.Id.valid() && list[static_cast<size_t>(j)].Id == fa.Id;
+        if (!((ca >= 0 && cj == ca) || cj == -2 || sameFile)) continue;
+      }
+    }
+    Eq eq = Equal(a, j, aFresh);
+    if (eq == Eq::kSuperseded) return false;
+    if (eq == Eq::kYes) members.push_back(j);
+    Pump(a);
+    if (Superseded()) return false;
+  }
+  return true;
+}
+
+void Listing::Run() {
+  eng_.bCancel = false;
+  const int n = static_cast<int>(eng_.FileList.size());
+  if (eng_.nCurrent >= n || eng_.nCurrent < 0) eng_.nCurrent = 0;
+  host_.SetStatus("");
+  host_.ClearEqualFiles();
+  opts_ = ReadCompareOptions(host_);
+  cache_ = eng_.GroupOf.size() == static_cast<size_t>(n) &&
+           eng_.ClassOf.size() == static_cast<size_t>(n);
+
+  const auto& list = eng_.FileList;
+  std::vector<int> members;
+  int a = eng_.nCurrent;
+  bool found = false;
+  while (!eng_.bCancel && !found && a < n) {
+    const bool hasPeer =
+        a + 1 < n && list[static_cast<size_t>(a + 1)].Size == list[static_cast<size_t>(a)].Size;
+    if (hasPeer && platform::FileExists(list[static_cast<size_t>(a)].Path())) {
+      if (!Members(a, members)) return;
+      found = !members.empty();
+    }
+    if (!found) ++a;
+    Pump(a);
+    if (Superseded()) return;
+  }
+  if (Superseded()) return;
+  if (!found) {
+    WriteCurrent(eng_, host_, "");
+    host_.SetStatus("Nothing found");
+    host_.ReleasePreview();
+    return;
+  }
+
+  AddFile(eng_, host_, a);
+  for (int j : members) AddFile(eng_, host_, j);
+  std::vector<int> order = host_.SortEqualFiles();
+  WriteCurrent(eng_, host_, std::to_string(members.back() + 1));
+  std::vector<bool> selected(order.size(), false);
+  bool any = false;
+  for (size_t r = 0; r < order.size(); ++r) {
+    if (LooksLikeCopy(list[static_cast<size_t>(order[r])].Path())) {
+      selected[r] = true;
+      any = true;
+    }
+  }
+  if (!any && !selected.empty()) selected.back() = true;
+  host_.SelectEqualFiles(selected);
+  host_.DrawItem();
+  host_.ProcessEvents();
+}
+
+}  // namespace
+
+bool LooksLikeCopy(const std::string& path) {
+  std::string_view name = platform::BaseName(path);
+  for (const char* mark : {" - copia", " - copy", "Copia de", "Copy of"})
+    if (name.find(mark) != std::string_view::npos) return true;
+  return false;
+}
+
+void NexActionExecute(TEngine& eng, SearchHost& host) {
+  Listing(eng, host).Run();
+}
+
+void ListGroup(TEngine& eng, SearchHost& host, int caption) {
+  eng.nCurrent = caption - 1;
+  NexActionExecute(eng, host);
+}
+
+void AddFile(TEngine&, SearchHost& host, int index) {
+  host.AddEqualFile(index);
+}
+
+}  // namespace tspot::engine

@@ -1,0 +1,75 @@
+#include "engine/IsEqual.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/FileReader.h"
+#include "platform/CaseFold.h"
+#include "platform/FileSystem.h"
+
+namespace tspot::engine {
+
+bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop) {
+  if (bytes <= 0) return true;
+  constexpr size_t kChunk = size_t{1} << 20;
+  const size_t chunk = bytes < static_cast<int64_t>(kChunk) ? static_cast<size_t>(bytes) : kChunk;
+  std::unique_ptr<char[]> b1(new char[chunk]), b2(new char[chunk]);
+  if (bytes > static_cast<int64_t>(kChunk)) {
+    AdviseSequential(fd1);
+    AdviseSequential(fd2);
+  }
+  for (int64_t off = 0; off < bytes;) {
+    if (stop && stop->load(std::memory_order_relaxed)) return false;
+    const size_t n =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), bytes - off));
+    if (ReadAt(fd1, b1.get(), n, off) != static_cast<int64_t>(n)) return false;
+    if (ReadAt(fd2, b2.get(), n, off) != static_cast<int64_t>(n)) return false;
+    if (std::memcmp(b1.get(), b2.get(), n) != 0) return false;
+    off += static_cast<int64_t>(n);
+  }
+  return true;
+}
+
+bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
+             const std::atomic<bool>* stop) {
+  const std::string& n1 = ContentName(a);
+  const std::string& n2 = ContentName(b);
+  auto st2 = platform::Stat(n2);
+  if (!st2 || !S_ISREG(st2->st_mode)) return false;
+  auto st1 = platform::Stat(n1);
+  if (st1 && S_ISREG(st1->st_mode) && platform::IdOf(*st1) == platform::IdOf(*st2)) return true;
+  if (opts.sameName && !platform::EqualsIgnoreCase(platform::BaseName(n1), platform::BaseName(n2)))
+    return false;
+
+  struct stat o1, o2;
+  Fd f1 = OpenForReading(n1, o1);
+  if (!f1.ok()) return false;
+  Fd f2 = OpenForReading(n2, o2);
+  if (!f2.ok()) return false;
+
+  int64_t range;
+  if (a.Size >= 0) {
+    range = ComparedRange(a.Size, opts.limit);
+    // Both must still hold the whole range (a shorter file ended early).
+    if (o1.st_size < range || o2.st_size < range) return false;
+  } else {
+    // Size unknown: to the ends of both files, or to the limit when both reach it.
+    const int64_t s1 = o1.st_size, s2 = o2.st_size;
+    if (opts.limit >= 0 && s1 >= opts.limit && s2 >= opts.limit) {
+      range = opts.limit;
+    } else {
+      if (s1 != s2) return false;
+      range = s1;
+    }
+  }
+  return SameBytes(f1.get(), f2.get(), range, stop);
+}
+
+bool IsEqual(TEngine& eng, SearchHost& host, int index1, int index2) {
+  const auto n = static_cast<int>(eng.FileList.size());
+  if (index1 < 0 || index2 < 0 || index1 >= n || index2 >= n) return false;
+  return IsEqual(eng.FileList[static_cast<size_t>(index1)],
+                 eng.FileList[static_cast<size_t>(index2)], ReadCompareOptions(host));
+}
+
+}  // namespace tspot::engine

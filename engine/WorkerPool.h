@@ -1,0 +1,39 @@
+#pragma once
+// A few threads that run tasks handed to them, in the order given. Each task learns the index
+// of the thread that runs it, so it can use per-thread scratch space owned by the caller.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tspot::engine {
+
+class WorkerPool {
+ public:
+  // `threads` of 0 means one per processor.
+  explicit WorkerPool(unsigned threads = 0);
+  // Drops the tasks not started yet and waits for the running ones.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  unsigned size() const { return static_cast<unsigned>(threads_.size()); }
+  void Submit(std::function<void(unsigned worker)> task);
+
+  // Processors to use: hardware_concurrency(), at least 1.
+  static unsigned DefaultThreads();
+
+ private:
+  void Loop(unsigned worker);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void(unsigned)>> tasks_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tspot::engine

@@ -1,0 +1,153 @@
+#include "engine/GroupFinder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/engine/CatalogueFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace tspot::engine;
+using tspot::test::Catalogue;
+using tspot::test::Entry;
+using tspot::test::TempDir;
+
+// Sorted catalogue 0: 5 A, 1: 5 B, 2: 5 A, 3: 5 B, 4..6: 7 C. Every group is found, the
+// one of entries 1 and 3 included.
+TEST(GroupFinder, WorkedExample) {
+  TempDir t;
+  Catalogue cat;
+  const char* bodies[] = {"AAAAA", "BBBBB", "AAAAA", "BBBBB", "CCCCCCC", "CCCCCCC", "CCCCCCC"};
+  for (int k = 0; k < 7; ++k) cat.Add(Entry(t.write("f" + std::to_string(k), bodies[k])));
+  cat.eng.nCurrent = 0;
+  EXPECT_EQ(cat.FindAll(), (std::vector<int>{1, 2, 5}));
+  EXPECT_EQ(cat.eng.nGroups, 3);
+  EXPECT_EQ(cat.eng.nFiles, 7);
+  EXPECT_EQ(cat.eng.nFirst, 17);
+  EXPECT_EQ(cat.eng.nSecond, 24);
+  EXPECT_EQ(cat.host.infoText, "3 groups, 7 files, 17 + 24 = 41 bytes");
+  EXPECT_EQ(cat.eng.GroupOf, (std::vector<int>{0, 1, 0, 1, 2, 2, 2}));
+  // Restored after the walk: actions enabled as before, Current as it was (empty for 0).
+  EXPECT_TRUE(cat.host.searchActionEnabled);
+  EXPECT_FALSE(cat.host.cancelEnabled);
+  EXPECT_EQ(cat.host.currentText, "");
+
+  EXPECT_EQ(cat.List(2), (std::vector<std::string>{t / "f4", t / "f5", t / "f6"}));
+  EXPECT_EQ(cat.eng.nCurrent, 7);  // one past the last member
+  EXPECT_EQ(cat.host.currentText, "7");
+  EXPECT_EQ(cat.List(1), (std::vector<std::string>{t / "f1", t / "f3"}));
+  EXPECT_EQ(cat.eng.nCurrent, 4);
+}
+
+TEST(GroupFinder, NoEqualSizesNoRowsNoText) {
+  TempDir t;
+  Catalogue cat;
+  cat.Add(Entry(t.write("a", "1")));
+  cat.Add(Entry(t.write("b", "22")));
+  EXPECT_TRUE(cat.FindAll().empty());
+  EXPECT_EQ(cat.host.infoText, "");
+}
+
+TEST(GroupFinder, PreSelectionOfLikelyCopies) {
+  struct Case {
+    std::vector<std::string> names;  // in sorted order
+    std::vector<bool> selected;
+  };
+  std::vector<Case> cases = {
+      {{"Copy of report.txt", "report - copy.txt", "report.txt"}, {true, true, false}},
+      {{"a.txt", "b.txt", "c.txt"}, {false, false, true}},
+      {{"report - Copy.txt", "report.txt"}, {false, true}},  // case-sensitive
+      {{"Copia de foto.jpg", "foto - copia.jpg", "foto.jpg"}, {true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    TempDir t;
+    Catalogue cat;
+    for (const auto& name : c.names) cat.Add(Entry(t.write(name, "equal contents")));
+    ASSERT_EQ(cat.FindAll().size(), 1u);
+    cat.List(0);
+    EXPECT_EQ(cat.host.equalSelected, c.selected);
+  }
+  // Only the name part counts: a folder that looks like a copy selects nothing by itself.
+  TempDir t;
+  Catalogue cat;
+  cat.Add(Entry(t.write("Copy of photos/a.jpg", "x")));
+  cat.Add(Entry(t.write("Copy of photos/b.jpg", "x")));
+  cat.FindAll();
+  cat.List(0);
+  EXPECT_EQ(cat.host.equalSelected, (std::vector<bool>{false, true}));
+}
+
+// The listing trusts what the search proved while a file's identity, size and mtime are those
+// the scan recorded, and reads it again once they are not.
+TEST(GroupFinder, ListingReusesTheSearchUntilAFileChanges) {
+  TempDir t;
+  Catalogue cat;
+  std::string a = t.write("a", "contents"), b = t.write("b", "contents");
+  cat.Add(Entry(a));
+  cat.Add(Entry(b));
+  ASSERT_EQ(cat.FindAll().size(), 1u);
+  struct stat before;
+  ASSERT_EQ(::stat(b.c_str(), &before), 0);
+  t.write("b", "CONTENTS");  // same size; put the recorded mtime back
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), times, 0), 0);
+  EXPECT_EQ(cat.List(0).size(), 2u);  // not read again
+  times[1].tv_sec += 10;
+  ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), times, 0), 0);
+  cat.List(0);
+  EXPECT_TRUE(cat.host.equalFiles.empty());  // read again: no longer equal
+  EXPECT_EQ(cat.host.status, "Nothing found");
+  EXPECT_EQ(cat.host.currentText, "");
+  EXPECT_GT(cat.host.releasePreviewCalls, 0);
+}
+
+TEST(GroupFinder, ListingMovesOnWhenTheAnchorIsGone) {
+  TempDir t;
+  Catalogue cat;
+  cat.Add(Entry(t.write("a1", "aaaa")));
+  cat.Add(Entry(t.write("a2", "aaaa")));
+  cat.Add(Entry(t.write("b1", "bbbbbb")));
+  cat.Add(Entry(t.write("b2", "bbbbbb")));
+  ASSERT_EQ(cat.FindAll(), (std::vector<int>{1, 3}));
+  ASSERT_EQ(::unlink((t / "a1").c_str()), 0);
+  EXPECT_EQ(cat.List(0), (std::vector<std::string>{t / "b1", t / "b2"}));
+  ASSERT_EQ(::unlink((t / "b1").c_str()), 0);
+  EXPECT_TRUE(cat.List(0).empty());
+  EXPECT_EQ(cat.host.status, "Nothing found");
+}
+
+// A group picked while a listing still runs replaces it: the list ends with one group.
+TEST(GroupFinder, NestedListingSupersedes) {
+  TempDir t;
+  Catalogue cat;
+  cat.Add(Entry(t.write("a1", "aaaa")));
+  cat.Add(Entry(t.write("a2", "aaaa")));
+  cat.Add(Entry(t.write("b1", "bbbbbb")));
+  cat.Add(Entry(t.write("b2", "bbbbbb")));
+  ASSERT_EQ(cat.FindAll().size(), 2u);
+  bool once = true;
+  cat.host.onProcessEvents = [&] {
+    if (once) {
+      once = false;
+      cat.host.SelectGroup(1);
+    }
+  };
+  cat.List(0);
+  EXPECT_EQ(cat.host.equalFiles, (std::vector<int>{2, 3}));
+}
+
+TEST(GroupFinder, EveryTwinReportedOnce) {
+  TempDir t;
+  Catalogue cat;
+  for (int k = 0; k < 7; ++k) cat.Add(Entry(t.write("pad" + std::to_string(k), std::to_string(k))));
+  for (const char* name : {"x", "y", "z"}) cat.Add(Entry(t.write(name, "hundred")));
+  EXPECT_EQ(cat.FindAll(), std::vector<int>{8});
+  EXPECT_EQ(cat.eng.nFiles, 3);
+  EXPECT_EQ(cat.List(0).size(), 3u);
+}
+
+}  // namespace
