@@ -50,6 +50,7 @@ void DeleteActionExecute(ActionHost& host) {
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
     const FINFO item = RowInfo(host, i);
+    if (kept && RefuseSameEntry(host, item.Path(), kept->Path())) continue;
     if (RefuseChanged(host, item, false) || (kept && RefuseChanged(host, *kept, true))) {
       RemoveRows(host, deleted);
       return;

@@ -65,6 +65,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     if (item.Kind == r.kind) continue;
     const std::string& path = item.Path();
 
+    if (RefuseSameEntry(host, path, keptPath)) continue;
     if (r.sameDrive && !SameDrive(path, keptPath)) {
       ShowError(host, path + "\nand\n" + keptPath + "\nare not in the same drive");
       continue;

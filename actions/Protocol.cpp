@@ -82,6 +82,19 @@ bool SameDrive(const std::string& path, const std::string& other) {
   return a->st_dev == b->st_dev;
 }
 
+bool SameEntry(const std::string& a, const std::string& b) {
+  if (platform::BaseName(a) != platform::BaseName(b)) return false;
+  auto da = platform::Stat(FolderOf(a));
+  auto db = platform::Stat(FolderOf(b));
+  return da && db && platform::IdOf(*da) == platform::IdOf(*db);
+}
+
+bool RefuseSameEntry(ActionHost& host, const std::string& item, const std::string& kept) {
+  if (!SameEntry(item, kept)) return false;
+  ShowError(host, item + "\nand\n" + kept + "\nare the same file");
+  return true;
+}
+
 bool HasLnkExtension(const std::string& path) {
   return platform::EqualsIgnoreCase(platform::Extension(path), ".lnk");
 }

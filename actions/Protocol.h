@@ -49,6 +49,14 @@ std::string DriveOf(const std::string& path);
 // true also when either cannot be looked at (the later steps report that).
 bool SameDrive(const std::string& path, const std::string& other);
 
+// True when `a` and `b` are one directory entry reached by two paths (the same folder,
+// through a link or a bind mount, and the same name): replacing or deleting one would take the
+// other with it. Distinct hard-linked names of one file are not one entry.
+bool SameEntry(const std::string& a, const std::string& b);
+// Refuses an item that is the kept file's own entry: says so and returns true. bCancel is
+// left alone, as for the other checks: the action goes on with the next item.
+bool RefuseSameEntry(ActionHost& host, const std::string& item, const std::string& kept);
+
 // A real file (plain, or one of several hard-linked names), not a shortcut or symbolic link.
 inline bool IsTrueFile(int kind) {
   return kind == engine::kPlain || kind == engine::kHardLink;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "actions/DeleteAction.h"
 #include "actions/LinkActions.h"
 #include "actions/Ops.h"
 #include "platform/ErrorText.h"
@@ -329,6 +330,24 @@ TEST(LinkActions, HardLinkAcrossFileSystemsIsRefusedBeforeAnythingMoves) {
   EXPECT_EQ(h.Texts(), Strings{y + "\nand\n" + x + "\nare not in the same drive"});
   EXPECT_FALSE(h.eng.bCancel);
   EXPECT_EQ(Names(t.path()), Strings{"y"});
+}
+
+// One entry reached by two paths (here through a link to its folder; a bind mount does the
+// same): replacing the second would take the kept file with it.
+TEST(LinkActions, TheKeptFilesOwnEntryUnderAnotherPathIsLeftAlone) {
+  TempDir t;
+  std::string x = t.write("d/x", "same");
+  ASSERT_EQ(::symlink((t / "d").c_str(), (t / "l").c_str()), 0);
+  for (auto action :
+       {HardlinkActionExecute, SoftlinkActionExecute, ShorcutActionExecute, DeleteActionExecute}) {
+    FakeHost h;
+    h.Show({x, t / "l/x"}, {false, true});
+    action(h);
+    EXPECT_EQ(h.Texts(), Strings{t / "l/x" + "\nand\n" + x + "\nare the same file"});
+    EXPECT_FALSE(h.eng.bCancel);
+    EXPECT_EQ(Names(t / "d"), Strings{"x"});
+    EXPECT_EQ(ReadFile(x), "same");
+  }
 }
 
 TEST(LinkActions, FilesChangedSinceTheSearchAreRefused) {
