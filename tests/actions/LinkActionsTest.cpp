@@ -270,30 +270,52 @@ TEST(LinkActions, ANameTakenByAnotherFileIsACreationFailure) {
 }
 
 TEST(LinkActions, DiscardFailureKeepsTheBackupSaysWhereAndGoesOn) {
-  TempDir t;
-  std::string x = t.write("x", "same"), y = t.write("y", "same"), z = t.write("z", "same");
-  FakeHost h;
-  h.recycle = true;
-  h.Show({x, y, z}, {false, true, true});
-  Ops o = SystemOps();
-  o.trash = [](const std::string&, std::string* m) {
-    *m = "Trashing on system internal mounts is not supported";
-    return ENOTSUP;
+  const std::pair<void (*)(ActionHost&), Strings> cases[] = {
+      {HardlinkActionExecute, {"x", "y", "y.backup", "z", "z.backup"}},
+      {SoftlinkActionExecute, {"x", "y", "y.backup", "z", "z.backup"}},
+      {ShorcutActionExecute, {"x", "y.backup", "y.lnk", "z.backup", "z.lnk"}},
   };
-  {
-    ScopedOps scoped(o);
-    HardlinkActionExecute(h);
+  for (const auto& [action, names] : cases) {
+    TempDir t;
+    std::string x = t.write("x", "same"), y = t.write("y", "same"), z = t.write("z", "same");
+    FakeHost h;
+    h.recycle = true;
+    h.Show({x, y, z}, {false, true, true});
+    Ops o = SystemOps();
+    o.trash = [](const std::string&, std::string* m) {
+      *m = "Trashing on system internal mounts is not supported";
+      return ENOTSUP;
+    };
+    {
+      ScopedOps scoped(o);
+      action(h);
+    }
+    EXPECT_EQ(h.Texts(),
+              (Strings{"Couldn't move to the recycle bin\n" + y +
+                           ".backup\n\nTrashing on system internal mounts is not supported",
+                       "Couldn't move to the recycle bin\n" + z +
+                           ".backup\n\nTrashing on system internal mounts is not supported"}));
+    EXPECT_FALSE(h.eng.bCancel);
+    EXPECT_EQ(h.refreshes, 1);
+    EXPECT_EQ(Names(t.path()), names);
+    EXPECT_EQ(ReadFile(y + ".backup"), "same");
+    EXPECT_EQ(ReadFile(z + ".backup"), "same");
+    EXPECT_NE(h.rows[2].image, 0);
   }
+}
+
+// A name with room for itself but not for ".backup": refused at set-aside, never cut short.
+TEST(LinkActions, ANameTooLongForItsBackupIsRefusedWhole) {
+  TempDir t;
+  std::string x = t.write("x", "same");
+  std::string y = t.write(std::string(250, 'y'), "same");
+  FakeHost h;
+  h.Show({x, y}, {false, true});
+  HardlinkActionExecute(h);
   EXPECT_EQ(h.Texts(),
-            (Strings{"Couldn't move to the recycle bin\n" + y +
-                         ".backup\n\nTrashing on system internal mounts is not supported",
-                     "Couldn't move to the recycle bin\n" + z +
-                         ".backup\n\nTrashing on system internal mounts is not supported"}));
-  EXPECT_FALSE(h.eng.bCancel);
-  EXPECT_EQ(h.refreshes, 1);
-  EXPECT_EQ(Inode(y), Inode(x));
-  EXPECT_EQ(ReadFile(y + ".backup"), "same");
-  EXPECT_EQ(h.rows[2].image, kHardLink);
+            Strings{"Couldn't rename\n" + y + "\nto\n" + y + ".backup\n\nFile name too long"});
+  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_EQ(Names(t.path()), (Strings{"x", std::string(250, 'y')}));
 }
 
 TEST(LinkActions, VolumesWithoutLinksAreReportedPerFileAndNothingChanges) {
