@@ -104,6 +104,8 @@ void TMainForm::DelLogActionExecute() {
   if (row < 0) return;
   FlagScope quiet(quietGroupRemoval_);
   groups_->RemoveRow(row);
+  // The view moves the selection to the following row; a removed row leaves none.
+  LogList->selectionModel()->clearSelection();
 }
 
 void TMainForm::DelAllActionExecute() {

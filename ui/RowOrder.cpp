@@ -26,7 +26,7 @@ std::vector<int> Identity(size_t n) {
 int CompareText(const QString& a, const QString& b) {
   if (a.isEmpty() || b.isEmpty()) return a.isEmpty() ? (b.isEmpty() ? 0 : -1) : 1;
   static const QCollator collator = MakeCollator();
-  return collator.compare(a, b);
+  return collator.compare(a.toCaseFolded(), b.toCaseFolded());
 }
 
 std::vector<int> OrderByText(const std::vector<QString>& texts, int order) {
@@ -36,7 +36,8 @@ std::vector<int> OrderByText(const std::vector<QString>& texts, int order) {
   const QCollator collator = MakeCollator();
   std::vector<QCollatorSortKey> keys;
   keys.reserve(texts.size());
-  for (const QString& t : texts) keys.push_back(collator.sortKey(t));
+  // Folded first: in the C locale the collator's keys would still tell case apart.
+  for (const QString& t : texts) keys.push_back(collator.sortKey(t.toCaseFolded()));
   auto cmp = [&](int a, int b) {
     const QString& ta = texts[static_cast<size_t>(a)];
     const QString& tb = texts[static_cast<size_t>(b)];

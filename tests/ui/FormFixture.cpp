@@ -1,0 +1,33 @@
+#include "tests/ui/FormFixture.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace tspot::test {
+
+std::string IniText(std::initializer_list<const char*> lines) {
+  std::string s = "\xEF\xBB\xBF";
+  for (const char* l : lines) s += std::string(l) + "\r\n";
+  return s;
+}
+
+int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size, int kind,
+             const std::string& target) {
+  engine::FINFO f(path);
+  struct stat st;
+  f.Size = ::stat(path.c_str(), &st) == 0 ? st.st_size : size;
+  f.Kind = kind;
+  if (!target.empty()) f.SetTarget(target);
+  eng.FileList.push_back(std::move(f));
+  eng.nTotal = static_cast<int>(eng.FileList.size());
+  return eng.nTotal - 1;
+}
+
+std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini) {
+  const std::string file = dir / "tspot.ini";
+  if (!ini.empty()) std::ofstream(file, std::ios::binary) << ini;
+  return std::make_unique<ui::TMainForm>(file);
+}
+
+}  // namespace tspot::test

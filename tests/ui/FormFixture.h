@@ -1,0 +1,24 @@
+#pragma once
+// Helpers shared by the window tests: a window on a settings file of its own, a catalogue
+// filled by hand, and settings files written as the program writes them.
+
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "tests/support/TempDir.h"
+#include "ui/MainForm.h"
+
+namespace tspot::test {
+
+// "[Options]\r\nx=1\r\n..." from lines joined with CR LF, behind a UTF-8 byte-order mark.
+std::string IniText(std::initializer_list<const char*> lines);
+
+// Appends a catalogue entry for `path` (size from the file when it exists, else `size`).
+int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size = 1,
+             int kind = engine::kPlain, const std::string& target = {});
+
+// A window whose settings live in `dir`/tspot.ini (optionally written first).
+std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini = {});
+
+}  // namespace tspot::test

@@ -1,0 +1,225 @@
+// The two result lists: the enabling passes, group navigation, removal, sorting, row tips.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+#include "engine/SearchHost.h"
+#include "tests/ui/FormFixture.h"
+#include "ui/EqualFilesModel.h"
+#include "ui/GroupListModel.h"
+
+namespace tspot::test {
+namespace {
+
+using ui::TMainForm;
+
+// A catalogue of `n` files of different sizes (so no two are equal) with group rows for
+// captions 1..n, and the equal-files rows 0..n-1.
+void Fill(TMainForm& form, const TempDir& dir, const std::vector<std::string>& names) {
+  engine::TEngine& eng = form.Engine();
+  for (size_t i = 0; i < names.size(); ++i)
+    AddEntry(eng, dir.write(names[i], std::string(i + 1, 'x')));
+  for (size_t i = 0; i < names.size(); ++i) {
+    form.Host().AddGroup(static_cast<int>(i) + 1, eng.FileList[i].Path());
+    form.Host().AddEqualFile(static_cast<int>(i));
+  }
+  form.FlushDisplay();
+}
+
+void SelectEqual(TMainForm& form, std::vector<bool> rows) {
+  form.Host().SelectEqualFiles(rows);
+}
+
+std::vector<int> Captions(TMainForm& form) {
+  std::vector<int> c;
+  for (int r = 0; r < form.Groups().Count(); ++r) c.push_back(form.Groups().Caption(r));
+  return c;
+}
+
+TEST(WindowLists, EqualFilesEnablingPass) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  Fill(*form, dir, {"a", "b", "c"});
+  struct Case {
+    std::vector<bool> selected;
+    bool single, links;
+  } cases[] = {
+      {{false, false, false}, false, false},
+      {{false, true, false}, true, true},
+      {{true, true, false}, true, true},
+      {{true, true, true}, true, false},
+  };
+  for (const Case& c : cases) {
+    SelectEqual(*form, c.selected);
+    form->PopupMenuEqualPopup();  // as opening the menu does
+    for (QAction* a : {form->FolderAction, form->DeleteAction, form->Explorer, form->Original})
+      EXPECT_EQ(a->isEnabled(), c.single) << a->text().toStdString();
+    for (QAction* a : {form->HardlinkAction, form->Symblink, form->ShorcutAction})
+      EXPECT_EQ(a->isEnabled(), c.links) << a->text().toStdString();
+    for (QAction* a :
+         {form->DeleteAll, form->ShortcutAll, form->SoftAll, form->HardAll, form->OriginalAll})
+      EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();  // the catalogue holds files
+  }
+  EXPECT_EQ(form->FirstSelectedEqualRow(), 0);
+  auto rows = form->EqualFileRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].index, 1);
+  EXPECT_TRUE(rows[2].selected);
+}
+
+TEST(WindowLists, GroupEnablingPass) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  form->PopupMenuGroupsPopup();
+  EXPECT_FALSE(form->DelAllAction->isEnabled());
+  EXPECT_FALSE(form->FindAllAction->isEnabled());
+  form->Host().SetDirectoryHistory({dir.path()});
+  Fill(*form, dir, {"a", "b"});
+  form->PopupMenuGroupsPopup();
+  EXPECT_TRUE(form->FindAllAction->isEnabled());
+  EXPECT_TRUE(form->DelAllAction->isEnabled());
+  for (QAction* a :
+       {form->OpenLogAction, form->NextLogAction, form->PrevLogAction, form->DelLogAction})
+    EXPECT_FALSE(a->isEnabled());
+  form->SelectGroupRow(0);
+  for (QAction* a :
+       {form->OpenLogAction, form->NextLogAction, form->PrevLogAction, form->DelLogAction})
+    EXPECT_TRUE(a->isEnabled());
+}
+
+TEST(WindowLists, NextAndPreviousStopAtTheEnds) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  Fill(*form, dir, {"a", "b", "c"});
+  form->NextLogActionExecute();  // nothing selected: nothing happens
+  EXPECT_EQ(form->SelectedGroupRow(), -1);
+  form->SelectGroupRow(2);
+  form->NextLogActionExecute();
+  EXPECT_EQ(form->SelectedGroupRow(), 2);
+  form->PrevLogActionExecute();
+  EXPECT_EQ(form->SelectedGroupRow(), 1);
+  form->PrevLogActionExecute();
+  form->PrevLogActionExecute();
+  EXPECT_EQ(form->SelectedGroupRow(), 0);
+  form->NextLogActionExecute();
+  EXPECT_EQ(form->SelectedGroupRow(), 1);
+}
+
+TEST(WindowLists, RemoveAndClearTouchOnlyTheGroupList) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  Fill(*form, dir, {"a", "b", "c"});
+  form->PopupMenuEqualPopup();
+  form->SelectGroupRow(1);
+  ASSERT_TRUE(form->NextLogAction->isEnabled());
+  form->DelLogActionExecute();
+  EXPECT_EQ(Captions(*form), (std::vector<int>{1, 3}));
+  EXPECT_EQ(form->SelectedGroupRow(), -1);
+  EXPECT_TRUE(form->NextLogAction->isEnabled());  // no enabling pass ran
+  form->DelLogActionExecute();                    // nothing selected: nothing happens
+  EXPECT_EQ(form->Groups().Count(), 2);
+  form->DelAllActionExecute();
+  EXPECT_EQ(form->Groups().Count(), 0);
+  EXPECT_EQ(form->Engine().FileList.size(), 3u);
+  EXPECT_TRUE(form->DeleteAll->isEnabled());  // the catalogue still holds files
+}
+
+TEST(WindowLists, SortDirectionsOfAFreshRun) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  EXPECT_EQ(form->SortMode, 0);
+  EXPECT_EQ(form->SortOrder, 1);
+  EXPECT_EQ(form->SortOrderMain, 1);
+  Fill(*form, dir, {"b", "C", "a"});
+  QHeaderView* groups = form->LogList->header();
+
+  form->LogListColumnClick(0);  // "Group": descending first, as it is already by number
+  EXPECT_EQ(Captions(*form), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(groups->sortIndicatorOrder(), Qt::DescendingOrder);
+  form->LogListColumnClick(0);
+  EXPECT_EQ(Captions(*form), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(groups->sortIndicatorOrder(), Qt::AscendingOrder);
+
+  form->LogListColumnClick(1);  // "File": by path ignoring case, ascending
+  EXPECT_EQ(Captions(*form), (std::vector<int>{3, 1, 2}));  // a, b, C
+  EXPECT_EQ(groups->sortIndicatorSection(), 1);
+  form->LogListColumnClick(0);
+  EXPECT_EQ(Captions(*form), (std::vector<int>{1, 2, 3}));
+
+  form->MainListColumnClick(0);  // "Equal files": descending first
+  EXPECT_EQ(form->SortOrderMain, -1);
+  EXPECT_EQ(form->EqualFiles().Indexes(), (std::vector<int>{1, 0, 2}));  // C, b, a
+  EXPECT_EQ(form->MainList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  // The next listing sorts in the same direction.
+  EXPECT_EQ(form->Host().SortEqualFiles(), (std::vector<int>{1, 0, 2}));
+}
+
+TEST(WindowLists, SortKeepsTheSelectedRow) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  Fill(*form, dir, {"b", "c", "a"});
+  form->Host().SelectEqualFiles({false, true, false});  // "c"
+  form->MainListColumnClick(0);                         // c, b, a
+  EXPECT_EQ(form->FirstSelectedEqualRow(), 0);
+}
+
+TEST(WindowLists, RowTipsAndImagesByKind) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  engine::TEngine& eng = form->Engine();
+  const std::string real = dir.write("real", "x");
+  AddEntry(eng, real);
+  AddEntry(eng, dir / "link", 1, engine::kSymlink, real);
+  AddEntry(eng, dir / "short.lnk", 1, engine::kShortcut, real);
+  for (int i = 0; i < 3; ++i) form->Host().AddEqualFile(i);
+  form->FlushDisplay();
+  ui::EqualFilesModel& m = form->EqualFiles();
+  EXPECT_FALSE(m.data(m.index(0, 0), Qt::ToolTipRole).isValid());
+  EXPECT_EQ(m.data(m.index(1, 0), Qt::ToolTipRole).toString().toStdString(), real);
+  EXPECT_EQ(m.data(m.index(2, 0), Qt::ToolTipRole).toString().toStdString(), real);
+  EXPECT_FALSE(m.data(m.index(1, 0), Qt::DecorationRole).value<QIcon>().isNull());
+  // The list's own hint follows the first selected row's target.
+  form->Host().SelectEqualFiles({false, true, true});
+  EXPECT_EQ(form->MainList->statusTip().toStdString(), real);
+  form->Host().SelectEqualFiles({false, false, false});
+  EXPECT_TRUE(form->MainList->statusTip().isEmpty());
+}
+
+TEST(WindowLists, DoNotCheckEnablesIgnoreLinks) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  form->IgnoreLinks->setEnabled(true);
+  form->DoNotCheck->setChecked(false);
+  form->IgnoreLinks->setChecked(true);
+  form->DoNotCheck->setChecked(true);
+  EXPECT_FALSE(form->IgnoreLinks->isEnabled());
+  EXPECT_TRUE(form->IgnoreLinks->isChecked());  // the check mark stays
+  form->DoNotCheck->setChecked(false);
+  EXPECT_TRUE(form->IgnoreLinks->isEnabled());
+}
+
+TEST(WindowLists, ManyGroupsArriveInBatches) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  engine::TEngine& eng = form->Engine();
+  const int n = 100000;
+  eng.FileList.resize(n);
+  eng.nTotal = n;
+  int inserts = 0;
+  QObject::connect(&form->Groups(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
+  for (int i = 0; i < n; ++i) form->Host().AddGroup(i + 1, {});
+  EXPECT_EQ(form->Host().GroupCount(), n);
+  form->FlushDisplay();
+  EXPECT_EQ(inserts, 1);
+  EXPECT_EQ(form->Groups().rowCount(), n);
+  form->LogListColumnClick(0);
+  EXPECT_EQ(form->Groups().Caption(0), n);
+}
+
+}  // namespace
+}  // namespace tspot::test

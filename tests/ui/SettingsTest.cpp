@@ -1,0 +1,231 @@
+// Start-up and shutdown of the window: defaults, the settings round trip, the screen clamp,
+// the histories, and how stored values are read.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSplitter>
+
+#include "engine/SearchHost.h"
+#include "settings/TINI.h"
+#include "tests/ui/FormFixture.h"
+
+namespace tspot::test {
+namespace {
+
+using ui::TMainForm;
+
+QString Items(const QComboBox* box) {
+  QStringList l;
+  for (int i = 0; i < box->count(); ++i) l << box->itemText(i);
+  return l.join('|');
+}
+
+TEST(WindowSettings, FirstStartWithoutSettingsFile) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  for (QCheckBox* c :
+       {form->Recycle, form->Auto, form->SubDirectories, form->DoNotCheck, form->DoView})
+    EXPECT_TRUE(c->isChecked()) << c->text().toStdString();
+  for (QCheckBox* c : {form->IgnoreLinks, form->PreviewAll, form->IncludeEmpty, form->SameName})
+    EXPECT_FALSE(c->isChecked()) << c->text().toStdString();
+  EXPECT_FALSE(form->IgnoreLinks->isEnabled());  // links are not examined
+  EXPECT_TRUE(form->PreviewAll->isEnabled());    // the preview is on
+  EXPECT_EQ(form->Directory->count(), 0);
+  EXPECT_EQ(form->MaskEdit->count(), 0);
+  EXPECT_TRUE(form->Directory->currentText().isEmpty());
+  EXPECT_TRUE(form->Mb->text().isEmpty());
+  // After the start-up passes and the reset.
+  EXPECT_TRUE(form->SearchAction->isEnabled());
+  EXPECT_TRUE(form->DirectoryAction->isEnabled());
+  EXPECT_FALSE(form->CancelAction1->isEnabled());
+  EXPECT_FALSE(form->FindAllAction->isEnabled());  // no directory text
+  for (QAction* a : {form->NextLogAction, form->PrevLogAction, form->OpenLogAction,
+                     form->DelLogAction, form->DelAllAction, form->FolderAction, form->DeleteAction,
+                     form->Explorer, form->Original, form->HardlinkAction, form->Symblink,
+                     form->ShorcutAction, form->DeleteAll, form->OriginalAll})
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  // Read at the start, written once at the end.
+  EXPECT_TRUE(ReadFile(dir / "tspot.ini").empty());
+  form.reset();
+  EXPECT_FALSE(ReadFile(dir / "tspot.ini").empty());
+}
+
+TEST(WindowSettings, RoundTripThroughTheDefaultFile) {
+  TempDir dir;
+  const std::string config = dir.mkdir("config");
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  {
+    TMainForm form;
+    EXPECT_EQ(form.SettingsFile(), config + "/Orlivane/tspot.ini");
+    form.move(30, 40);
+    form.resize(700, 520);
+    form.Recycle->setChecked(false);
+    form.DoNotCheck->setChecked(false);
+    form.IgnoreLinks->setChecked(true);
+    form.SameName->setChecked(true);
+    form.DoView->setChecked(false);
+    form.Mb->setText("5");
+    form.Host().SetDirectoryHistory({"/srv/b", "/srv/a;/x"});
+    form.Host().SetMaskHistory({"*.jpg", "*.png"});
+  }
+  {
+    TMainForm form;
+    EXPECT_EQ(form.x(), 30);
+    EXPECT_EQ(form.y(), 40);
+    EXPECT_EQ(form.width(), 700);
+    EXPECT_EQ(form.height(), 520);
+    EXPECT_FALSE(form.Recycle->isChecked());
+    EXPECT_TRUE(form.Auto->isChecked());
+    EXPECT_FALSE(form.DoNotCheck->isChecked());
+    EXPECT_TRUE(form.IgnoreLinks->isChecked());
+    EXPECT_TRUE(form.IgnoreLinks->isEnabled());
+    EXPECT_TRUE(form.SameName->isChecked());
+    EXPECT_FALSE(form.DoView->isChecked());
+    EXPECT_FALSE(form.PreviewAll->isEnabled());
+    EXPECT_EQ(form.Mb->text(), "5");
+    EXPECT_EQ(Items(form.Directory), "/srv/b|/srv/a;/x");
+    EXPECT_EQ(form.Directory->currentText(), "/srv/b");
+    EXPECT_EQ(Items(form.MaskEdit), "*.jpg|*.png");
+    EXPECT_EQ(form.MaskEdit->currentText(), "*.jpg");
+  }
+  settings::TINI ini(config + "/Orlivane/tspot.ini");
+  EXPECT_EQ(ini.ReadString("Options", "last", "?"), "/srv/b");
+  EXPECT_EQ(ini.ReadString("Options", "Mask", "?"), "*.jpg");
+  EXPECT_EQ(ini.ReadString("Directories", "1", "?"), "/srv/a;/x");
+  EXPECT_EQ(ini.ReadInteger("Options", "recycle", 7), 0);
+  if (old)
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(WindowSettings, WritesEveryKeyInOrder) {
+  TempDir dir;
+  MakeForm(dir).reset();
+  std::vector<std::string> keys;
+  settings::TINI ini(dir / "tspot.ini");
+  ASSERT_TRUE(ini.ReadSection("Options", keys));
+  const std::vector<std::string> expected{"x",
+                                          "y",
+                                          "cx",
+                                          "cy",
+                                          "Info height",
+                                          "recycle",
+                                          "auto",
+                                          "subdirectories",
+                                          "Ignore links",
+                                          "Do not check links",
+                                          "Preview all",
+                                          "Include empty",
+                                          "Same name",
+                                          "View",
+                                          "Mb",
+                                          "last",
+                                          "Mask"};
+  EXPECT_EQ(keys, expected);
+}
+
+TEST(WindowSettings, InfoHeightIsRestored) {
+  TempDir dir;
+  {
+    auto form = MakeForm(dir, IniText({"[Options]", "cx=760", "cy=560", "Info height=200"}));
+    form->show();
+    EXPECT_EQ(form->PanelText->height(), 200);
+  }
+  settings::TINI ini(dir / "tspot.ini");
+  EXPECT_EQ(ini.ReadInteger("Options", "Info height", 0), 200);
+}
+
+TEST(WindowSettings, PositionIsPulledBackOntoTheScreen) {
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  struct Case {
+    const char* x;
+    const char* y;
+    int wantX, wantY;
+  } cases[] = {
+      {"x=5000", "y=5000", screen.width() - 20, screen.height() - 20},
+      {"x=-300", "y=-40", -300, -40},
+      {"x=100", "y=50", 100, 50},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto form = MakeForm(dir, IniText({"[Options]", c.x, c.y}));
+    EXPECT_EQ(form->x(), c.wantX) << c.x;
+    EXPECT_EQ(form->y(), c.wantY) << c.y;
+  }
+}
+
+TEST(WindowSettings, DirectoryHistoryStopsAtTheFirstGap) {
+  TempDir dir;
+  {
+    auto form = MakeForm(dir, IniText({"[Options]", "[Directories]", "0=/d0", "1=/d1", "3=/d3"}));
+    EXPECT_EQ(Items(form->Directory), "/d0|/d1");
+    EXPECT_EQ(form->Directory->currentText(), "/d0");  // "last" missing: the first item
+  }
+  settings::TINI ini(dir / "tspot.ini");
+  std::vector<std::string> keys;
+  ASSERT_TRUE(ini.ReadSection("Directories", keys));
+  EXPECT_EQ(keys, (std::vector<std::string>{"0", "1"}));
+}
+
+TEST(WindowSettings, PatternKeysBeyondTheHistoryStay) {
+  TempDir dir;
+  std::vector<std::string> lines{"[Patterns]"};
+  for (int i = 0; i < 25; ++i) lines.push_back(std::to_string(i) + "=*.m" + std::to_string(i));
+  std::string text = "\xEF\xBB\xBF";
+  for (const auto& l : lines) text += l + "\r\n";
+  {
+    auto form = MakeForm(dir, text);
+    EXPECT_EQ(form->MaskEdit->count(), 25);
+    // What a search leaves: twenty items, the newest first.
+    std::vector<std::string> twenty{"*.new"};
+    for (int i = 0; i < 19; ++i) twenty.push_back("*.m" + std::to_string(i));
+    form->Host().SetMaskHistory(twenty);
+  }
+  {
+    settings::TINI ini(dir / "tspot.ini");
+    EXPECT_EQ(ini.ReadString("Patterns", "0", ""), "*.new");
+    EXPECT_EQ(ini.ReadString("Patterns", "19", ""), "*.m18");
+    EXPECT_EQ(ini.ReadString("Patterns", "24", ""), "*.m24");
+  }
+  auto again = MakeForm(dir);
+  EXPECT_EQ(again->MaskEdit->count(), 25);
+}
+
+TEST(WindowSettings, BooleanValues) {
+  TempDir dir;
+  auto form = MakeForm(
+      dir, IniText({"[Options]", "Same name=2", "recycle=yes", "auto=0", "Do not check links=0",
+                    "Ignore links=yes", "Include empty=-1", "x=abc"}));
+  EXPECT_TRUE(form->SameName->isChecked());
+  EXPECT_TRUE(form->Recycle->isChecked());  // default
+  EXPECT_FALSE(form->Auto->isChecked());
+  EXPECT_FALSE(form->DoNotCheck->isChecked());
+  EXPECT_FALSE(form->IgnoreLinks->isChecked());  // default
+  EXPECT_TRUE(form->IgnoreLinks->isEnabled());
+  EXPECT_TRUE(form->IncludeEmpty->isChecked());
+}
+
+TEST(WindowSettings, NonUtf8HistorySurvives) {
+  TempDir dir;
+  const std::string odd = "/data/caf\xE9;/x\xFF";
+  {
+    auto form = MakeForm(dir);
+    form->Host().SetDirectoryHistory({odd});
+    EXPECT_EQ(form->Host().DirectoryText(), odd);
+  }
+  auto form = MakeForm(dir);
+  EXPECT_EQ(form->Host().DirectoryText(), odd);
+  EXPECT_EQ(form->Host().DirectoryHistory(), std::vector<std::string>{odd});
+}
+
+}  // namespace
+}  // namespace tspot::test
