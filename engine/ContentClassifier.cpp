@@ -16,7 +16,7 @@ namespace {
 
 constexpr int64_t kBlock = 4096;                     // head and tail blocks
 constexpr size_t kKeepBudget = size_t{16} << 20;     // copies of small files kept per run
-constexpr size_t kLockstepBudget = size_t{8} << 20;  // buffers of one lockstep pass
+constexpr size_t kLockstepBudget = size_t{2} << 20;  // buffers of one lockstep pass
 constexpr size_t kMinChunk = size_t{64} << 10;
 constexpr size_t kMaxChunk = size_t{1} << 20;
 constexpr size_t kMaxOpen = 64;  // files read in step at once
@@ -56,7 +56,7 @@ ContentClassifier::~ContentClassifier() = default;
 bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) {
   run_ = &run;
   files_.clear();
-  kept_.clear();
+  keptUsed_ = 0;
   const size_t n = run.items.size();
   out.assign(n, ItemOutcome{});
   itemFile_.assign(n, -1);
@@ -151,7 +151,7 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
   for (size_t i = 0; i < n; ++i)
     if (itemFile_[i] >= 0) out[i].cls = files_[static_cast<size_t>(itemFile_[i])].cls;
   files_.clear();  // closes what is still open
-  kept_.clear();
+  keptUsed_ = 0;
   return !Cancelled();
 }
 
@@ -170,17 +170,16 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
   }
   const size_t len = static_cast<size_t>(f.range);
   char* dst;
-  if (keep && kept_.size() + len <= kKeepBudget) {
-    f.keptOff = kept_.size();
-    kept_.resize(kept_.size() + len);
-    dst = kept_.data() + f.keptOff;
+  if (keep && keptUsed_ + len <= kKeepBudget) {
+    f.keptOff = keptUsed_;
+    keptUsed_ += len;
+    dst = kept_.Get(kKeepBudget) + f.keptOff;
   } else {
-    if (buf_.size() < len) buf_.resize(len);
-    dst = buf_.data();
+    dst = buf_.Get(len);
   }
   if (ReadAt(f.fd.get(), dst, len, 0) != f.range) {
     f.range = -1;
-    if (f.keptOff != SIZE_MAX) kept_.resize(f.keptOff);
+    if (f.keptOff != SIZE_MAX) keptUsed_ = f.keptOff;
     f.keptOff = SIZE_MAX;
   } else {
     f.key = KeyOf(XXH3_128bits(dst, len));
@@ -243,9 +242,9 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
         // Equal keys propose; the kept bytes decide.
         std::vector<Group> exact;
         for (int fi : same) {
-          const char* mine = kept_.data() + files_[static_cast<size_t>(fi)].keptOff;
+          const char* mine = kept_.data.get() + files_[static_cast<size_t>(fi)].keptOff;
           auto it = std::find_if(exact.begin(), exact.end(), [&](const Group& p) {
-            return std::memcmp(kept_.data() + files_[static_cast<size_t>(p[0])].keptOff, mine,
+            return std::memcmp(kept_.data.get() + files_[static_cast<size_t>(p[0])].keptOff, mine,
                                static_cast<size_t>(range)) == 0;
           });
           if (it == exact.end())
@@ -303,12 +302,12 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
       if (stage < 2) {
         const int64_t len = std::min(kBlock, range);
         const int64_t off = stage == 0 ? 0 : range - len;
-        if (buf_.size() < static_cast<size_t>(len)) buf_.resize(static_cast<size_t>(len));
-        good = ReadAt(f.fd.get(), buf_.data(), static_cast<size_t>(len), off) == len;
-        if (good) f.key = KeyOf(XXH3_128bits(buf_.data(), static_cast<size_t>(len)));
+        char* b = buf_.Get(static_cast<size_t>(len));
+        good = ReadAt(f.fd.get(), b, static_cast<size_t>(len), off) == len;
+        if (good) f.key = KeyOf(XXH3_128bits(b, static_cast<size_t>(len)));
       } else {
         AdviseSequential(f.fd.get());
-        if (buf_.size() < kMaxChunk) buf_.resize(kMaxChunk);
+        char* b = buf_.Get(kMaxChunk);
         XXH3_128bits_reset(state);
         for (int64_t off = 0; good && off < range; off += static_cast<int64_t>(kMaxChunk)) {
           if (Cancelled()) {
@@ -317,8 +316,8 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
           }
           const auto len =
               static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kMaxChunk), range - off));
-          good = ReadAt(f.fd.get(), buf_.data(), len, off) == static_cast<int64_t>(len);
-          if (good) XXH3_128bits_update(state, buf_.data(), len);
+          good = ReadAt(f.fd.get(), b, len, off) == static_cast<int64_t>(len);
+          if (good) XXH3_128bits_update(state, b, len);
         }
         if (good) f.key = KeyOf(XXH3_128bits_digest(state));
       }
@@ -430,8 +429,8 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
   // Slot of each live file in the buffer.
   std::unordered_map<int, size_t> slot;
   for (size_t k = 0; k < live.size(); ++k) slot[live[k]] = k;
-  if (buf_.size() < chunk * live.size()) buf_.resize(chunk * live.size());
-  auto bytesOf = [&](int fi) { return buf_.data() + slot[fi] * chunk; };
+  char* base = buf_.Get(chunk * live.size());
+  auto bytesOf = [&](int fi) { return base + slot[fi] * chunk; };
 
   std::vector<Group> open{live};
   for (int64_t off = 0; off < range && !open.empty(); off += static_cast<int64_t>(chunk)) {

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,21 @@ class ContentClassifier {
   const Run* run_ = nullptr;
   std::vector<UFile> files_;
   std::vector<int> itemFile_;  // item -> index into files_, -1 when missing
-  std::vector<char> kept_;     // copies of small files' bytes
-  std::vector<char> buf_;      // read buffers
+  // Uninitialised byte buffers, kept from run to run (no zero-filling, no page faults).
+  struct Buffer {
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
+    char* Get(size_t n) {
+      if (n > capacity) {
+        data.reset(new char[n]);
+        capacity = n;
+      }
+      return data.get();
+    }
+  };
+  Buffer kept_;  // copies of small files' bytes, kKeepBudget of them
+  size_t keptUsed_ = 0;
+  Buffer buf_;  // read buffers
 };
 
 }  // namespace tspot::engine

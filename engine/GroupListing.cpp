@@ -37,6 +37,7 @@ class Listing {
 
   bool Superseded() const { return gListing != generation_; }
   const Now& StatOf(int k);
+  bool AnchorExists(int k);
   bool Members(int a, std::vector<int>& members);
   Eq Equal(int a, int j, bool aFresh);
   Eq ReadAndCompare(int a, int j);
@@ -64,6 +65,13 @@ const Listing::Now& Listing::StatOf(int k) {
               static_cast<int64_t>(st->st_size) == f.Size;
   }
   return n;
+}
+
+// The entry's own path is an existing regular file (links followed).
+bool Listing::AnchorExists(int k) {
+  const FINFO& f = eng_.FileList[static_cast<size_t>(k)];
+  if (&ContentName(f) == &f.Path()) return StatOf(k).exists;
+  return platform::FileExists(f.Path());
 }
 
 void Listing::Pump(int anchor) {
@@ -158,7 +166,7 @@ void Listing::Run() {
   while (!eng_.bCancel && !found && a < n) {
     const bool hasPeer =
         a + 1 < n && list[static_cast<size_t>(a + 1)].Size == list[static_cast<size_t>(a)].Size;
-    if (hasPeer && platform::FileExists(list[static_cast<size_t>(a)].Path())) {
+    if (hasPeer && AnchorExists(a)) {
       if (!Members(a, members)) return;
       found = !members.empty();
     }

@@ -1,0 +1,59 @@
+#include "cli/ConsoleHost.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace tspot::cli {
+
+ConsoleHost::ConsoleHost(engine::TEngine& eng, bool progress)
+    : BasicHost(eng), progress_(progress) {}
+
+ConsoleHost::~ConsoleHost() {
+  EndProgress();
+}
+
+void ConsoleHost::ProcessEvents() {
+  BasicHost::ProcessEvents();
+  if (!progress_) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_ < std::chrono::milliseconds(100)) return;
+  last_ = now;
+  Draw();
+}
+
+void ConsoleHost::Draw() {
+  std::string line;
+  if (!currentText.empty() || eng_.nGroups > 0) {
+    line = "comparing: entry " + (currentText.empty() ? std::string("0") : currentText) + " of " +
+           std::to_string(eng_.nTotal) + ", " + std::to_string(eng_.nGroups) + " groups";
+  } else if (status == "Sorting...") {
+    line = "sorting " + std::to_string(eng_.nTotal) + " files";
+  } else {
+    line = "scanning: " + std::to_string(total) + " files  " + status;
+  }
+  size_t width = 80;
+  struct winsize ws;
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) width = ws.ws_col - 1;
+  // Cut to the terminal's width in characters (UTF-8 continuation bytes take no column).
+  size_t cols = 0, cut = 0;
+  for (; cut < line.size(); ++cut) {
+    if ((static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) continue;
+    if (++cols > width) break;
+  }
+  line.resize(cut);
+  std::fprintf(stderr, "\r\033[K%s", line.c_str());
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+void ConsoleHost::EndProgress() {
+  progress_ = false;
+  if (!drawn_) return;
+  std::fprintf(stderr, "\r\033[K");
+  std::fflush(stderr);
+  drawn_ = false;
+}
+
+}  // namespace tspot::cli

@@ -1,0 +1,151 @@
+#include "cli/ConsoleOptions.h"
+
+namespace tspot::cli {
+
+namespace {
+
+std::string Flag(bool& field) {
+  field = true;
+  return {};
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& OptionTable() {
+  static const std::vector<OptionSpec> table = {
+      {"--list", nullptr, nullptr, "search without the window and print the groups",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.list); }},
+      {"--mask", nullptr, "TEXT",
+       "file mask: patterns to include, then \"/\" and patterns to\n"
+       "                          exclude, e.g. \"*.jpg;*.png/~*\"",
+       [](ConsoleOptions& o, const std::string& v) {
+         o.search.MaskEdit = v;
+         return std::string();
+       }},
+      {"--no-subdirs", nullptr, nullptr, "do not search subfolders",
+       [](ConsoleOptions& o, const std::string&) {
+         o.search.SubDirectories = false;
+         return std::string();
+       }},
+      {"--check-links", nullptr, nullptr,
+       "examine shortcuts, symbolic links and hard links\n"
+       "                          (compare the files they stand for)",
+       [](ConsoleOptions& o, const std::string&) {
+         o.search.DoNotCheck = false;
+         return std::string();
+       }},
+      {"--ignore-links", nullptr, nullptr,
+       "with --check-links: leave out shortcuts, symbolic\n"
+       "                          links and hard-linked files",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.search.IgnoreLinks); }},
+      {"--include-empty", nullptr, nullptr, "include empty files",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.search.IncludeEmpty); }},
+      {"--same-name", nullptr, nullptr, "equal files must also have equal names (ignoring case)",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.search.SameName); }},
+      {"--compare-first", nullptr, "MIB",
+       "compare only the first MIB mebibytes of each file\n"
+       "                          (0 or less: the whole file)",
+       [](ConsoleOptions& o, const std::string& v) {
+         // Any whole number is accepted; 0 and below mean the whole file.
+         std::string digits = v;
+         if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.erase(0, 1);
+         if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+             digits.size() > 10 || std::stoll(digits) > 2147483647)
+           return "--compare-first needs a whole number of mebibytes, not \"" + v + "\"";
+         o.search.Mb = v;
+         return std::string();
+       }},
+      {"--format", nullptr, "text|json", "output format (default text)",
+       [](ConsoleOptions& o, const std::string& v) {
+         if (v == "text")
+           o.format = OutputFormat::kText;
+         else if (v == "json")
+           o.format = OutputFormat::kJson;
+         else
+           return "--format is text or json, not \"" + v + "\"";
+         return std::string();
+       }},
+      {"--quiet", "-q", nullptr, "no progress line and no summary line",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.quiet); }},
+      {"--help", "-h", nullptr, "show this help",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.help); }},
+      {"--version", nullptr, nullptr, "show the version",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.version); }},
+  };
+  return table;
+}
+
+std::string ParseCommandLine(int argc, char** argv, ConsoleOptions& opts) {
+  const auto& table = OptionTable();
+  bool optionsEnded = false;
+  for (int k = 1; k < argc; ++k) {
+    std::string arg = argv[k];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      opts.roots.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg, value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const auto& s : table)
+      if (name == s.name || (s.shortName && name == s.shortName)) spec = &s;
+    if (!spec) return "unknown option \"" + arg + "\"";
+    if (spec->valueName) {
+      if (!inlineValue) {
+        if (k + 1 >= argc)
+          return std::string(spec->name) + " needs a value (" + spec->valueName + ")";
+        value = argv[++k];
+      }
+    } else if (inlineValue) {
+      return std::string(spec->name) + " takes no value";
+    }
+    std::string err = spec->apply(opts, value);
+    if (!err.empty()) return err;
+  }
+  return {};
+}
+
+std::string UsageText() {
+  std::string out =
+      "Usage: tspot --list [options] ROOT...\n"
+      "       tspot [ROOT...]            (the window)\n"
+      "\n"
+      "Searches the folders ROOT... for files with equal contents and prints each group\n"
+      "of equal files: one path a line, groups separated by an empty line, then a\n"
+      "summary line (first files + further copies = total).\n"
+      "\n"
+      "Options:\n";
+  for (const auto& s : OptionTable()) {
+    std::string left = "  ";
+    if (s.shortName) left += std::string(s.shortName) + ", ";
+    left += s.name;
+    if (s.valueName) left += std::string(" ") + s.valueName;
+    if (left.size() < 26)
+      left.resize(26, ' ');
+    else
+      left += "\n" + std::string(26, ' ');
+    out += left + s.help + "\n";
+  }
+  out +=
+      "\n"
+      "JSON output: {\"groups\": [{\"number\", \"size\", \"files\": [{\"path\", \"kind\",\n"
+      "\"target\"}]}], \"summary\": {...}}. Paths are the file system's bytes: valid UTF-8\n"
+      "is written as is, and each byte that is not part of valid UTF-8 is written as the\n"
+      "escape \\udcXX (XX its hex value), as Python's \"surrogateescape\" does, so that\n"
+      "the exact bytes can be recovered.\n"
+      "\n"
+      "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
+      "2 for bad usage.\n";
+  return out;
+}
+
+}  // namespace tspot::cli

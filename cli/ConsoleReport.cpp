@@ -1,0 +1,88 @@
+#include "cli/ConsoleReport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/ConsoleHost.h"
+#include "cli/ConsoleOptions.h"
+#include "cli/ReportWriter.h"
+#include "engine/GroupFinder.h"
+#include "engine/SearchDriver.h"
+#include "tspot/Version.h"
+
+namespace tspot::cli {
+
+bool WantsConsoleReport(int argc, char** argv) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "--") return false;
+    if (a == "--list" || a == "-h" || a == "--help" || a == "--version") return true;
+  }
+  return false;
+}
+
+namespace {
+
+int Usage(const std::string& error) {
+  std::fprintf(stderr, "tspot: %s\n\n%s", error.c_str(), UsageText().c_str());
+  return 2;
+}
+
+}  // namespace
+
+int RunConsoleReport(int argc, char** argv) {
+  ConsoleOptions opts;
+  if (std::string err = ParseCommandLine(argc, argv, opts); !err.empty()) return Usage(err);
+  if (opts.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (opts.version) {
+    std::printf("tspot (%s) %s\n", version::kProduct, version::kVersion);
+    return 0;
+  }
+  if (!opts.list) return Usage("the console report needs --list");
+  if (opts.roots.empty()) return Usage("no folder to search");
+
+  // The engine takes its roots as one text separated by ";"; a folder whose name holds ";"
+  // cannot be passed through it.
+  std::string directories;
+  for (const std::string& root : opts.roots) {
+    struct stat st;
+    if (root.find(';') != std::string::npos) {
+      std::fprintf(stderr, "tspot: warning: %s: a folder name holding \";\" cannot be searched\n",
+                   root.c_str());
+    } else if (::stat(root.c_str(), &st) != 0) {
+      std::fprintf(stderr, "tspot: warning: %s: %s\n", root.c_str(), std::strerror(errno));
+    } else if (!S_ISDIR(st.st_mode)) {
+      std::fprintf(stderr, "tspot: warning: %s: not a folder\n", root.c_str());
+    } else {
+      if (!directories.empty()) directories += ';';
+      directories += root;
+    }
+  }
+
+  engine::TEngine eng;
+  ConsoleHost host(eng, !opts.quiet && ::isatty(STDERR_FILENO));
+  host.opts = opts.search;
+  host.opts.Directory = directories;
+  if (!directories.empty()) engine::SearchActionExecute(eng, host);
+  host.EndProgress();
+
+  ReportWriter writer(stdout, opts.format, !opts.quiet);
+  writer.Begin();
+  const int rows = host.GroupCount();
+  for (int r = 0; r < rows; ++r) {
+    host.SelectGroup(r);  // the listing, as selecting the row in the window runs it
+    writer.Group(eng, host.groups[static_cast<size_t>(r)].caption, host.equalFiles);
+  }
+  writer.End(eng);
+  return 0;
+}
+
+}  // namespace tspot::cli
