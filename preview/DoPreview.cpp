@@ -196,7 +196,7 @@ bool DoPreview::SetRect(const QRect& rect) {
 
 bool DoPreview::DoPaint(QPainter& painter) {
   if (mode_ != kPicture || !canvas_) return false;
-  return canvas_->Paint(painter);
+  return canvas_->Paint(painter, QRect(QPoint(0, 0), rect_.size()));
 }
 
 void DoPreview::Clean() {

@@ -49,8 +49,9 @@ class DoPreview : public QObject {
   bool SetNameRect(const std::string& name, const QRect& rect, bool all);
   // The pane's area changed. False when nothing is shown.
   bool SetRect(const QRect& rect);
-  // Draws the picture fitted to the pane (picture mode only); false when there is nothing to
-  // draw. The pane's own paint handler calls it.
+  // Draws the picture fitted to the pane's area (origin 0,0, the stored size) with `painter`
+  // (picture mode only); false when there is nothing to draw. The pane's own widget paints the
+  // same way on every paint event.
   bool DoPaint(QPainter& painter);
   // Lets go of everything shown; the mode becomes kNothing.
   void Clean();

@@ -55,24 +55,28 @@ struct App {
   QString name;
 };
 
-// The applications that show in menus for a type, in GIO's order (the default first).
-std::vector<App> AppsForType(const std::string& type) {
-  std::vector<App> out;
-  if (type.empty()) return out;
-  GList* list = g_app_info_get_all_for_type(type.c_str());
-  for (GList* l = list; l; l = l->next) {
-    auto* app = static_cast<GAppInfo*>(l->data);
-    const char* id = g_app_info_get_id(app);
-    if (!id || !g_app_info_should_show(app)) continue;
-    out.push_back({id, QString::fromUtf8(g_app_info_get_name(app))});
-  }
-  g_list_free_full(list, g_object_unref);
-  return out;
-}
-
 GPtr<GAppInfo> DefaultApp(const std::string& type) {
   if (type.empty()) return nullptr;
   return GPtr<GAppInfo>(g_app_info_get_default_for_type(type.c_str(), FALSE));
+}
+
+// The applications that show in menus for a type, in GIO's order, the default first (also
+// when the user chose it without it being listed for the type).
+std::vector<App> AppsForType(const std::string& type) {
+  std::vector<App> out;
+  if (type.empty()) return out;
+  auto add = [&](GAppInfo* app) {
+    const char* id = g_app_info_get_id(app);
+    if (!id || !g_app_info_should_show(app)) return;
+    for (const auto& a : out)
+      if (a.id == id) return;
+    out.push_back({id, QString::fromUtf8(g_app_info_get_name(app))});
+  };
+  if (GPtr<GAppInfo> def = DefaultApp(type)) add(def.get());
+  GList* list = g_app_info_get_all_for_type(type.c_str());
+  for (GList* l = list; l; l = l->next) add(static_cast<GAppInfo*>(l->data));
+  g_list_free_full(list, g_object_unref);
+  return out;
 }
 
 // The application with desktop id `id`, looked up among all installed ones.

@@ -16,9 +16,9 @@ void PictureView::SetImage(QImage image) {
   update();
 }
 
-bool PictureView::Paint(QPainter& painter) {
+bool PictureView::Paint(QPainter& painter, const QRect& area) {
   if (image_.isNull()) return false;
-  const QRect target = FitPicture(image_.size(), rect());
+  const QRect target = FitPicture(image_.size(), area);
   if (target.isNull()) return false;
   if (scaled_.size() != target.size())
     scaled_ = QPixmap::fromImage(
@@ -30,7 +30,7 @@ bool PictureView::Paint(QPainter& painter) {
 
 void PictureView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  Paint(painter);
+  Paint(painter, rect());
 }
 
 }  // namespace tspot::preview

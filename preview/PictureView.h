@@ -20,9 +20,8 @@ class PictureView : public QWidget {
   const QImage& Image() const { return image_; }
   bool HasImage() const { return !image_.isNull(); }
 
-  // Draws the picture fitted to the widget's area. False when there is no picture or the
-  // widget has no area.
-  bool Paint(QPainter& painter);
+  // Draws the picture fitted to `area`. False when there is no picture or the area is empty.
+  bool Paint(QPainter& painter, const QRect& area);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

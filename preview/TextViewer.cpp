@@ -54,6 +54,18 @@ qsizetype ValidUtf8Prefix(const QByteArray& s, bool* cutAtEnd) {
   return n;
 }
 
+// Text has few control characters besides tab, line ends, form feed and escape; more than one
+// byte in 32 of them says the file is binary even when its bytes happen to be valid UTF-8.
+bool MostlyControl(const QByteArray& s) {
+  qsizetype n = 0;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1b) || c == 0x7f)
+      ++n;
+  }
+  return n * 32 > s.size();
+}
+
 // Line ends to LF, other control characters but tab to ".".
 QString CleanText(const QString& in) {
   QString out;
@@ -105,7 +117,7 @@ QString TextForView(const QByteArray& head, bool truncated) {
     if (!dec.hasError() || truncated) return CleanText(text);
   }
   QByteArray body = head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head;
-  if (!body.contains('\0')) {
+  if (!body.contains('\0') && !MostlyControl(body)) {
     bool cut = false;
     const qsizetype valid = ValidUtf8Prefix(body, &cut);
     if (valid == body.size() || (cut && truncated))

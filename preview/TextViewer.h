@@ -17,9 +17,9 @@ inline constexpr qsizetype kTextViewBytes = 256 * 1024;
 
 // The text shown for the first bytes of a file. `truncated` says that the file goes on after
 // `head` (a multi-byte character cut at the end is then not a sign of binary data).
-//  - UTF-8 without NUL bytes (a byte-order mark is dropped), and UTF-16 with a byte-order mark,
-//    are shown as text; line ends CR LF and CR become LF; other control characters but tab
-//    become ".".
+//  - UTF-8 without NUL bytes and with few control characters (a byte-order mark is dropped),
+//    and UTF-16 with a byte-order mark, are shown as text; line ends CR LF and CR become LF; other
+//    control characters but tab become ".".
 //  - Anything else is shown byte by byte: printable ASCII, tab and line feeds stay, every other
 //    byte becomes ".", and a line is broken after kDumpLineBytes characters.
 QString TextForView(const QByteArray& head, bool truncated);
