@@ -105,11 +105,12 @@ bool DoPreview::Show(bool all) {
 
 bool DoPreview::DoPreviewOLE(bool txt) {
   Clean();
+  EnsureHost();
+  if (!host_) return false;  // no pane to show anything in
   const ViewerRegistry::Entry* entry = txt ? registry_->Fallback() : registry_->Find(type_);
   if (!entry || !entry->create) return false;
   std::unique_ptr<Viewer> viewer = entry->create();
   if (!viewer) return false;
-  EnsureHost();
   const quint64 attempt = ++attempt_;
   ViewRequest req;
   req.path = name_;

@@ -59,6 +59,12 @@ std::vector<std::string> KnownNames(const engine::FINFO& f,
 InfoPanel::InfoPanel(QTextEdit* info, QObject* parent)
     : QObject(parent), info_(info), shared_(std::make_shared<Shared>()) {
   shared_->panel = this;
+  // Whoever else changes the text (the window clears it on a reset or before an action)
+  // ends the walk: its names would belong to a panel that is no longer there.
+  if (info_)
+    connect(info_, &QTextEdit::textChanged, this, [this] {
+      if (!writing_ && walking_) Abandon();
+    });
 }
 
 InfoPanel::~InfoPanel() {
@@ -82,15 +88,11 @@ void InfoPanel::Clear() {
   Abandon();
   if (info_) info_->clear();
   lines_ = 0;
-  expected_.clear();
-}
-
-bool InfoPanel::Untouched() const {
-  return info_ && info_->toPlainText() == expected_;
 }
 
 void InfoPanel::AppendLine(const InfoLine& line) {
   if (!info_) return;
+  writing_ = true;
   QTextCursor c(info_->document());
   c.movePosition(QTextCursor::End);
   if (lines_++ > 0) c.insertBlock();
@@ -98,7 +100,7 @@ void InfoPanel::AppendLine(const InfoLine& line) {
   f.setFontWeight(line.bold ? QFont::Bold : QFont::Normal);
   c.setBlockCharFormat(f);
   c.insertText(line.text, f);
-  expected_ = info_->toPlainText();
+  writing_ = false;
 }
 
 void InfoPanel::Show(const engine::FINFO& f, const std::vector<engine::FINFO>* catalogue) {
@@ -156,7 +158,7 @@ void InfoPanel::Show(const engine::FINFO& f, const std::vector<engine::FINFO>* c
 }
 
 void InfoPanel::OnNameFound(quint64 generation, const QString& name) {
-  if (generation != generation_ || !Untouched()) return;
+  if (generation != generation_) return;
   AppendLine({name, false});
 }
 

@@ -3,7 +3,8 @@
 // the equal-files list. For a file with several hard-linked names, the names the catalogue
 // knows are listed at once; the others are found by walking the file's own file system on a
 // worker thread and appended as they turn up. A new selection (Show or Clear) abandons the
-// walk, so the window never waits for a large volume.
+// walk, and so does any change of the text that the panel did not make itself (the window
+// clearing it), so the window never waits for a large volume.
 
 #include <QObject>
 #include <QPointer>
@@ -54,14 +55,13 @@ class InfoPanel : public QObject {
   void AppendLine(const InfoLine& line);
   void OnNameFound(quint64 generation, const QString& name);
   void OnWalkEnded(quint64 generation);
-  bool Untouched() const;
 
   QPointer<QTextEdit> info_;
   InfoFormat fmt_;
   quint64 generation_ = 0;
   bool walking_ = false;
-  int lines_ = 0;     // lines written since the last rebuild
-  QString expected_;  // the panel's text as last written here; anything else means hands off
+  int lines_ = 0;         // lines written since the last rebuild
+  bool writing_ = false;  // the panel is writing its own text
   std::shared_ptr<Shared> shared_;
   struct Walk {
     std::shared_ptr<std::atomic<bool>> done;

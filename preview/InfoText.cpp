@@ -47,6 +47,10 @@ QString PathText(const std::string& path) {
   return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
+QString ListHint(const engine::FINFO* first) {
+  return first ? PathText(first->Target()) : QString();
+}
+
 QString HardLinkHeading() {
   return QStringLiteral("Hard linked names:");
 }

@@ -48,6 +48,10 @@ QString PathText(const std::string& path);
 // line ("Hard linked names:") as they are found.
 std::vector<InfoLine> InfoLines(const engine::FINFO& f, const InfoFormat& fmt = InfoFormat());
 
+// The hint of the equal-files list for its first selected entry (its Target), or empty when
+// no entry is selected. Shown as both tool tip and status text.
+QString ListHint(const engine::FINFO* first);
+
 // The heading after which the names of a hard-linked file are listed.
 QString HardLinkHeading();
 

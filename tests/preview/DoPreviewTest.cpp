@@ -267,6 +267,34 @@ TEST_F(DoPreviewTest, ThumbnailerFailureFallsThrough) {
   }
 }
 
+TEST_F(DoPreviewTest, DesktopThumbnailer) {
+  // The desktop's own thumbnailer for PNG, when installed: its Exec line as the desktop
+  // describes it (-s %s %u %o), with a name that is not UTF-8 passed as a URI.
+  const auto all = LoadThumbnailers({"/usr/share/thumbnailers"});
+  auto it = std::find_if(all.begin(), all.end(),
+                         [](const Thumbnailer& t) { return t.mimeTypes.contains("image/png"); });
+  if (it == all.end()) GTEST_SKIP() << "no thumbnailer for PNG installed";
+  const std::string odd = dir_ / "odd\xfe.png";
+  ASSERT_EQ(::rename(png_.c_str(), odd.c_str()), 0);
+  auto reg = std::make_shared<ViewerRegistry>();
+  const Thumbnailer th = *it;
+  reg->Register("image/png", th.name, [th] { return std::make_unique<ThumbnailViewer>(th); });
+  DoPreview p(std::string(), &pane_, nullptr, reg);
+  ASSERT_TRUE(p.SetName(odd, false));
+  auto* tv = dynamic_cast<ThumbnailViewer*>(p.CurrentViewer());
+  ASSERT_NE(tv, nullptr);
+  bool finished = false, ok = false;
+  QObject::connect(tv, &ThumbnailViewer::Finished, [&](bool r) {
+    finished = true;
+    ok = r;
+  });
+  ASSERT_TRUE(WaitFor([&] { return finished; }));
+  EXPECT_TRUE(ok);
+  auto* view = qobject_cast<PictureView*>(tv->Widget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->HasImage());
+}
+
 TEST_F(DoPreviewTest, EmptyNameEndsARunningThumbnailer) {
   DoPreview p(std::string(), &pane_, nullptr, WithThumbnailer({"/bin/sleep", "30"}, 60000));
   ASSERT_TRUE(p.SetName(png_, false));

@@ -197,6 +197,14 @@ TEST_F(InfoPanelTest, NewSelectionAbandonsTheWalk) {
   EXPECT_EQ(Lines(edit_).size(), 3u);  // nothing of the first file's walk arrives
   panel_.Clear();
   EXPECT_TRUE(edit_.document()->isEmpty());
+
+  // The window clearing the text itself also ends the walk.
+  panel_.Show(Entry(a, 3, a, 4), nullptr);
+  EXPECT_TRUE(panel_.Walking());
+  edit_.clear();
+  EXPECT_FALSE(panel_.Walking());
+  WaitFor([] { return false; }, 100);
+  EXPECT_TRUE(edit_.document()->isEmpty());
 }
 
 TEST(EditMenu, SelectAllAndCopy) {
