@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "tspot/Version.h"
+#include "ui/Icons.h"
 
 namespace tspot::ui {
 namespace {
@@ -55,13 +55,6 @@ QFont FontOf(const QString& family, int pixels, bool bold, QFont::StyleHint hint
   if (pixels > 0) font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
-}
-
-QIcon ApplicationIcon() {
-  QIcon icon = QGuiApplication::windowIcon();
-  if (icon.isNull()) icon = QIcon(QStringLiteral(":/tspot/icons/tspot-32.png"));
-  if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("tspot"));
-  return icon;
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ TEST(AboutBoxTest, ShowsTheBuildsTextsAndLinks) {
     EXPECT_TRUE(link->font().underline());
   }
 
+  EXPECT_FALSE(box.Icon->pixmap().isNull());  // the program's icon
   EXPECT_EQ(box.BitBtnOK->text(), QStringLiteral("OK"));
   EXPECT_TRUE(box.BitBtnOK->isDefault());
   EXPECT_FALSE(box.windowFlags() & Qt::WindowCloseButtonHint);
