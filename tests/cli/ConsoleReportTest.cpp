@@ -1,0 +1,169 @@
+// Runs the built tspot binary on small trees and checks what it prints and returns.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using tspot::test::ReadFile;
+using tspot::test::TempDir;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+#ifdef TSPOT_BIN
+Result RunTspot(const std::vector<std::string>& args) {
+  TempDir io;
+  const std::string outPath = io / "out", errPath = io / "err";
+  std::vector<std::string> argStore{TSPOT_BIN};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::setenv("LC_ALL", "C", 1);
+  pid_t pid;
+  Result r;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  return r;
+}
+#define REQUIRE_BIN()
+#else
+Result RunTspot(const std::vector<std::string>&) {
+  return {};
+}
+#define REQUIRE_BIN() GTEST_SKIP() << "tspot is not built (no window build)"
+#endif
+
+// x.bin and y.bin (3 bytes), one.txt, sub/two.txt and three.txt (11 bytes), unique.txt.
+struct Tree {
+  TempDir t;
+  Tree() {
+    t.write("a/one.txt", "hello world");
+    t.write("a/sub/two.txt", "hello world");
+    t.write("b/three.txt", "hello world");
+    t.write("c/x.bin", "xyz");
+    t.write("c/y.bin", "xyz");
+    t.write("c/unique.txt", "unique");
+  }
+};
+
+TEST(ConsoleReport, TextReport) {
+  REQUIRE_BIN();
+  Tree tr;
+  const TempDir& t = tr.t;
+  Result r = RunTspot({"--list", t.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, t / "c/x.bin\n" + t / "c/y.bin\n" + "\n" + t / "a/one.txt\n" +
+                       t / "a/sub/two.txt\n" + t / "b/three.txt\n" + "\n" +
+                       "2 groups, 5 files, 14 + 25 = 39 bytes\n");
+  EXPECT_EQ(r.err, "");  // not a terminal: no progress line
+
+  r = RunTspot({"--list", "--quiet", t.path()});
+  EXPECT_EQ(r.out.find("groups,"), std::string::npos);
+  EXPECT_NE(r.out.find(t / "c/x.bin\n"), std::string::npos);
+}
+
+TEST(ConsoleReport, OptionsReachTheSearch) {
+  REQUIRE_BIN();
+  Tree tr;
+  const TempDir& t = tr.t;
+  ASSERT_EQ(::symlink((t / "c/x.bin").c_str(), (t / "c/link.bin").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string summary;
+  };
+  const std::vector<Case> cases = {
+      {{"--mask", "*.bin"}, "1 groups, 2 files, 3 + 3 = 6 bytes"},
+      {{"--no-subdirs"}, "0 groups, 0 files,  +  =  bytes"},
+      {{"--check-links"}, "2 groups, 6 files, 14 + 28 = 42 bytes"},
+      {{"--check-links", "--ignore-links"}, "2 groups, 5 files, 14 + 25 = 39 bytes"},
+      {{"--same-name"}, "0 groups, 0 files,  +  =  bytes"},
+      {{"--compare-first", "1"}, "2 groups, 5 files, 14 + 25 = 39 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--list"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(t.path() + (c.args[0] == "--no-subdirs" ? "/a" : ""));
+    Result r = RunTspot(args);
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_TRUE(r.out.size() > c.summary.size() &&
+                r.out.compare(r.out.size() - c.summary.size() - 1, std::string::npos,
+                              c.summary + "\n") == 0)
+        << c.args[0] << ":\n"
+        << r.out;
+  }
+}
+
+TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
+  REQUIRE_BIN();
+  TempDir t;
+  t.write("c/y.bin", "xyz");
+  t.write("c/\xff.bin", "xyz");
+  Result r = RunTspot({"--list", "--format", "json", t.path()});
+  EXPECT_EQ(r.status, 0);
+  const std::string odd = t.path() + "/c/\\udcff.bin", y = t / "c/y.bin";
+  // The listing sorts y.bin first: byte 0xFF sorts after "Y".
+  EXPECT_EQ(r.out,
+            "{\"groups\": [\n"
+            "  {\"number\": 1, \"size\": 3, \"files\": [\n"
+            "    {\"path\": \"" +
+                y + "\", \"kind\": \"plain\", \"target\": \"" + y +
+                "\"},\n"
+                "    {\"path\": \"" +
+                odd + "\", \"kind\": \"plain\", \"target\": \"" + odd +
+                "\"}]}\n"
+                "],\n"
+                "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
+                "\"further_bytes\": 3, \"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"}}\n");
+}
+
+TEST(ConsoleReport, ExitStatusAndWarnings) {
+  REQUIRE_BIN();
+  Tree tr;
+  const TempDir& t = tr.t;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string inErr, inOut;
+  };
+  const std::vector<Case> cases = {
+      {{"--list"}, 2, "no folder to search", ""},
+      {{"--list", "--bogus", t.path()}, 2, "unknown option \"--bogus\"", ""},
+      {{"--list", "--format", "xml", t.path()}, 2, "Usage: tspot --list", ""},
+      {{"--list", t / "missing", t.path()}, 0, t / "missing", "2 groups, 5 files"},
+      {{"--list", t / "c/x.bin"}, 0, "not a folder", "0 groups"},
+      {{"--help"}, 0, "", "Usage: tspot --list"},
+      {{"--version"}, 0, "", "tspot (Twinspot) "},
+  };
+  for (const Case& c : cases) {
+    Result r = RunTspot(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << c.args.back() << ": " << r.err;
+    EXPECT_NE(r.out.find(c.inOut), std::string::npos) << c.args.back() << ": " << r.out;
+    if (c.status == 2) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+}  // namespace
