@@ -10,12 +10,14 @@
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -23,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
@@ -73,6 +76,11 @@ TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
   // The design's size and a place on the primary screen; the saved settings override both.
   setMinimumSize(516, 480);
   resize(764, 542);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    move(free.x() + std::max(0, (free.width() - width()) / 2),
+         free.y() + std::max(0, (free.height() - height()) / 2));
+  }
 
   LoadSettings();
   // Autocompletion of directory names while typing in the directory box.
