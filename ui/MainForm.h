@@ -12,6 +12,7 @@
 //                          sorting, removal, the enabling passes, DrawItem
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,8 @@ class TMainForm : public QMainWindow {
   void SetDirectoryTextQuietly(const QString& text);
   void SetMaskTextQuietly(const QString& text);
   int SelectedEqualCount();
+  // Runs an engine call and, once no engine call is left under way, what was put off.
+  void RunEngine(const std::function<void()>& call);
 
   engine::TEngine eng_;
   std::unique_ptr<WindowHost> host_;
@@ -245,6 +248,12 @@ class TMainForm : public QMainWindow {
   bool navigating_ = false;         // Next or Previous is between selecting and finishing
   bool quietGroupRemoval_ = false;  // "&Remove"/"&Clear": no enabling pass, no listing
   bool closing_ = false;            // the close query ran: every loop is to stop
+  // Engine calls (search, group listing) under way, nested ones included. A reset or a new
+  // search asked for meanwhile would free the catalogue under the running call: it is put off
+  // until the outermost call has returned.
+  int engineDepth_ = 0;
+  bool resetPending_ = false;
+  bool searchPending_ = false;
   bool shown_ = false;
   int infoHeight_ = 138;  // height of PanelText until the window is first laid out
 

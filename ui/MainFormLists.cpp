@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QTextEdit>
 #include <QTreeView>
+#include <functional>
 
 #include "engine/GroupFinder.h"
 #include "platform/FileSystem.h"
@@ -65,8 +66,8 @@ void TMainForm::LogListSelectItem(const QItemSelection& selected) {
   if (selected.isEmpty() || closing_) return;
   // A listing still running for another group sees the cancel of this one and returns; the
   // engine keeps the list holding exactly the group selected last.
-  engine::ListGroup(eng_, *host_, groups_->Caption(selected.indexes().front().row()));
-  FlushDisplay();
+  const int caption = groups_->Caption(selected.indexes().front().row());
+  RunEngine([this, caption] { engine::ListGroup(eng_, *host_, caption); });
 }
 
 void TMainForm::NextLogActionExecute() {

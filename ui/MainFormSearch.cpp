@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 
 #include "engine/SearchDriver.h"
 #include "ui/EqualFilesModel.h"
@@ -15,10 +16,30 @@
 
 namespace tspot::ui {
 
+void TMainForm::RunEngine(const std::function<void()>& call) {
+  ++engineDepth_;
+  call();
+  if (--engineDepth_ > 0) return;
+  FlushDisplay();
+  if (resetPending_ && !closing_) {
+    resetPending_ = false;
+    DirectoryChange();
+  }
+  if (searchPending_ && !closing_) {
+    searchPending_ = false;
+    SearchActionExecute();
+  }
+}
+
 void TMainForm::SearchActionExecute() {
   if (closing_) return;
-  engine::SearchActionExecute(eng_, *host_);
-  FlushDisplay();
+  if (engineDepth_ > 0) {
+    // A group listing is running: it stops first, then the search starts.
+    eng_.bCancel = true;
+    searchPending_ = true;
+    return;
+  }
+  RunEngine([this] { engine::SearchActionExecute(eng_, *host_); });
 }
 
 void TMainForm::CancelAction1Execute() {
@@ -26,6 +47,11 @@ void TMainForm::CancelAction1Execute() {
 }
 
 void TMainForm::DirectoryChange() {
+  if (engineDepth_ > 0) {
+    eng_.bCancel = true;
+    resetPending_ = true;
+    return;
+  }
   engine::DirectoryChange(eng_, *host_);
   FlushDisplay();
 }

@@ -1,6 +1,7 @@
 // Searching from the window: the command-line start, closing during a search, the reset on
 // a user edit of the directory text, the Current field, hints, and byte-exact path texts.
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -133,6 +134,30 @@ TEST(WindowSearch, ClosingDuringASearchSavesAndEnds) {
   settings::TINI ini(dir / "tspot.ini");
   EXPECT_EQ(ini.ReadString("Directories", "0", ""), dir / "t");
   EXPECT_EQ(ini.ReadString("Options", "last", ""), dir / "t");
+}
+
+// Editing the directory text while a group listing compares files: the listing stops first,
+// then the catalogue is emptied (never under the running listing).
+TEST(WindowSearch, ResetDuringAListingWaitsForIt) {
+  TempDir dir;
+  const std::string big(48 << 20, 'z');
+  const std::string a = dir.write("t/a", big), b = dir.write("t/b", big);
+  auto form = MakeForm(dir);
+  form->Host().SetDirectoryHistory({dir / "t"});
+  form->SearchActionExecute();
+  ASSERT_EQ(form->Groups().Count(), 1);
+  form->DelAllActionExecute();
+  form->Host().AddGroup(1, {});
+  form->FlushDisplay();
+  // Changed since the search: the listing reads both files again, pumping events meanwhile.
+  ::utimes(a.c_str(), nullptr);
+  ::utimes(b.c_str(), nullptr);
+  QTimer::singleShot(0, form.get(), [&] { form->Directory->setEditText("/elsewhere"); });
+  form->SelectGroupRow(0);
+  Idle();
+  EXPECT_TRUE(form->Engine().FileList.empty());
+  EXPECT_EQ(form->Groups().Count(), 0);
+  EXPECT_EQ(form->EqualFiles().Count(), 0);
 }
 
 TEST(WindowSearch, UserEditRunsTheResetProgramWritesDoNot) {
