@@ -65,6 +65,22 @@ const std::vector<OptionSpec>& OptionTable() {
            return "--format is text or json, not \"" + v + "\"";
          return std::string();
        }},
+      {"--batch", nullptr, "MODE",
+       "after the report, apply to every group: delete, hardlink,\n"
+       "                          symlink, shortcut (all files but the first real\n"
+       "                          one) or copy (every shortcut and link); asks first",
+       [](ConsoleOptions& o, const std::string& v) {
+         o.batch.mode = ParseBatchMode(v);
+         if (o.batch.mode == actions::BatchMode::None)
+           return "--batch is delete, hardlink, symlink, shortcut or copy, not \"" + v + "\"";
+         return std::string();
+       }},
+      {"--yes", nullptr, nullptr, "with --batch: do not ask",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.yes); }},
+      {"--dry-run", nullptr, nullptr, "with --batch: print what would be done, change nothing",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.dryRun); }},
+      {"--trash", nullptr, nullptr, "with --batch: deleted files go to the trash, not away",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.trash); }},
       {"--quiet", "-q", nullptr, "no progress line and no summary line",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.quiet); }},
       {"--help", "-h", nullptr, "show this help",
@@ -144,7 +160,8 @@ std::string UsageText() {
       "the exact bytes can be recovered.\n"
       "\n"
       "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
-      "2 for bad usage.\n";
+      "1 when a --batch step failed or was refused, or its question was declined,\n"
+      "2 for bad usage (and for --batch without a terminal to ask on and no --yes).\n";
   return out;
 }
 

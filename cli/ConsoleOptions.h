@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ConsoleBatch.h"
 #include "engine/SearchOptions.h"
 
 namespace tspot::cli {
@@ -19,6 +20,7 @@ struct ConsoleOptions {
   bool quiet = false;
   bool help = false;
   bool version = false;
+  BatchRequest batch;  // --batch MODE with --yes, --dry-run, --trash
 
   // The window's defaults: subfolders searched, links not examined.
   static engine::SearchOptions DefaultSearch() {

@@ -1,0 +1,126 @@
+#include "cli/ConsoleBatch.h"
+
+#include <cctype>
+#include <string>
+
+#include "actions/ListActionHost.h"
+#include "actions/Protocol.h"
+
+namespace tspot::cli {
+
+using actions::Answer;
+using actions::BatchMode;
+using actions::Buttons;
+using actions::Step;
+
+BatchMode ParseBatchMode(const std::string& text) {
+  if (text == "delete") return BatchMode::Delete;
+  if (text == "shortcut") return BatchMode::Shortcut;
+  if (text == "symlink") return BatchMode::SymLink;
+  if (text == "hardlink") return BatchMode::HardLink;
+  if (text == "copy") return BatchMode::Copy;
+  return BatchMode::None;
+}
+
+namespace {
+
+// One line per file: what was done (or would be), and the name a file took when it changed.
+std::string Describe(const Step& s) {
+  std::string line;
+  switch (s.op) {
+    case Step::Delete:
+      return "delete: " + s.path;
+    case Step::HardLink:
+      line = "hard link: " + s.path + " -> " + s.target;
+      break;
+    case Step::SymLink:
+      line = "symbolic link: " + s.path + " -> " + s.target;
+      break;
+    case Step::Shortcut:
+      line = "shortcut: " + s.path + " -> " + s.target;
+      break;
+    case Step::Copy:
+      line = "copy: " + s.path + " <- " + s.target;
+      break;
+  }
+  if (s.newPath != s.path) line += " (now " + s.newPath + ")";
+  return line;
+}
+
+// The window's action host on the console: each changed file is printed as it is done, and
+// every message box is printed with its caption; error boxes count as failed steps.
+class PrintingHost : public actions::ListActionHost {
+ public:
+  PrintingHost(engine::TEngine& eng, engine::BasicHost& list, const BatchStreams& io, bool dryRun)
+      : ListActionHost(eng, list), io_(io), dryRun_(dryRun) {
+    onMessage = [this](const std::string& caption, const std::string& text, Buttons buttons) {
+      std::fprintf(io_.err, "%s:\n%s\n", caption.c_str(), text.c_str());
+      if (caption == actions::kErrorCaption) ++failures;
+      // Nobody answers in the middle of a batch: a question is declined.
+      return buttons == Buttons::Ok ? Answer::Ok
+                                    : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+    };
+  }
+  void ItemDone(const Step& step) override {
+    ListActionHost::ItemDone(step);
+    std::fprintf(io_.out, "%s%s\n", dryRun_ ? "would " : "", Describe(step).c_str());
+    std::fflush(io_.out);
+  }
+  int failures = 0;
+
+ private:
+  const BatchStreams& io_;
+  bool dryRun_;
+};
+
+// Reads one answer line; only "y" or "yes" (any case) is a yes.
+bool AskYes(const BatchStreams& io, const std::string& question) {
+  std::fprintf(io.err, "%s [y/N] ", question.c_str());
+  std::fflush(io.err);
+  std::string answer;
+  for (int c; (c = std::fgetc(io.in)) != EOF && c != '\n';) answer += static_cast<char>(c);
+  for (char& ch : answer) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  while (!answer.empty() && (answer.back() == ' ' || answer.back() == '\r')) answer.pop_back();
+  return answer == "y" || answer == "yes";
+}
+
+}  // namespace
+
+int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRequest& request,
+                    const BatchStreams& io) {
+  if (request.mode == BatchMode::None) return 0;
+  // The report comes first on the screen, before any question.
+  std::fflush(stdout);
+  std::fflush(io.out);
+  const std::string question = actions::BatchQuestion(request.mode);
+  if (!request.yes && !request.dryRun) {
+    if (!io.interactive) {
+      std::fprintf(io.err,
+                   "tspot: %s\ntspot: refused: there is no terminal to ask on; give --yes to "
+                   "run the batch, or --dry-run to see what it would do\n",
+                   question.c_str());
+      return 2;
+    }
+    if (!AskYes(io, question)) {
+      std::fprintf(io.err, "tspot: nothing changed\n");
+      return 1;
+    }
+  }
+
+  PrintingHost ah(eng, host, io, request.dryRun);
+  ah.recycle = request.trash;
+  actions::BatchResult r = actions::RunBatch(ah, request.mode, request.dryRun);
+  const size_t n = ah.steps.size();
+  std::fprintf(io.err, "tspot: %d group%s, %zu file%s %s%s\n", r.groups, r.groups == 1 ? "" : "s",
+               n, n == 1 ? "" : "s", request.dryRun ? "would be changed" : "changed",
+               request.dryRun ? " (dry run: nothing was touched)" : "");
+  if (ah.failures > 0 || r.stopped) {
+    std::fprintf(io.err, "tspot: %s\n",
+                 r.stopped ? "the batch stopped at a failure; later groups were not touched"
+                           : "some files were passed over (see the messages above)");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tspot::cli

@@ -1,0 +1,41 @@
+#pragma once
+// The batch of the console report: after the groups are printed, one file operation applied
+// to every group (`--batch delete|hardlink|symlink|shortcut|copy`), with the window's question
+// asked on the terminal, its messages printed, and a dry run that changes nothing.
+
+#include <cstdio>
+#include <string>
+
+#include "actions/Batch.h"
+#include "engine/BasicHost.h"
+#include "engine/Engine.h"
+
+namespace tspot::cli {
+
+struct BatchRequest {
+  actions::BatchMode mode = actions::BatchMode::None;
+  bool yes = false;     // --yes: no question
+  bool dryRun = false;  // --dry-run: print what would be done, change nothing
+  bool trash = false;   // --trash: deleted files and discarded backups go to the trash
+};
+
+// "delete", "hardlink", "symlink", "shortcut" or "copy"; None for anything else.
+actions::BatchMode ParseBatchMode(const std::string& text);
+
+// Where the batch talks: answers come from `in` when `interactive` (a terminal), the files
+// changed go to `out`, questions, messages and the summary to `err`.
+struct BatchStreams {
+  std::FILE* in;
+  std::FILE* out;
+  std::FILE* err;
+  bool interactive;
+};
+
+// Runs the batch over the groups the search left in `host` (listing each through the engine).
+// Returns the exit status: 0 when every step was done (or, in a dry run, would be), 1 when a
+// step failed or was refused or the question was declined, 2 when the question cannot be asked
+// (no terminal and no --yes).
+int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRequest& request,
+                    const BatchStreams& io);
+
+}  // namespace tspot::cli
