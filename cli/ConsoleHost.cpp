@@ -16,11 +16,29 @@ ConsoleHost::~ConsoleHost() {
 
 void ConsoleHost::ProcessEvents() {
   BasicHost::ProcessEvents();
+  ListPending();
   if (!progress_) return;
   auto now = std::chrono::steady_clock::now();
   if (now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
   Draw();
+}
+
+void ConsoleHost::ClearGroups() {
+  BasicHost::ClearGroups();
+  listed_ = 0;
+}
+
+void ConsoleHost::ListPending() {
+  if (listing_ || !onListed) return;  // a listing lets events through too
+  listing_ = true;
+  while (listed_ < GroupCount()) {
+    const int row = listed_++;
+    SelectGroup(row);
+    Erase();
+    onListed(row);
+  }
+  listing_ = false;
 }
 
 void ConsoleHost::Draw() {
@@ -48,12 +66,16 @@ void ConsoleHost::Draw() {
   drawn_ = true;
 }
 
-void ConsoleHost::EndProgress() {
-  progress_ = false;
+void ConsoleHost::Erase() {
   if (!drawn_) return;
   std::fprintf(stderr, "\r\033[K");
   std::fflush(stderr);
   drawn_ = false;
+}
+
+void ConsoleHost::EndProgress() {
+  progress_ = false;
+  Erase();
 }
 
 }  // namespace tspot::cli

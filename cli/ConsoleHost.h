@@ -1,8 +1,10 @@
 #pragma once
 // The engine's host for the console report: the in-memory host, plus a progress line on
-// standard error (only when it is a terminal, at most ten times a second).
+// standard error (only when it is a terminal, at most ten times a second), and the listing of
+// each group as soon as the group finder reports it.
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "engine/BasicHost.h"
@@ -14,15 +16,26 @@ class ConsoleHost : public engine::BasicHost {
   ConsoleHost(engine::TEngine& eng, bool progress);
   ~ConsoleHost() override;
 
+  // Called with each group row after its listing (the equal-files rows hold its files). Rows
+  // are listed in order, while the search runs (whenever it lets events through, as a
+  // selection in the window would be served) and by ListPending() after it.
+  std::function<void(int row)> onListed;
+
   void ProcessEvents() override;
-  // Erases the progress line and draws no more (before the report is printed).
+  void ClearGroups() override;
+  // Lists every row not listed yet.
+  void ListPending();
+  // Erases the progress line and draws no more.
   void EndProgress();
 
  private:
   void Draw();
+  void Erase();
 
   bool progress_;
   bool drawn_ = false;
+  bool listing_ = false;
+  int listed_ = 0;
   std::chrono::steady_clock::time_point last_{};
 };
 

@@ -17,27 +17,30 @@
 
 namespace tspot::cli {
 
-bool WantsConsoleReport(int argc, char** argv) {
+bool WantsConsoleReport(int argc, char **argv) {
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
-    if (a == "--") return false;
-    if (a == "--list" || a == "-h" || a == "--help" || a == "--version") return true;
+    if (a == "--")
+      return false;
+    if (a == "--list" || a == "-h" || a == "--help" || a == "--version")
+      return true;
   }
   return false;
 }
 
 namespace {
 
-int Usage(const std::string& error) {
+int Usage(const std::string &error) {
   std::fprintf(stderr, "tspot: %s\n\n%s", error.c_str(), UsageText().c_str());
   return 2;
 }
 
-}  // namespace
+} // namespace
 
-int RunConsoleReport(int argc, char** argv) {
+int RunConsoleReport(int argc, char **argv) {
   ConsoleOptions opts;
-  if (std::string err = ParseCommandLine(argc, argv, opts); !err.empty()) return Usage(err);
+  if (std::string err = ParseCommandLine(argc, argv, opts); !err.empty())
+    return Usage(err);
   if (opts.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
@@ -46,26 +49,29 @@ int RunConsoleReport(int argc, char** argv) {
     std::printf("tspot (%s) %s\n", version::kProduct, version::kVersion);
     return 0;
   }
-  if (!opts.list) return Usage("the console report needs --list");
-  if (opts.roots.empty()) return Usage("no folder to search");
-  if (opts.batch.mode == actions::BatchMode::None &&
-      (opts.batch.yes || opts.batch.dryRun || opts.batch.trash))
-    return Usage("--yes, --dry-run and --trash go with --batch");
+  if (!opts.list)
+    return Usage("the console report needs --list");
+  if (opts.roots.empty())
+    return Usage("no folder to search");
 
-  // The engine takes its roots as one text separated by ";"; a folder whose name holds ";"
-  // cannot be passed through it.
+  // The engine takes its roots as one text separated by ";"; a folder whose
+  // name holds ";" cannot be passed through it.
   std::string directories;
-  for (const std::string& root : opts.roots) {
+  for (const std::string &root : opts.roots) {
     struct stat st;
     if (root.find(';') != std::string::npos) {
-      std::fprintf(stderr, "tspot: warning: %s: a folder name holding \";\" cannot be searched\n",
+      std::fprintf(stderr,
+                   "tspot: warning: %s: a folder name holding \";\" cannot be "
+                   "searched\n",
                    root.c_str());
     } else if (::stat(root.c_str(), &st) != 0) {
-      std::fprintf(stderr, "tspot: warning: %s: %s\n", root.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "tspot: warning: %s: %s\n", root.c_str(),
+                   std::strerror(errno));
     } else if (!S_ISDIR(st.st_mode)) {
       std::fprintf(stderr, "tspot: warning: %s: not a folder\n", root.c_str());
     } else {
-      if (!directories.empty()) directories += ';';
+      if (!directories.empty())
+        directories += ';';
       directories += root;
     }
   }
@@ -74,24 +80,20 @@ int RunConsoleReport(int argc, char** argv) {
   ConsoleHost host(eng, !opts.quiet && ::isatty(STDERR_FILENO));
   host.opts = opts.search;
   host.opts.Directory = directories;
-  if (!directories.empty()) engine::SearchActionExecute(eng, host);
-  host.EndProgress();
-
   ReportWriter writer(stdout, opts.format, !opts.quiet);
   writer.Begin();
-  const int rows = host.GroupCount();
-  for (int r = 0; r < rows; ++r) {
-    host.SelectGroup(r);  // the listing, as selecting the row in the window runs it
-    writer.Group(eng, host.groups[static_cast<size_t>(r)].caption, host.equalFiles);
-  }
+  // Each group is listed (as selecting its row in the window would) and printed
+  // as soon as it is found, while the workers compare the runs that follow.
+  host.onListed = [&](int row) {
+    writer.Group(eng, host.groups[static_cast<size_t>(row)].caption,
+                 host.equalFiles);
+  };
+  if (!directories.empty())
+    engine::SearchActionExecute(eng, host);
+  host.ListPending();
+  host.EndProgress();
   writer.End(eng);
-  if (opts.batch.mode != actions::BatchMode::None) {
-    // JSON stays valid on standard output: the batch's lines then go to standard error.
-    std::FILE* out = opts.format == OutputFormat::kJson ? stderr : stdout;
-    return RunConsoleBatch(eng, host, opts.batch,
-                           {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
-  }
   return 0;
 }
 
-}  // namespace tspot::cli
+} // namespace tspot::cli

@@ -15,9 +15,9 @@ namespace tspot::engine {
 namespace {
 
 constexpr int64_t kBlock = 4096;                     // head and tail blocks
-constexpr size_t kKeepBudget = size_t{16} << 20;     // copies of small files kept per run
-constexpr size_t kLockstepBudget = size_t{2} << 20;  // buffers of one lockstep pass
-constexpr size_t kMinChunk = size_t{64} << 10;
+constexpr size_t kKeepBudget = size_t{1} << 20;  // copies of small files kept per run
+constexpr size_t kLockstepBudget = size_t{1} << 20;  // buffers of one lockstep pass
+constexpr size_t kMinChunk = size_t{16} << 10;
 constexpr size_t kMaxChunk = size_t{1} << 20;
 constexpr size_t kMaxOpen = 64;  // files read in step at once
 

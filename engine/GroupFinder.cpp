@@ -26,8 +26,8 @@ std::string SummaryText(const TEngine& eng) {
 namespace {
 
 constexpr size_t kJobItems = 256;      // runs are batched into jobs of about this many entries
-constexpr size_t kAheadItems = 16384;  // entries handed to the workers ahead of the walk
-constexpr size_t kAheadJobs = 64;
+constexpr size_t kAheadItems = 4096;  // entries handed to the workers ahead of the walk
+constexpr size_t kAheadJobs = 32;
 
 // Runs of equal size handed to a worker together, and what it found.
 struct Job {
@@ -101,7 +101,10 @@ void Finder::Run() {
 void Finder::Dispatch() {
   const auto& list = eng_.FileList;
   const size_t n = list.size();
-  while (next_ < n && ahead_ < kAheadItems && jobs_.size() < kAheadJobs) {
+  // At least two jobs per worker stay queued, so that one long run does not idle the others.
+  const size_t minJobs = 2 * static_cast<size_t>(pool_->size());
+  while (next_ < n && (ahead_ < kAheadItems || jobs_.size() < minJobs) &&
+         jobs_.size() < kAheadJobs) {
     auto job = std::make_unique<Job>();
     while (next_ < n && job->items < kJobItems) {
       size_t e = next_ + 1;
