@@ -17,30 +17,27 @@
 
 namespace tspot::cli {
 
-bool WantsConsoleReport(int argc, char **argv) {
+bool WantsConsoleReport(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
-    if (a == "--")
-      return false;
-    if (a == "--list" || a == "-h" || a == "--help" || a == "--version")
-      return true;
+    if (a == "--") return false;
+    if (a == "--list" || a == "-h" || a == "--help" || a == "--version") return true;
   }
   return false;
 }
 
 namespace {
 
-int Usage(const std::string &error) {
+int Usage(const std::string& error) {
   std::fprintf(stderr, "tspot: %s\n\n%s", error.c_str(), UsageText().c_str());
   return 2;
 }
 
-} // namespace
+}  // namespace
 
-int RunConsoleReport(int argc, char **argv) {
+int RunConsoleReport(int argc, char** argv) {
   ConsoleOptions opts;
-  if (std::string err = ParseCommandLine(argc, argv, opts); !err.empty())
-    return Usage(err);
+  if (std::string err = ParseCommandLine(argc, argv, opts); !err.empty()) return Usage(err);
   if (opts.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
@@ -49,29 +46,23 @@ int RunConsoleReport(int argc, char **argv) {
     std::printf("tspot (%s) %s\n", version::kProduct, version::kVersion);
     return 0;
   }
-  if (!opts.list)
-    return Usage("the console report needs --list");
-  if (opts.roots.empty())
-    return Usage("no folder to search");
+  if (!opts.list) return Usage("the console report needs --list");
+  if (opts.roots.empty()) return Usage("no folder to search");
 
-  // The engine takes its roots as one text separated by ";"; a folder whose
-  // name holds ";" cannot be passed through it.
+  // The engine takes its roots as one text separated by ";"; a folder whose name holds ";"
+  // cannot be passed through it.
   std::string directories;
-  for (const std::string &root : opts.roots) {
+  for (const std::string& root : opts.roots) {
     struct stat st;
     if (root.find(';') != std::string::npos) {
-      std::fprintf(stderr,
-                   "tspot: warning: %s: a folder name holding \";\" cannot be "
-                   "searched\n",
+      std::fprintf(stderr, "tspot: warning: %s: a folder name holding \";\" cannot be searched\n",
                    root.c_str());
     } else if (::stat(root.c_str(), &st) != 0) {
-      std::fprintf(stderr, "tspot: warning: %s: %s\n", root.c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "tspot: warning: %s: %s\n", root.c_str(), std::strerror(errno));
     } else if (!S_ISDIR(st.st_mode)) {
       std::fprintf(stderr, "tspot: warning: %s: not a folder\n", root.c_str());
     } else {
-      if (!directories.empty())
-        directories += ';';
+      if (!directories.empty()) directories += ';';
       directories += root;
     }
   }
@@ -82,18 +73,16 @@ int RunConsoleReport(int argc, char **argv) {
   host.opts.Directory = directories;
   ReportWriter writer(stdout, opts.format, !opts.quiet);
   writer.Begin();
-  // Each group is listed (as selecting its row in the window would) and printed
-  // as soon as it is found, while the workers compare the runs that follow.
+  // Each group is listed (as selecting its row in the window would) and printed as soon as it
+  // is found, while the workers compare the runs that follow.
   host.onListed = [&](int row) {
-    writer.Group(eng, host.groups[static_cast<size_t>(row)].caption,
-                 host.equalFiles);
+    writer.Group(eng, host.groups[static_cast<size_t>(row)].caption, host.equalFiles);
   };
-  if (!directories.empty())
-    engine::SearchActionExecute(eng, host);
+  if (!directories.empty()) engine::SearchActionExecute(eng, host);
   host.ListPending();
   host.EndProgress();
   writer.End(eng);
   return 0;
 }
 
-} // namespace tspot::cli
+}  // namespace tspot::cli
