@@ -1,5 +1,6 @@
 #include "engine/ContentClassifier.h"
 
+#include <sys/mman.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -15,11 +16,12 @@ namespace tspot::engine {
 namespace {
 
 constexpr int64_t kBlock = 4096;                     // head and tail blocks
-constexpr size_t kKeepBudget = size_t{1} << 20;  // copies of small files kept per run
+constexpr size_t kKeepBudget = size_t{1} << 20;      // copies of small files kept per run
 constexpr size_t kLockstepBudget = size_t{1} << 20;  // buffers of one lockstep pass
 constexpr size_t kMinChunk = size_t{16} << 10;
 constexpr size_t kMaxChunk = size_t{1} << 20;
-constexpr size_t kMaxOpen = 64;  // files read in step at once
+constexpr size_t kMaxOpen = 64;         // files read in step at once
+constexpr size_t kBufSize = kMaxChunk;  // read buffer: a chunk, a lockstep pass, a small file
 
 struct Key {
   uint64_t lo = 0, hi = 0;
@@ -47,9 +49,23 @@ struct ContentClassifier::UFile {
   Fd fd;  // open while the file is being compared
 };
 
+ContentClassifier::Buffer::~Buffer() {
+  if (data_) ::munmap(data_, size_);
+}
+
+char* ContentClassifier::Buffer::Get() {
+  if (!data_) {
+    void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) data_ = static_cast<char*>(p);
+  }
+  return data_;
+}
+
 ContentClassifier::ContentClassifier(const std::atomic<bool>& cancel,
                                      const std::atomic<bool>* abort)
-    : cancel_(cancel), abort_(abort) {}
+    : cancel_(cancel), abort_(abort), kept_(kKeepBudget), buf_(kBufSize) {
+  static_assert(kSmall <= kBufSize && kLockstepBudget <= kBufSize);
+}
 
 ContentClassifier::~ContentClassifier() = default;
 
@@ -170,12 +186,17 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
   }
   const size_t len = static_cast<size_t>(f.range);
   char* dst;
-  if (keep && keptUsed_ + len <= kKeepBudget) {
+  if (keep && keptUsed_ + len <= kKeepBudget && kept_.Get()) {
     f.keptOff = keptUsed_;
     keptUsed_ += len;
-    dst = kept_.Get(kKeepBudget) + f.keptOff;
+    dst = kept_.Get() + f.keptOff;
   } else {
-    dst = buf_.Get(len);
+    dst = buf_.Get();
+  }
+  if (!dst) {  // no memory to read into: the file cannot take part
+    f.range = -1;
+    f.fd.Close();
+    return;
   }
   if (ReadAt(f.fd.get(), dst, len, 0) != f.range) {
     f.range = -1;
@@ -242,9 +263,9 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
         // Equal keys propose; the kept bytes decide.
         std::vector<Group> exact;
         for (int fi : same) {
-          const char* mine = kept_.data.get() + files_[static_cast<size_t>(fi)].keptOff;
+          const char* mine = kept_.Get() + files_[static_cast<size_t>(fi)].keptOff;
           auto it = std::find_if(exact.begin(), exact.end(), [&](const Group& p) {
-            return std::memcmp(kept_.data.get() + files_[static_cast<size_t>(p[0])].keptOff, mine,
+            return std::memcmp(kept_.Get() + files_[static_cast<size_t>(p[0])].keptOff, mine,
                                static_cast<size_t>(range)) == 0;
           });
           if (it == exact.end())
@@ -302,12 +323,13 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
       if (stage < 2) {
         const int64_t len = std::min(kBlock, range);
         const int64_t off = stage == 0 ? 0 : range - len;
-        char* b = buf_.Get(static_cast<size_t>(len));
-        good = ReadAt(f.fd.get(), b, static_cast<size_t>(len), off) == len;
+        char* b = buf_.Get();
+        good = b && ReadAt(f.fd.get(), b, static_cast<size_t>(len), off) == len;
         if (good) f.key = KeyOf(XXH3_128bits(b, static_cast<size_t>(len)));
       } else {
         AdviseSequential(f.fd.get());
-        char* b = buf_.Get(kMaxChunk);
+        char* b = buf_.Get();
+        good = b != nullptr;
         XXH3_128bits_reset(state);
         for (int64_t off = 0; good && off < range; off += static_cast<int64_t>(kMaxChunk)) {
           if (Cancelled()) {
@@ -425,11 +447,19 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
     return;
   }
   size_t chunk = std::clamp(kLockstepBudget / live.size(), kMinChunk, kMaxChunk);
+  chunk = std::min(chunk, buf_.size() / live.size());  // batches with many parts found
   if (static_cast<int64_t>(chunk) > range) chunk = static_cast<size_t>(range);
+  char* base = buf_.Get();
+  if (!base || chunk == 0) {  // no memory to compare in: none of them can be called equal
+    for (int fi : live) {
+      files_[static_cast<size_t>(fi)].range = -1;
+      files_[static_cast<size_t>(fi)].fd.Close();
+    }
+    return;
+  }
   // Slot of each live file in the buffer.
   std::unordered_map<int, size_t> slot;
   for (size_t k = 0; k < live.size(); ++k) slot[live[k]] = k;
-  char* base = buf_.Get(chunk * live.size());
   auto bytesOf = [&](int fi) { return base + slot[fi] * chunk; };
 
   std::vector<Group> open{live};

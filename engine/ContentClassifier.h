@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,19 +89,22 @@ class ContentClassifier {
   const Run* run_ = nullptr;
   std::vector<UFile> files_;
   std::vector<int> itemFile_;  // item -> index into files_, -1 when missing
-  // Uninitialised byte buffers, kept from run to run (no zero-filling, no page faults).
-  struct Buffer {
-    std::unique_ptr<char[]> data;
-    size_t capacity = 0;
-    char* Get(size_t n) {
-      if (n > capacity) {
-        data.reset(new char[n]);
-        capacity = n;
-      }
-      return data.get();
-    }
+  // Byte buffers mapped straight from the kernel, of fixed size, kept from run to run and
+  // unmapped at the end (never zero-filled again, and never leaving malloc's heap grown).
+  class Buffer {
+   public:
+    explicit Buffer(size_t size) : size_(size) {}
+    ~Buffer();
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    char* Get();  // nullptr when it cannot be mapped
+    size_t size() const { return size_; }
+
+   private:
+    size_t size_;
+    char* data_ = nullptr;
   };
-  Buffer kept_;  // copies of small files' bytes, kKeepBudget of them
+  Buffer kept_;  // copies of small files' bytes
   size_t keptUsed_ = 0;
   Buffer buf_;  // read buffers
 };
