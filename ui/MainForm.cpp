@@ -6,8 +6,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
-#include <QFileSystemModel>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -27,9 +25,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/AboutBox.h"
+#include "ui/Dialogs.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
 #include "ui/Icons.h"
+#include "ui/WindowActionHost.h"
 #include "ui/WindowHost.h"
 
 namespace tspot::ui {
@@ -82,14 +83,21 @@ TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
          free.y() + std::max(0, (free.height() - height()) / 2));
   }
 
+  infoPanel_ = std::make_unique<preview::InfoPanel>(Info);
+  MyAboutBox = new AboutBox(this);
+  actionHost_ = std::make_unique<WindowActionHost>(*this);
+  AskUser = [this](const QString& caption, const QString& text, actions::Buttons buttons) {
+    return ShowMessageBox(this, caption, text, buttons);
+  };
+  ChooseFolder = [this](const QString& title, const std::string& initial) {
+    return ChooseDirectory(this, title, initial);
+  };
+  ShowFolder = [](const std::string& folder, const std::string& file) {
+    OpenFolderInFileManager(folder, file);
+  };
+
   LoadSettings();
-  // Autocompletion of directory names while typing in the directory box.
-  auto* dirs = new QFileSystemModel(this);
-  dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  dirs->setRootPath(QString());
-  auto* completer = new QCompleter(dirs, this);
-  completer->setCompletionMode(QCompleter::PopupCompletion);
-  Directory->setCompleter(completer);
+  SetUpDirectoryInput();
 
   DoViewClick();
   PopupMenuEqualPopup();

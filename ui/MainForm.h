@@ -4,20 +4,27 @@
 // engine's host through WindowHost. Its code is split by concern:
 //   MainForm.cpp           controls and layout, event bindings, window events
 //   MainFormActionTable.cpp the action table and the popup menus
-//   MainFormActions.cpp    the duplicate actions, browse, help and about (extension points)
-//   MainFormPreview.cpp    the preview pane and the file information panel (extension points)
+//   MainFormActions.cpp    the duplicate actions (through WindowActionHost), the context
+//                          menu, help and about
+//   MainFormDirectory.cpp  the directory input: the folder dialog, drops, completion
+//   MainFormPreview.cpp    the preview pane and the file information panel
 //   MainFormSettings.cpp   reading the settings at start-up and saving them at the end
 //   MainFormSearch.cpp     search, cancel, reset, command-line start, the Current field
 //   MainFormLists.cpp      the group list and the equal-files list: selection, navigation,
 //                          sorting, removal, the enabling passes, DrawItem
 
 #include <QMainWindow>
+#include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "actions/ActionHost.h"
 #include "engine/Engine.h"
+#include "preview/DoPreview.h"
+#include "preview/InfoPanel.h"
 
 class QAction;
 class QCheckBox;
@@ -37,8 +44,10 @@ class SearchHost;
 
 namespace tspot::ui {
 
+class AboutBox;
 class EqualFilesModel;
 class GroupListModel;
+class WindowActionHost;
 class WindowHost;
 
 class TMainForm : public QMainWindow {
@@ -79,6 +88,24 @@ class TMainForm : public QMainWindow {
   int SelectedGroupRow();
   // Selects a group row, which lists its group.
   void SelectGroupRow(int row);
+  // Byte paths of the selected equal-files rows, in list order.
+  std::vector<std::string> SelectedEqualPaths();
+
+  // ---- Dialogs and desktop calls. Each starts as the real one (ui/Dialogs.h); tests put in
+  // their own so that nothing modal opens. ----
+  // A message box owned by the window: caption, text, buttons; returns the button pressed.
+  std::function<actions::Answer(const QString& caption, const QString& text, actions::Buttons)>
+      AskUser;
+  // The folder dialog: title and initial folder (bytes; empty: the home folder). Returns the
+  // chosen folder's bytes, or nothing when the dialog was cancelled.
+  std::function<std::optional<std::string>(const QString& title, const std::string& initial)>
+      ChooseFolder;
+  // Shows `folder` in the desktop's file manager, with `file` selected where it can.
+  std::function<void(const std::string& folder, const std::string& file)> ShowFolder;
+
+  // Files and folders dropped on the window (byte paths, in the order dropped): asks whether
+  // to append them to the directory text and writes the directory text and the mask.
+  void DropFiles(const std::vector<std::string>& names);
 
   // ---- Controls, named as in the design ----
   QToolButton* Browse = nullptr;
@@ -117,6 +144,7 @@ class TMainForm : public QMainWindow {
   QSplitter* Splitter = nullptr;
   QWidget* PanelText = nullptr;  // "File information" with Info
   QTextEdit* Info = nullptr;
+  AboutBox* MyAboutBox = nullptr;  // created hidden with the window
 
   // ---- Actions ----
   QAction* DirectoryAction = nullptr;
@@ -189,6 +217,11 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // Drops of files on a child that takes drops of its own (a text box) come to the window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // ---- Duplicate actions, browse, help and about (MainFormActions.cpp) ----
   virtual void DirectoryActionExecute();
@@ -218,6 +251,7 @@ class TMainForm : public QMainWindow {
   virtual void FillInfo(int row);
 
  private:
+  friend class WindowActionHost;
   friend class WindowHost;
 
   void BuildLayout();
@@ -235,9 +269,18 @@ class TMainForm : public QMainWindow {
   int SelectedEqualCount();
   // Runs an engine call and, once no engine call is left under way, what was put off.
   void RunEngine(const std::function<void()>& call);
+  // Runs a duplicate action on the window's rows, then the two enabling passes. Refused while
+  // another action, a search or a group listing is under way: the rows would be half made.
+  void RunAction(const std::function<void(actions::ActionHost&)>& action);
+  // The directory input's helpers (MainFormDirectory.cpp).
+  void SetUpDirectoryInput();
+  void AppendToDirectoryText(QString& text, const std::string& name);
 
   engine::TEngine eng_;
   std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<WindowActionHost> actionHost_;
+  std::unique_ptr<preview::DoPreview> preview_;
+  std::unique_ptr<preview::InfoPanel> infoPanel_;
   GroupListModel* groups_ = nullptr;
   EqualFilesModel* equal_ = nullptr;
   std::string settingsFile_;
@@ -248,6 +291,7 @@ class TMainForm : public QMainWindow {
   bool navigating_ = false;         // Next or Previous is between selecting and finishing
   bool quietGroupRemoval_ = false;  // "&Remove"/"&Clear": no enabling pass, no listing
   bool closing_ = false;            // the close query ran: every loop is to stop
+  bool actionRunning_ = false;      // a duplicate action or batch is under way
   // Engine calls (search, group listing) under way, nested ones included. A reset or a new
   // search asked for meanwhile would free the catalogue under the running call: it is put off
   // until the outermost call has returned.

@@ -1,30 +1,94 @@
-// The commands that act on files and the window's other dialogs. Each handler is bound to its
-// action in MainFormActionTable.cpp and does nothing yet; the implementations go here (or in
-// an override). What they can use on the window:
-//   Engine()                   the catalogue (FileList: path bytes and FINFO per entry) and
-//                              bCancel (set it when an operation fails, to stop a batch)
-//   EqualFileRows()            the equal-files rows in display order: catalogue index and
-//                              selection; FirstSelectedEqualRow(), SetEqualRowSelected(),
-//                              RemoveEqualRow(), RefreshEqualRow() after a FINFO changed
-//   Recycle, Auto, PreviewAll  the option check boxes
-//   ReleasePreview()           lets the preview drop its file before it is touched
-//   NextLogActionExecute(),    what follows an operation: the next group when Auto is
-//   DrawItem()                 checked, else a refresh of the current file
-//   Directory, MaskEdit        the search boxes (browse)
+// The commands that act on files, through WindowActionHost: the single-group actions, the
+// batch over every group, the context menu of the selected files; and help and about. After
+// each action the two enabling passes run again.
+#include <QAction>
+
+#include "actions/Batch.h"
+#include "actions/CopyAction.h"
+#include "actions/DeleteAction.h"
+#include "actions/LinkActions.h"
+#include "preview/ExplorerMenu.h"
+#include "ui/AboutBox.h"
+#include "ui/HelpWindow.h"
 #include "ui/MainForm.h"
+#include "ui/WindowActionHost.h"
 
 namespace tspot::ui {
 
-void TMainForm::DirectoryActionExecute() {}
-void TMainForm::FolderActionExecute() {}
-void TMainForm::DeleteActionExecute() {}
-void TMainForm::HardlinkActionExecute() {}
-void TMainForm::SoftlinkActionExecute() {}
-void TMainForm::ShorcutActionExecute() {}
-void TMainForm::OriginalExecute() {}
-void TMainForm::ExplorerExecute() {}
-void TMainForm::DeleteAllExecute(QAction*) {}
-void TMainForm::HelpActionExecute() {}
-void TMainForm::AboutActionExecute() {}
+void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& action) {
+  // One action at a time, and none on a list that a search or a listing is still filling.
+  // The batch and the auto advance pump events, so a key press can arrive meanwhile.
+  if (actionRunning_ || engineDepth_ > 0 || closing_) return;
+  actionRunning_ = true;
+  action(*actionHost_);
+  actionRunning_ = false;
+  FlushDisplay();
+  PopupMenuEqualPopup();
+  PopupMenuGroupsPopup();
+}
+
+void TMainForm::FolderActionExecute() {
+  RunAction([](actions::ActionHost& h) { actions::FolderActionExecute(h); });
+}
+
+void TMainForm::DeleteActionExecute() {
+  RunAction([](actions::ActionHost& h) { actions::DeleteActionExecute(h); });
+}
+
+void TMainForm::HardlinkActionExecute() {
+  RunAction([](actions::ActionHost& h) { actions::HardlinkActionExecute(h); });
+}
+
+void TMainForm::SoftlinkActionExecute() {
+  RunAction([](actions::ActionHost& h) { actions::SoftlinkActionExecute(h); });
+}
+
+void TMainForm::ShorcutActionExecute() {
+  RunAction([](actions::ActionHost& h) { actions::ShorcutActionExecute(h); });
+}
+
+void TMainForm::OriginalExecute() {
+  RunAction([](actions::ActionHost& h) { actions::OriginalExecute(h); });
+}
+
+void TMainForm::DeleteAllExecute(QAction* which) {
+  actions::BatchMode mode = actions::BatchMode::None;
+  if (which == DeleteAll)
+    mode = actions::BatchMode::Delete;
+  else if (which == ShortcutAll)
+    mode = actions::BatchMode::Shortcut;
+  else if (which == SoftAll)
+    mode = actions::BatchMode::SymLink;
+  else if (which == HardAll)
+    mode = actions::BatchMode::HardLink;
+  else if (which == OriginalAll)
+    mode = actions::BatchMode::Copy;
+  if (mode == actions::BatchMode::None) return;
+  RunAction([mode](actions::ActionHost& h) { actions::DeleteAllExecute(h, mode); });
+}
+
+std::vector<std::string> TMainForm::SelectedEqualPaths() {
+  std::vector<std::string> paths;
+  for (const EqualRow& r : EqualFileRows()) {
+    if (r.selected && r.index >= 0 && r.index < static_cast<int>(eng_.FileList.size()))
+      paths.push_back(eng_.FileList[static_cast<size_t>(r.index)].Path());
+  }
+  return paths;
+}
+
+void TMainForm::ExplorerExecute() {
+  const std::vector<std::string> paths = SelectedEqualPaths();
+  if (paths.empty()) return;
+  // At the mouse cursor; the lists are not refreshed afterwards.
+  preview::DoExplorerContextMenu(paths, this);
+}
+
+void TMainForm::HelpActionExecute() {
+  HelpWindow::ShowHelp();
+}
+
+void TMainForm::AboutActionExecute() {
+  MyAboutBox->exec();
+}
 
 }  // namespace tspot::ui

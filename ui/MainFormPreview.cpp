@@ -6,18 +6,37 @@
 //   PreviewSetRect                   the window was resized
 //   FillInfo                         the first selected equal-files row changed; Info has
 //                                    just been cleared
-// Until the preview exists there is none: DrawItem then always clears the information panel.
+#include <QFrame>
+
+#include "ui/EqualFilesModel.h"
 #include "ui/MainForm.h"
 
 namespace tspot::ui {
 
 bool TMainForm::HasPreview() const {
-  return false;
+  return preview_ != nullptr;
 }
-void TMainForm::CreatePreview() {}
-void TMainForm::DestroyPreview() {}
-void TMainForm::PreviewSetName(const std::string&, bool) {}
-void TMainForm::PreviewSetRect(const QRect&) {}
-void TMainForm::FillInfo(int) {}
+
+void TMainForm::CreatePreview() {
+  preview_ = std::make_unique<preview::DoPreview>(std::string(), PanelView);
+}
+
+void TMainForm::DestroyPreview() {
+  preview_.reset();
+}
+
+void TMainForm::PreviewSetName(const std::string& name, bool all) {
+  if (preview_) preview_->SetName(name, all);
+}
+
+void TMainForm::PreviewSetRect(const QRect& rect) {
+  if (preview_) preview_->SetRect(rect);
+}
+
+void TMainForm::FillInfo(int row) {
+  const int i = equal_->IndexOf(row);
+  if (i >= 0 && i < static_cast<int>(eng_.FileList.size()))
+    infoPanel_->Show(eng_.FileList[static_cast<size_t>(i)], &eng_.FileList);
+}
 
 }  // namespace tspot::ui

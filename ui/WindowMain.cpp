@@ -16,6 +16,8 @@ int RunWindow(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("tspot"));
   QApplication::setApplicationDisplayName(QStringLiteral("Twinspot"));
   QApplication::setApplicationVersion(QString::fromLatin1(version::kVersion));
+  // Ties the window to the installed desktop entry (its icon and name in the task bar).
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.twinspot.Twinspot"));
   try {
     // The roots keep the bytes they came with: a name that is not valid UTF-8 must survive.
     std::vector<std::string> roots;

@@ -2,7 +2,9 @@
 // Helpers shared by the window tests: a window on a settings file of its own, a catalogue
 // filled by hand, and settings files written as the program writes them.
 
+#include <QString>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/Engine.h"
@@ -22,3 +24,8 @@ int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size = 1,
 std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini = {});
 
 }  // namespace tspot::test
+
+// Texts in failure messages, readable (found by argument-dependent lookup for QString).
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}

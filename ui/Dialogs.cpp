@@ -1,0 +1,91 @@
+#include "ui/Dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "platform/FileSystem.h"
+#include "preview/ExplorerMenu.h"
+
+namespace tspot::ui {
+
+using actions::Answer;
+using actions::Buttons;
+
+Answer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text,
+                      Buttons buttons) {
+  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, owner);
+  // A plain text: a path holding "<" or "&" is shown as it is.
+  box.setTextFormat(Qt::PlainText);
+  switch (buttons) {
+    case Buttons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      box.setDefaultButton(QMessageBox::Ok);
+      box.setEscapeButton(QMessageBox::Ok);
+      break;
+    case Buttons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::No);
+      break;
+    case Buttons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
+  }
+  box.exec();
+  const QAbstractButton* clicked = box.clickedButton();
+  switch (box.standardButton(const_cast<QAbstractButton*>(clicked))) {
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Cancel:
+      return Answer::Cancel;
+    default:
+      break;
+  }
+  // Closed some other way (the window closing under it).
+  switch (buttons) {
+    case Buttons::Ok:
+      return Answer::Ok;
+    case Buttons::YesNo:
+      return Answer::No;
+    case Buttons::YesNoCancel:
+      return Answer::Cancel;
+  }
+  return Answer::No;
+}
+
+std::optional<std::string> ChooseDirectory(QWidget* owner, const QString& title,
+                                           const std::string& initial) {
+  QString start = QFile::decodeName(QByteArray::fromStdString(initial));
+  if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
+  const QString chosen =
+      QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return std::nullopt;
+  return QFile::encodeName(QDir::toNativeSeparators(chosen)).toStdString();
+}
+
+QUrl FileUrlOf(const std::string& path) {
+  const QByteArray bytes = QByteArray::fromStdString(path).toPercentEncoding("/");
+  return QUrl::fromEncoded(QByteArrayLiteral("file://") + bytes);
+}
+
+void OpenFolderInFileManager(const std::string& folder, const std::string& file) {
+  // The context menu's "Open containing folder" selects the file where the file manager can.
+  if (!file.empty() && platform::LStat(file)) {
+    const preview::MenuEntry open{preview::MenuEntry::kOpenFolder, QString(), {}, true};
+    if (preview::RunMenuEntry(open, {file})) return;
+  }
+  QDesktopServices::openUrl(FileUrlOf(folder));
+}
+
+}  // namespace tspot::ui

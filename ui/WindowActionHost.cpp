@@ -1,0 +1,105 @@
+#include "ui/WindowActionHost.h"
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+#include "ui/EqualFilesModel.h"
+#include "ui/GroupListModel.h"
+#include "ui/MainForm.h"
+#include "ui/PathText.h"
+#include "ui/WindowHost.h"
+
+namespace tspot::ui {
+
+engine::TEngine& WindowActionHost::Engine() {
+  return form_.eng_;
+}
+
+int WindowActionHost::RowCount() {
+  form_.equal_->Flush();
+  return form_.equal_->rowCount();
+}
+
+int WindowActionHost::RowEntry(int row) {
+  return form_.equal_->IndexOf(row);
+}
+
+bool WindowActionHost::RowSelected(int row) {
+  return form_.MainList->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void WindowActionHost::SetRowSelected(int row, bool selected) {
+  form_.SetEqualRowSelected(row, selected);
+}
+
+// The caption and the image are read from the record, which the action has already changed:
+// the row only needs repainting.
+void WindowActionHost::SetRowCaption(int row, const std::string&) {
+  form_.equal_->Flush();
+  form_.equal_->Refresh(row);
+}
+
+void WindowActionHost::SetRowImage(int row, int) {
+  form_.equal_->Flush();
+  form_.equal_->Refresh(row);
+}
+
+void WindowActionHost::RemoveRow(int row) {
+  form_.RemoveEqualRow(row);
+}
+
+actions::Answer WindowActionHost::MessageBox(const std::string& caption, const std::string& text,
+                                             actions::Buttons buttons) {
+  return form_.AskUser(DisplayText(caption), DisplayText(text), buttons);
+}
+
+bool WindowActionHost::Recycle() {
+  return form_.Recycle->isChecked();
+}
+
+bool WindowActionHost::AutoAdvance() {
+  return form_.Auto->isChecked();
+}
+
+void WindowActionHost::ReleasePreview() {
+  form_.ReleasePreview();
+}
+
+void WindowActionHost::NextGroup() {
+  form_.NextLogActionExecute();
+}
+
+void WindowActionHost::Refresh() {
+  form_.DrawItem();
+}
+
+void WindowActionHost::OpenFolder(const std::string& folder, const std::string& file) {
+  form_.ShowFolder(folder, file);
+}
+
+int WindowActionHost::GroupCount() {
+  form_.groups_->Flush();
+  return form_.groups_->Count();
+}
+
+void WindowActionHost::ClearGroupSelection() {
+  form_.LogList->selectionModel()->clearSelection();
+}
+
+void WindowActionHost::SelectGroup(int row) {
+  // The row on display stays as it is: selecting it again would list the group afresh.
+  if (row == form_.SelectedGroupRow()) return;
+  form_.SelectGroupRow(row);
+}
+
+void WindowActionHost::ProcessEvents() {
+  form_.host_->ProcessEvents();
+}
+
+void WindowActionHost::SetBatchRunning(bool running) {
+  // The same controls as a search switches: search, browsing, the two boxes, Cancel.
+  form_.host_->SetSearchRunning(running);
+}
+
+}  // namespace tspot::ui
