@@ -25,7 +25,7 @@ std::string SummaryText(const TEngine& eng) {
 
 namespace {
 
-constexpr size_t kJobItems = 256;      // runs are batched into jobs of about this many entries
+constexpr size_t kJobItems = 256;     // runs are batched into jobs of about this many entries
 constexpr size_t kAheadItems = 4096;  // entries handed to the workers ahead of the walk
 constexpr size_t kAheadJobs = 32;
 

@@ -1,6 +1,6 @@
 // Runs the built tspot binary on small trees and checks what it prints and returns.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
