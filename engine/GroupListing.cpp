@@ -1,4 +1,5 @@
 // The group listing: the members of one group as rows of the equal-files list.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -32,6 +33,7 @@ class Listing {
     bool exists = false;
     bool fresh = false;  // still the file the scan saw: cached results hold for it
     platform::FileId id;
+    int64_t size = -1;
   };
   enum class Eq { kNo, kYes, kSuperseded };
 
@@ -61,6 +63,7 @@ const Listing::Now& Listing::StatOf(int k) {
   if (st && S_ISREG(st->st_mode)) {
     n.exists = true;
     n.id = platform::IdOf(*st);
+    n.size = static_cast<int64_t>(st->st_size);
     n.fresh = f.Size >= 0 && n.id == f.Id && platform::MTimeNs(*st) == f.MTime &&
               static_cast<int64_t>(st->st_size) == f.Size;
   }
@@ -82,8 +85,14 @@ void Listing::Pump(int anchor) {
 
 // Compares the files on a helper thread while the host keeps handling events.
 Listing::Eq Listing::ReadAndCompare(int a, int j) {
-  FINFO fa = eng_.FileList[static_cast<size_t>(a)];
-  FINFO fj = eng_.FileList[static_cast<size_t>(j)];
+  const FINFO& ra = eng_.FileList[static_cast<size_t>(a)];
+  const FINFO& rj = eng_.FileList[static_cast<size_t>(j)];
+  // Up to 1 MiB is compared at once; larger files on a helper thread.
+  const int64_t bytes =
+      ra.Size >= 0 ? ComparedRange(ra.Size, opts_.limit) : std::min(StatOf(a).size, StatOf(j).size);
+  if (bytes <= (int64_t{1} << 20)) return IsEqual(ra, rj, opts_) ? Eq::kYes : Eq::kNo;
+  FINFO fa = ra;
+  FINFO fj = rj;
   std::atomic<bool> stop{false};
   std::packaged_task<bool()> task([&] { return IsEqual(fa, fj, opts_, &stop); });
   auto result = task.get_future();

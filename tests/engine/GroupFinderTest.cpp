@@ -86,13 +86,17 @@ TEST(GroupFinder, PreSelectionOfLikelyCopies) {
 TEST(GroupFinder, ListingReusesTheSearchUntilAFileChanges) {
   TempDir t;
   Catalogue cat;
-  std::string a = t.write("a", "contents"), b = t.write("b", "contents");
+  // Over 1 MiB, so that the listing compares again on its helper thread.
+  const std::string body((size_t{2} << 20) + 1, 'c');
+  std::string a = t.write("a", body), b = t.write("b", body);
   cat.Add(Entry(a));
   cat.Add(Entry(b));
   ASSERT_EQ(cat.FindAll().size(), 1u);
   struct stat before;
   ASSERT_EQ(::stat(b.c_str(), &before), 0);
-  t.write("b", "CONTENTS");  // same size; put the recorded mtime back
+  std::string changed = body;
+  changed.back() = 'C';
+  t.write("b", changed);  // same size; put the recorded mtime back
   struct timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), times, 0), 0);
   EXPECT_EQ(cat.List(0).size(), 2u);  // not read again
