@@ -48,6 +48,9 @@ int RunConsoleReport(int argc, char** argv) {
   }
   if (!opts.list) return Usage("the console report needs --list");
   if (opts.roots.empty()) return Usage("no folder to search");
+  if (opts.batch.mode == actions::BatchMode::None &&
+      (opts.batch.yes || opts.batch.dryRun || opts.batch.trash))
+    return Usage("--yes, --dry-run and --trash go with --batch");
 
   // The engine takes its roots as one text separated by ";"; a folder whose name holds ";"
   // cannot be passed through it.
@@ -82,6 +85,12 @@ int RunConsoleReport(int argc, char** argv) {
   host.ListPending();
   host.EndProgress();
   writer.End(eng);
+  if (opts.batch.mode != actions::BatchMode::None) {
+    // JSON stays valid on standard output: the batch's lines then go to standard error.
+    std::FILE* out = opts.format == OutputFormat::kJson ? stderr : stdout;
+    return RunConsoleBatch(eng, host, opts.batch,
+                           {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
+  }
   return 0;
 }
 
