@@ -160,7 +160,8 @@ TEST(IsEqual, GroupFinderMatchesPairwiseRule) {
     int files;
     int contents;  // distinct contents the files are drawn from
   };
-  for (Shape shape : {Shape{300, 40, 6}, Shape{100000, 24, 5}, Shape{70000, 75, 2}}) {
+  for (Shape shape :
+       {Shape{300, 40, 6}, Shape{100000, 24, 5}, Shape{70000, 75, 2}, Shape{66000, 100, 1}}) {
     for (bool sameName : {false, true}) {
       SCOPED_TRACE("size " + std::to_string(shape.size) + (sameName ? " same name" : ""));
       TempDir t;
@@ -214,7 +215,7 @@ TEST(IsEqual, GroupFinderMatchesPairwiseRule) {
         for (int j : g) grouped[static_cast<size_t>(j)] = true;
         want.push_back(g);
       }
-      ASSERT_GE(want.size(), 2u);
+      ASSERT_GE(want.size(), shape.contents > 1 ? 2u : 1u);
       auto captions = cat.FindAll();
       ASSERT_EQ(captions.size(), want.size());
       int files = 0;
