@@ -26,6 +26,11 @@ struct TEngine {
   // cleared by each long operation when it starts. Atomic because worker threads poll it.
   std::atomic<bool> bCancel{false};
 
+  // Bumped by every reset. A loop that let the host handle events compares it with the value
+  // it started with before it touches FileList again: a reset run meanwhile freed the
+  // catalogue under it.
+  unsigned Generation = 0;
+
   // For each catalogue entry, the group row (0-based, in order found) the finder put it in,
   // or -1. Filled by the group finder; lets a listing reuse what the search proved.
   std::vector<int> GroupOf;

@@ -35,8 +35,9 @@ void AddFile(TEngine& eng, SearchHost& host, int index);
 // "%i groups, %i files, " followed by MyFormat2(nFirst, nSecond).
 std::string SummaryText(const TEngine& eng);
 
-// True when the name part of `path` looks like a copy's: it contains, case-sensitively,
-// " - copia", " - copy", "Copia de" or "Copy of".
+// True when the path looks like a copy's: it contains, case-sensitively, " - copia",
+// " - copy", "Copia de" or "Copy of". The whole path counts, so the files of a copied folder
+// ("Copy of photos/a.jpg") are taken for the copies of those in the original folder.
 bool LooksLikeCopy(const std::string& path);
 
 }  // namespace tspot::engine

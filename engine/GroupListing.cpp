@@ -25,7 +25,7 @@ unsigned gListing = 0;
 class Listing {
  public:
   Listing(TEngine& eng, SearchHost& host)
-      : eng_(eng), host_(host), pump_(host), generation_(++gListing) {}
+      : eng_(eng), host_(host), pump_(host), generation_(++gListing), catalogue_(eng.Generation) {}
   void Run();
 
  private:
@@ -37,7 +37,8 @@ class Listing {
   };
   enum class Eq { kNo, kYes, kSuperseded };
 
-  bool Superseded() const { return gListing != generation_; }
+  // Another listing started inside this one, or a reset emptied the catalogue meanwhile.
+  bool Superseded() const { return gListing != generation_ || eng_.Generation != catalogue_; }
   const Now& StatOf(int k);
   bool AnchorExists(int k);
   bool Members(int a, std::vector<int>& members);
@@ -49,6 +50,7 @@ class Listing {
   SearchHost& host_;
   EventPump pump_;
   const unsigned generation_;
+  const unsigned catalogue_;
   CompareOptions opts_;
   bool cache_ = false;
   std::unordered_map<int, Now> now_;
@@ -212,9 +214,8 @@ void Listing::Run() {
 }  // namespace
 
 bool LooksLikeCopy(const std::string& path) {
-  std::string_view name = platform::BaseName(path);
   for (const char* mark : {" - copia", " - copy", "Copia de", "Copy of"})
-    if (name.find(mark) != std::string_view::npos) return true;
+    if (path.find(mark) != std::string::npos) return true;
   return false;
 }
 

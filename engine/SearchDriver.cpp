@@ -57,6 +57,7 @@ void DirectoryChange(TEngine& eng, SearchHost& host) {
   eng.nFiles = eng.nGroups = eng.nCurrent = eng.nTotal = 0;
   eng.nSecond = eng.nFirst = 0;
   host.SetInfoText("");
+  ++eng.Generation;
   eng.FileList.clear();
   eng.FileList.shrink_to_fit();
   eng.GroupOf.clear();

@@ -1,4 +1,5 @@
 #include "engine/GroupFinder.h"
+#include "engine/SearchDriver.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -71,14 +72,14 @@ TEST(GroupFinder, PreSelectionOfLikelyCopies) {
     cat.List(0);
     EXPECT_EQ(cat.host.equalSelected, c.selected);
   }
-  // Only the name part counts: a folder that looks like a copy selects nothing by itself.
+  // The whole path counts: the file in the copied folder is the copy.
   TempDir t;
   Catalogue cat;
   cat.Add(Entry(t.write("Copy of photos/a.jpg", "x")));
-  cat.Add(Entry(t.write("Copy of photos/b.jpg", "x")));
+  cat.Add(Entry(t.write("photos/a.jpg", "x")));
   cat.FindAll();
   cat.List(0);
-  EXPECT_EQ(cat.host.equalSelected, (std::vector<bool>{false, true}));
+  EXPECT_EQ(cat.host.equalSelected, (std::vector<bool>{true, false}));
 }
 
 // The listing trusts what the search proved while a file's identity, size and mtime are those
@@ -142,6 +143,25 @@ TEST(GroupFinder, NestedListingSupersedes) {
   };
   cat.List(0);
   EXPECT_EQ(cat.host.equalFiles, (std::vector<int>{2, 3}));
+}
+
+// A reset run while a listing handles events frees the catalogue: the listing stops without
+// touching it again (AddressSanitizer reports the stale read otherwise).
+TEST(GroupFinder, ResetDuringListingEndsIt) {
+  TempDir t;
+  Catalogue cat;
+  for (int i = 0; i < 6; ++i) cat.Add(Entry(t.write("f" + std::to_string(i), "same")));
+  ASSERT_EQ(cat.FindAll().size(), 1u);
+  bool once = true;
+  cat.host.onProcessEvents = [&] {
+    if (once) {
+      once = false;
+      DirectoryChange(cat.eng, cat.host);
+    }
+  };
+  cat.host.SelectGroup(0);
+  EXPECT_TRUE(cat.eng.FileList.empty());
+  EXPECT_TRUE(cat.host.equalFiles.empty());
 }
 
 TEST(GroupFinder, EveryTwinReportedOnce) {
