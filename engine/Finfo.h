@@ -3,6 +3,7 @@
 // contents count for it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -15,6 +16,10 @@ class FINFO {
  public:
   FINFO() = default;
   explicit FINFO(std::string path) : path_(std::move(path)) {}
+  FINFO(const FINFO& other);
+  FINFO& operator=(const FINFO& other);
+  FINFO(FINFO&&) noexcept = default;
+  FINFO& operator=(FINFO&&) noexcept = default;
 
   // The catalogue string: the full path as the scan built it (bytes, never re-encoded).
   const std::string& Path() const { return path_; }
@@ -24,7 +29,7 @@ class FINFO {
   // The file whose contents count: the entry's own path for a plain file, the resolved target
   // of a shortcut or link, or another name of a hard-linked file. Empty when unresolved.
   // Stored only when it differs from Path, so plain files cost no second copy of the path.
-  const std::string& Target() const { return targetIsPath_ ? path_ : target_; }
+  const std::string& Target() const { return target_ ? *target_ : path_; }
   void SetTarget(std::string target);
 
   int64_t Size = -1;  // bytes of Target; -1 when it could not be found
@@ -37,8 +42,9 @@ class FINFO {
 
  private:
   std::string path_;
-  std::string target_;
-  bool targetIsPath_ = true;
+  // Null while Target is the entry's own path: one pointer instead of a second string keeps
+  // the record small for the millions of plain files of a large search.
+  std::unique_ptr<std::string> target_;
 };
 
 }  // namespace tspot::engine

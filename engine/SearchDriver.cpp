@@ -44,8 +44,29 @@ int Compare(const FINFO& a, const FINFO& b) {
 }
 
 void SortCatalogue(TEngine& eng) {
-  std::stable_sort(eng.FileList.begin(), eng.FileList.end(),
-                   [](const FINFO& a, const FINFO& b) { return Compare(a, b) < 0; });
+  // Sorts an index array, then moves each record once along the cycles of the permutation:
+  // the extra memory is 4 bytes per entry instead of a buffer of half the records.
+  auto& list = eng.FileList;
+  const size_t n = list.size();
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return Compare(list[a], list[b]) < 0; });
+  // order[i] is the old position of the record that belongs at i. Each visited place is
+  // marked by setting order[i] = i.
+  for (size_t start = 0; start < n; ++start) {
+    if (order[start] == start) continue;
+    FINFO held = std::move(list[start]);
+    size_t i = start;
+    while (order[i] != start) {
+      size_t from = order[i];
+      list[i] = std::move(list[from]);
+      order[i] = static_cast<uint32_t>(i);
+      i = from;
+    }
+    list[i] = std::move(held);
+    order[i] = static_cast<uint32_t>(i);
+  }
 }
 
 void DirectoryChange(TEngine& eng, SearchHost& host) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/BasicHost.h"
 #include "engine/SearchDriver.h"
 #include "tests/support/TempDir.h"
@@ -87,6 +89,41 @@ TEST(SearchDriver, EmptyTextDoesNothingAndResetClears) {
   EXPECT_EQ(eng.nTotal + eng.nGroups + eng.nCurrent, 0);
   EXPECT_EQ(host.total, 1);  // the Total field keeps its old count
   EXPECT_TRUE(eng.bCancel);
+}
+
+TEST(SearchDriver, SortIsStableAndKeepsEveryRecord) {
+  TEngine eng;
+  // Sizes cycle so that every permutation cycle length occurs; ties keep scan order.
+  for (int i = 0; i < 1000; ++i) {
+    FINFO f("/p/" + std::to_string(i));
+    f.Size = (i * 7919) % 13 - 1;
+    if (i % 3 == 0) f.SetTarget("/t/" + std::to_string(i % 5));
+    eng.FileList.push_back(std::move(f));
+  }
+  std::vector<FINFO> expected = eng.FileList;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const FINFO& a, const FINFO& b) { return Compare(a, b) < 0; });
+  SortCatalogue(eng);
+  ASSERT_EQ(eng.FileList.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(eng.FileList[i].Path(), expected[i].Path());
+    EXPECT_EQ(eng.FileList[i].Target(), expected[i].Target());
+  }
+}
+
+TEST(SearchDriver, TargetIsStoredOnlyWhenItDiffers) {
+  FINFO f("/a");
+  EXPECT_EQ(f.Target(), "/a");
+  f.SetTarget("");
+  EXPECT_EQ(f.Target(), "");
+  f.SetTarget("/a");
+  f.SetPath("/b");  // renaming keeps what the entry stands for
+  EXPECT_EQ(f.Path(), "/b");
+  EXPECT_EQ(f.Target(), "/a");
+  FINFO copy = f;
+  f.SetTarget("/b");
+  EXPECT_EQ(copy.Target(), "/a");
+  EXPECT_EQ(f.Target(), "/b");
 }
 
 TEST(SearchDriver, CompareOrdersBySizeThenTargetBytes) {
