@@ -28,6 +28,8 @@ metainfo=$share/metainfo/$app_id.metainfo.xml
 for prog in tspot kinview; do
   check "bin/$prog installed and executable" test -x "$prefix/bin/$prog"
 done
+module=$(find "$prefix" -name tspot-window.so -path '*/tspot/*' | head -n 1)
+check "window module installed under the library folder" test -n "$module"
 check "desktop entry" test -f "$desktop"
 check "metainfo" test -f "$metainfo"
 check "scalable icon" test -f "$share/icons/hicolor/scalable/apps/tspot.svg"
