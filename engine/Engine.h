@@ -4,16 +4,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "engine/Finfo.h"
 
 namespace tspot::engine {
 
+// The catalogue's container. A deque grows block by block: appending never copies the records
+// already there, so a large scan never holds the catalogue twice while it grows.
+using FileListType = std::deque<FINFO>;
+
 struct TEngine {
   // The catalogue, in scan order until a completed scan sorts it with Compare. The index of
   // an entry is the number by which group rows and nCurrent refer to it.
-  std::vector<FINFO> FileList;
+  FileListType FileList;
 
   int nTotal = 0;       // entries in FileList
   int nCurrent = 0;     // anchor of the group being listed; after a listing, one past its end

@@ -33,8 +33,7 @@ std::string ShownName(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> KnownNames(const engine::FINFO& f,
-                                    const std::vector<engine::FINFO>* catalogue) {
+std::vector<std::string> KnownNames(const engine::FINFO& f, const engine::FileListType* catalogue) {
   std::vector<std::string> out;
   const std::string& target = f.Target().empty() ? f.Path() : f.Target();
   auto st = platform::LStat(target);
@@ -103,7 +102,7 @@ void InfoPanel::AppendLine(const InfoLine& line) {
   writing_ = false;
 }
 
-void InfoPanel::Show(const engine::FINFO& f, const std::vector<engine::FINFO>* catalogue) {
+void InfoPanel::Show(const engine::FINFO& f, const engine::FileListType* catalogue) {
   Clear();
   if (!info_) return;
   for (const InfoLine& line : InfoLines(f, fmt_)) AppendLine(line);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Finfo.h"
 #include "preview/InfoText.h"
 
@@ -24,8 +25,7 @@ namespace tspot::preview {
 // Names of the file `f` stands for that the catalogue already holds: entries that are the
 // file itself (plain or hard-linked, same identity), confirmed by lstat now, in catalogue
 // order, the file's own path first.
-std::vector<std::string> KnownNames(const engine::FINFO& f,
-                                    const std::vector<engine::FINFO>* catalogue);
+std::vector<std::string> KnownNames(const engine::FINFO& f, const engine::FileListType* catalogue);
 
 class InfoPanel : public QObject {
   Q_OBJECT
@@ -37,7 +37,7 @@ class InfoPanel : public QObject {
 
   // Rebuilds the panel for `f` (the row's caption is its path). `catalogue` (may be null) is
   // where already known names of a hard-linked file are looked up.
-  void Show(const engine::FINFO& f, const std::vector<engine::FINFO>* catalogue);
+  void Show(const engine::FINFO& f, const engine::FileListType* catalogue);
   // Empties the panel and abandons a running walk.
   void Clear();
 

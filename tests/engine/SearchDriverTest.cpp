@@ -100,7 +100,7 @@ TEST(SearchDriver, SortIsStableAndKeepsEveryRecord) {
     if (i % 3 == 0) f.SetTarget("/t/" + std::to_string(i % 5));
     eng.FileList.push_back(std::move(f));
   }
-  std::vector<FINFO> expected = eng.FileList;
+  std::vector<FINFO> expected(eng.FileList.begin(), eng.FileList.end());
   std::stable_sort(expected.begin(), expected.end(),
                    [](const FINFO& a, const FINFO& b) { return Compare(a, b) < 0; });
   SortCatalogue(eng);

@@ -89,7 +89,8 @@ TEST(InfoText, DateTimeText) {
 class InfoPanelTest : public ::testing::Test {
  protected:
   void SetUp() override { panel_.SetFormat(UsFormat()); }
-  std::vector<InfoLine> Show(const FINFO& f, const std::vector<FINFO>* catalogue = nullptr) {
+  std::vector<InfoLine> Show(const FINFO& f,
+                             const tspot::engine::FileListType* catalogue = nullptr) {
     panel_.Show(f, catalogue);
     return Lines(edit_);
   }
@@ -170,7 +171,7 @@ TEST_F(InfoPanelTest, ThreeHardLinkedNames) {
   ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
   ASSERT_EQ(::link(a.c_str(), c.c_str()), 0);
   // The catalogue knows a and b; c is found by the walk.
-  std::vector<FINFO> catalogue{Entry(a, 3, b, 4), Entry(b, 3, a, 4)};
+  tspot::engine::FileListType catalogue{Entry(a, 3, b, 4), Entry(b, 3, a, 4)};
   bool complete = false;
   QObject::connect(&panel_, &InfoPanel::NamesComplete, [&] { complete = true; });
   auto lines = Show(catalogue[0], &catalogue);
