@@ -180,7 +180,7 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
     f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
     if (!f.fd.ok() || platform::IdOf(st) != f.id) {
       f.range = -1;
-      f.fd.Close();
+      f.fd.reset();
       return;
     }
   }
@@ -195,7 +195,7 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
   }
   if (!dst) {  // no memory to read into: the file cannot take part
     f.range = -1;
-    f.fd.Close();
+    f.fd.reset();
     return;
   }
   if (ReadAt(f.fd.get(), dst, len, 0) != f.range) {
@@ -206,7 +206,7 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
     f.key = KeyOf(XXH3_128bits(dst, len));
     f.hashed = true;
   }
-  f.fd.Close();
+  f.fd.reset();
 }
 
 void ContentClassifier::Settle(const Group& part) {
@@ -214,7 +214,7 @@ void ContentClassifier::Settle(const Group& part) {
   int cls = run_->items[static_cast<size_t>(files_[static_cast<size_t>(first)].firstItem)].index;
   for (int f : part) {
     files_[static_cast<size_t>(f)].cls = cls;
-    files_[static_cast<size_t>(f)].fd.Close();
+    files_[static_cast<size_t>(f)].fd.reset();
   }
 }
 
@@ -315,7 +315,7 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
         f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
         if (!f.fd.ok() || platform::IdOf(st) != f.id) {
           f.range = -1;
-          f.fd.Close();
+          f.fd.reset();
           continue;
         }
       }
@@ -345,10 +345,10 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
       }
       if (!good) {
         f.range = -1;
-        f.fd.Close();
+        f.fd.reset();
         continue;
       }
-      if (g.size() > kMaxOpen) f.fd.Close();
+      if (g.size() > kMaxOpen) f.fd.reset();
       ok.push_back(fi);
     }
     std::stable_sort(ok.begin(), ok.end(), [&](int a, int b) {
@@ -396,7 +396,7 @@ void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Grou
     for (; take > 0 && next < g.size(); --take) batch.push_back(g[next++]);
     std::vector<Group> sub;
     LockstepOpen(batch, range, sub);
-    for (int fi : batch) files_[static_cast<size_t>(fi)].fd.Close();
+    for (int fi : batch) files_[static_cast<size_t>(fi)].fd.reset();
     for (Group& p : sub) {
       int target = -1;
       for (int fi : p) {
@@ -435,7 +435,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
       f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
       if (!f.fd.ok() || platform::IdOf(st) != f.id) {
         f.range = -1;
-        f.fd.Close();
+        f.fd.reset();
         continue;
       }
     }
@@ -453,7 +453,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
   if (!base || chunk == 0) {  // no memory to compare in: none of them can be called equal
     for (int fi : live) {
       files_[static_cast<size_t>(fi)].range = -1;
-      files_[static_cast<size_t>(fi)].fd.Close();
+      files_[static_cast<size_t>(fi)].fd.reset();
     }
     return;
   }
@@ -474,7 +474,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
         UFile& f = files_[static_cast<size_t>(fi)];
         if (ReadAt(f.fd.get(), bytesOf(fi), len, off) != static_cast<int64_t>(len)) {
           f.range = -1;  // ended early or failed: never equal
-          f.fd.Close();
+          f.fd.reset();
           continue;
         }
         auto it = std::find_if(split.begin(), split.end(), [&](const Group& p) {
@@ -487,7 +487,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
       }
       for (Group& p : split) {
         if (p.size() == 1) {
-          files_[static_cast<size_t>(p[0])].fd.Close();
+          files_[static_cast<size_t>(p[0])].fd.reset();
           parts.push_back(std::move(p));
         } else {
           next.push_back(std::move(p));

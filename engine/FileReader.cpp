@@ -7,19 +7,6 @@
 
 namespace tspot::engine {
 
-Fd& Fd::operator=(Fd&& o) noexcept {
-  if (this != &o) {
-    Close();
-    fd_ = o.Release();
-  }
-  return *this;
-}
-
-void Fd::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 Fd OpenForReading(const std::string& path, struct stat& st) {
   if (path.empty()) return Fd();
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -27,7 +14,7 @@ Fd OpenForReading(const std::string& path, struct stat& st) {
   if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), kFlags);  // not the file's owner
   Fd f(fd);
   if (!f.ok()) return f;
-  if (::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) f.Close();
+  if (::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) f.reset();
   return f;
 }
 

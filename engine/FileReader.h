@@ -9,31 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/UniqueFd.h"
+
 namespace tspot::engine {
 
 // An open descriptor, closed when the object goes.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(Fd&& o) noexcept : fd_(o.Release()) {}
-  Fd& operator=(Fd&& o) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int Release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
-  void Close();
-
- private:
-  int fd_ = -1;
-};
+using Fd = platform::UniqueFd;
 
 // Opens `path` read-only (O_NOATIME when the file's owner allows it, else without; O_NONBLOCK so
 // that a FIFO put in a file's place never blocks) and checks that it is a regular file. `st`

@@ -9,30 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/UniqueFd.h"
+
 namespace tspot::platform {
 
 namespace {
 
-// Closes a descriptor on scope exit.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the error of close itself (a delayed write error shows there).
-  int close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
+using Fd = UniqueFd;
 
 // Copies every byte of `in` to `out`: copy_file_range where the kernel can (reflinks and
 // in-kernel copies), plain read/write where it cannot.

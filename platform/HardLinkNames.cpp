@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/Mounts.h"
+
 namespace tspot::platform {
 
 namespace {
@@ -17,29 +19,6 @@ namespace {
 constexpr unsigned long kOverlayMagic = 0x794c7630;
 constexpr unsigned long kFuseMagic = 0x65735546;
 constexpr unsigned long kBtrfsMagic = 0x9123683E;
-
-// mountinfo writes blanks, tabs, newlines and backslashes as \ooo.
-std::string UnescapeMountPath(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size()) {
-      int v = 0;
-      bool ok = true;
-      for (size_t k = 1; k <= 3; ++k) {
-        const char c = s[i + k];
-        if (c < '0' || c > '7') ok = false;
-        v = v * 8 + (c - '0');
-      }
-      if (ok) {
-        out += static_cast<char>(v);
-        i += 3;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
 
 // Every mount point of the process's mount table other than `root` itself: the directories
 // the walk must not enter. Bind mounts of the same file system are among them, which is what
@@ -52,7 +31,7 @@ std::unordered_set<std::string> OtherMountPoints(const std::string& root) {
     std::istringstream ls(line);
     std::string id, parent, devno, fsroot, mnt;
     if (!(ls >> id >> parent >> devno >> fsroot >> mnt)) continue;
-    mnt = UnescapeMountPath(mnt);
+    mnt = UnescapeMountField(mnt);
     if (mnt != root) out.insert(std::move(mnt));
   }
   return out;

@@ -10,15 +10,21 @@
 namespace tspot::platform {
 
 namespace {
-// mountinfo escapes blanks, tabs, newlines and backslashes as \ooo octal.
-std::string Unescape(const std::string& s) {
+bool IsUnder(const std::string& path, const std::string& mount) {
+  if (mount == "/") return true;
+  if (path.compare(0, mount.size(), mount) != 0) return false;
+  return path.size() == mount.size() || path[mount.size()] == '/';
+}
+}  // namespace
+
+std::string UnescapeMountField(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 3 < s.size()) {
       int v = 0;
       bool ok = true;
-      for (int k = 1; k <= 3; ++k) {
-        char c = s[i + k];
+      for (size_t k = 1; k <= 3; ++k) {
+        const char c = s[i + k];
         if (c < '0' || c > '7') ok = false;
         v = v * 8 + (c - '0');
       }
@@ -33,13 +39,6 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-bool IsUnder(const std::string& path, const std::string& mount) {
-  if (mount == "/") return true;
-  if (path.compare(0, mount.size(), mount) != 0) return false;
-  return path.size() == mount.size() || path[mount.size()] == '/';
-}
-}  // namespace
-
 std::string MountPointOf(const std::string& path) {
   std::string real = RealPath(path);
   if (real.empty()) real = AbsoluteLexical(path);
@@ -49,7 +48,7 @@ std::string MountPointOf(const std::string& path) {
     std::istringstream ls(line);
     std::string id, parent, devno, root, mnt;
     if (!(ls >> id >> parent >> devno >> root >> mnt)) continue;
-    mnt = Unescape(mnt);
+    mnt = UnescapeMountField(mnt);
     if (IsUnder(real, mnt) && mnt.size() >= best.size()) best = mnt;
   }
   return best;

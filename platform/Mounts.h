@@ -3,8 +3,13 @@
 // hard and symbolic links.
 
 #include <string>
+#include <string_view>
 
 namespace tspot::platform {
+
+// A field of /proc/self/mountinfo with its \ooo octal escapes (blank, tab, newline,
+// backslash) decoded.
+std::string UnescapeMountField(std::string_view field);
 
 // The mount point that holds `path` (longest matching mount in /proc/self/mountinfo of the
 // path's real location). "/" when nothing better is known.

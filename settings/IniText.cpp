@@ -8,24 +8,6 @@ namespace tspot::settings {
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   auto unit = [&](size_t i) -> char16_t {
     auto b0 = static_cast<unsigned char>(bytes[i]);
@@ -40,12 +22,13 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     if (c >= 0xD800 && c < 0xDC00 && u + 1 < units) {
       char16_t low = unit((u + 1) * 2);
       if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (low - 0xDC00));
+        platform::AppendUtf8(
+            out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (low - 0xDC00));
         ++u;
         continue;
       }
     }
-    AppendUtf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : char32_t{c});
+    platform::AppendUtf8(out, c >= 0xD800 && c < 0xE000 ? char32_t{0xFFFD} : char32_t{c});
   }
   return out;
 }

@@ -9,30 +9,13 @@
 #include <cstdlib>
 
 #include "platform/FileSystem.h"
+#include "platform/UniqueFd.h"
 
 namespace tspot::settings {
 
 namespace {
 
-// Holds a descriptor and closes it at the end of the scope unless released.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+using Fd = platform::UniqueFd;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
