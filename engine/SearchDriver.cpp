@@ -44,14 +44,25 @@ int Compare(const FINFO& a, const FINFO& b) {
 }
 
 void SortCatalogue(TEngine& eng) {
-  // Sorts an index array, then moves each record once along the cycles of the permutation:
-  // the extra memory is 4 bytes per entry instead of a buffer of half the records.
+  // Sorts (size, index) keys, so that most comparisons touch no record; Target is looked at
+  // only between entries of one size, and the index breaks ties as a stable sort would. Then
+  // each record moves once along the cycles of the permutation: no second catalogue.
   auto& list = eng.FileList;
   const size_t n = list.size();
+  struct Key {
+    int64_t size;
+    uint32_t index;
+  };
+  std::vector<Key> keys(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = Key{list[i].Size, static_cast<uint32_t>(i)};
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.size != b.size) return a.size < b.size;
+    int c = list[a.index].Target().compare(list[b.index].Target());
+    return c != 0 ? c < 0 : a.index < b.index;
+  });
   std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return Compare(list[a], list[b]) < 0; });
+  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+  keys = {};
   // order[i] is the old position of the record that belongs at i. Each visited place is
   // marked by setting order[i] = i.
   for (size_t start = 0; start < n; ++start) {
