@@ -17,6 +17,20 @@ enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Answer { Ok, Yes, No, Cancel };
 
 // One file an action changed (or, in a dry run, would change).
+// The answer of a box closed without pressing a button: OK, or the refusing button (No, or
+// Cancel where there is one).
+inline Answer DismissedAnswer(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::Ok:
+      return Answer::Ok;
+    case Buttons::YesNo:
+      return Answer::No;
+    case Buttons::YesNoCancel:
+      return Answer::Cancel;
+  }
+  return Answer::No;
+}
+
 struct Step {
   enum Op { Delete, HardLink, SymLink, Shortcut, Copy };
   Op op;

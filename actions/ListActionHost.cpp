@@ -11,15 +11,7 @@ void ListActionHost::RemoveRow(int row) {
 Answer ListActionHost::MessageBox(const std::string& caption, const std::string& text,
                                   Buttons buttons) {
   if (onMessage) return onMessage(caption, text, buttons);
-  switch (buttons) {
-    case Buttons::Ok:
-      return Answer::Ok;
-    case Buttons::YesNo:
-      return Answer::No;
-    case Buttons::YesNoCancel:
-      return Answer::Cancel;
-  }
-  return Answer::No;
+  return DismissedAnswer(buttons);
 }
 
 void ListActionHost::NextGroup() {

@@ -53,15 +53,7 @@ Answer ShowMessageBox(QWidget* owner, const QString& caption, const QString& tex
       break;
   }
   // Closed some other way (the window closing under it).
-  switch (buttons) {
-    case Buttons::Ok:
-      return Answer::Ok;
-    case Buttons::YesNo:
-      return Answer::No;
-    case Buttons::YesNoCancel:
-      return Answer::Cancel;
-  }
-  return Answer::No;
+  return DismissedAnswer(buttons);
 }
 
 std::optional<std::string> ChooseDirectory(QWidget* owner, const QString& title,

@@ -89,13 +89,7 @@ void EqualFilesModel::Sort(int order) {
   }
   const std::vector<int> newOrder = OrderByText(paths, order);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  std::vector<int> newRowOf(indexes_.size());
-  std::vector<int> sorted(indexes_.size());
-  for (size_t r = 0; r < newOrder.size(); ++r) {
-    newRowOf[static_cast<size_t>(newOrder[r])] = static_cast<int>(r);
-    sorted[r] = indexes_[static_cast<size_t>(newOrder[r])];
-  }
-  indexes_.swap(sorted);
+  const std::vector<int> newRowOf = ApplyOrder(indexes_, newOrder);
   const QModelIndexList from = persistentIndexList();
   QModelIndexList to;
   to.reserve(from.size());

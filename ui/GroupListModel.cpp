@@ -84,13 +84,7 @@ void GroupListModel::Sort(int mode, int order) {
     newOrder = OrderByText(paths, order);
   }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  std::vector<int> newRowOf(captions_.size());
-  std::vector<int> sorted(captions_.size());
-  for (size_t r = 0; r < newOrder.size(); ++r) {
-    newRowOf[static_cast<size_t>(newOrder[r])] = static_cast<int>(r);
-    sorted[r] = captions_[static_cast<size_t>(newOrder[r])];
-  }
-  captions_.swap(sorted);
+  const std::vector<int> newRowOf = ApplyOrder(captions_, newOrder);
   const QModelIndexList from = persistentIndexList();
   QModelIndexList to;
   to.reserve(from.size());

@@ -61,4 +61,15 @@ std::vector<int> OrderByNumber(const std::vector<int>& numbers, int order) {
   return rows;
 }
 
+std::vector<int> ApplyOrder(std::vector<int>& rows, const std::vector<int>& newOrder) {
+  std::vector<int> newRowOf(rows.size());
+  std::vector<int> sorted(rows.size());
+  for (size_t r = 0; r < newOrder.size(); ++r) {
+    newRowOf[static_cast<size_t>(newOrder[r])] = static_cast<int>(r);
+    sorted[r] = rows[static_cast<size_t>(newOrder[r])];
+  }
+  rows.swap(sorted);
+  return newRowOf;
+}
+
 }  // namespace tspot::ui

@@ -11,6 +11,10 @@ namespace tspot::ui {
 std::vector<int> OrderByText(const std::vector<QString>& texts, int order);
 std::vector<int> OrderByNumber(const std::vector<int>& numbers, int order);
 
+// Puts `rows` into the order `newOrder` (old row numbers in their new order, as the
+// functions above give it) and returns, for each old row, its new row number.
+std::vector<int> ApplyOrder(std::vector<int>& rows, const std::vector<int>& newOrder);
+
 // Three-way comparison of two texts as the sorts above do it: <0, 0, >0.
 int CompareText(const QString& a, const QString& b);
 
