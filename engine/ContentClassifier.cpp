@@ -171,19 +171,21 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
   return !Cancelled();
 }
 
+bool ContentClassifier::EnsureOpen(UFile& f) {
+  if (f.fd.ok()) return true;
+  struct stat st;
+  f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
+  if (f.fd.ok() && platform::IdOf(st) == f.id) return true;
+  f.range = -1;
+  f.fd.reset();
+  return false;
+}
+
 // Reads the whole compared range of a small file and keys it; keeps a copy while the budget
 // allows, so that equal keys can be confirmed without a second read.
 void ContentClassifier::ReadSmall(int fi, bool keep) {
   UFile& f = files_[static_cast<size_t>(fi)];
-  if (!f.fd.ok()) {
-    struct stat st;
-    f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
-    if (!f.fd.ok() || platform::IdOf(st) != f.id) {
-      f.range = -1;
-      f.fd.reset();
-      return;
-    }
-  }
+  if (!EnsureOpen(f)) return;
   const size_t len = static_cast<size_t>(f.range);
   char* dst;
   if (keep && keptUsed_ + len <= kKeepBudget && kept_.Get()) {
@@ -310,15 +312,7 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
     for (int fi : g) {
       if (Cancelled()) break;
       UFile& f = files_[static_cast<size_t>(fi)];
-      if (!f.fd.ok()) {
-        struct stat st;
-        f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
-        if (!f.fd.ok() || platform::IdOf(st) != f.id) {
-          f.range = -1;
-          f.fd.reset();
-          continue;
-        }
-      }
+      if (!EnsureOpen(f)) continue;
       bool good = true;
       if (stage < 2) {
         const int64_t len = std::min(kBlock, range);
@@ -430,15 +424,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
   for (int fi : g) {
     UFile& f = files_[static_cast<size_t>(fi)];
     if (f.range < 0) continue;
-    if (!f.fd.ok()) {
-      struct stat st;
-      f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
-      if (!f.fd.ok() || platform::IdOf(st) != f.id) {
-        f.range = -1;
-        f.fd.reset();
-        continue;
-      }
-    }
+    if (!EnsureOpen(f)) continue;
     if (range > static_cast<int64_t>(kMaxChunk)) AdviseSequential(f.fd.get());
     live.push_back(fi);
   }

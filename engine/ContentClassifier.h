@@ -77,6 +77,9 @@ class ContentClassifier {
     return cancel_.load(std::memory_order_relaxed) ||
            (abort_ && abort_->load(std::memory_order_relaxed));
   }
+  // Opens a file closed to save descriptors again; false (and the file marked unreadable)
+  // when it cannot be opened or is no longer the file first seen.
+  bool EnsureOpen(UFile& f);
   void ReadSmall(int f, bool keep);
   void SettleGroup(const Group& g, int64_t range);
   void SplitByKey(std::vector<Group>& groups, int64_t range, int stage);
