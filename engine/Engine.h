@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "engine/Finfo.h"
@@ -44,6 +45,22 @@ struct TEngine {
   // unreadable, shorter than the range); -2 unknown (not examined, or its file had changed
   // since the scan). Filled with GroupOf and trusted only while GroupOf covers the catalogue.
   std::vector<int> ClassOf;
+
+  // Bytes from the start over which the groups on display were compared ("Compare first"),
+  // or -1 when every group was compared over the whole contents. Set by the group finder and
+  // by each listing from the limit they used. A destructive action compares the rest of the
+  // files before it acts while this is >= 0.
+  int64_t PartialLimit = -1;
+
+  // A path the search could not read in full, and the system's text of why: a folder that
+  // could not be listed or whose listing stopped part way, a file that could not be compared
+  // for a reason other than a change. In the order met; cleared by the reset with the
+  // catalogue. A result with entries here is incomplete and must say so.
+  struct PathProblem {
+    std::string path;
+    std::string text;
+  };
+  std::vector<PathProblem> Unreadable;
 };
 
 }  // namespace tspot::engine

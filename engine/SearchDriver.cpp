@@ -93,6 +93,8 @@ void DirectoryChange(TEngine& eng, SearchHost& host) {
   eng.FileList.clear();
   eng.FileList.shrink_to_fit();
   eng.GroupOf.clear();
+  eng.Unreadable.clear();
+  eng.PartialLimit = -1;
   host.ReleasePreview();
   host.UpdateActionStates();
   host.SetCancelEnabled(false);
