@@ -5,8 +5,12 @@
 // to a row across calls that may change the list.
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "actions/Ops.h"
 #include "engine/Engine.h"
+#include "platform/FileSystem.h"
 
 namespace tspot::actions {
 
@@ -37,6 +41,28 @@ struct Step {
   std::string path;     // the file as it was listed
   std::string newPath;  // its name afterwards (the same as path for Delete)
   std::string target;   // the kept file linked to, or the file copied from (empty for Delete)
+  // The replaced file's backup when it could not be discarded: the replacement stands, and
+  // the old file stays under this name beside it. Empty when nothing was left behind.
+  std::string backupLeft = {};
+};
+
+// What our own steps did to files the search saw, so that a later check does not take our
+// change for someone else's. Each entry states a fact about the disk right after our step; a
+// later change by anyone else moves the change time again and is still noticed.
+struct OwnChanges {
+  // A name of this identity was replaced by a link to the kept file: links that led to that
+  // name now lead to the kept file (whose identity is the value), with the same contents.
+  std::unordered_map<platform::FileId, platform::FileId, platform::FileIdHash> replacedBy;
+  // A name of this identity was deleted: links that led to it now lead nowhere.
+  std::unordered_set<platform::FileId, platform::FileIdHash> deleted;
+  // The change time of a file right after our step changed it (a new or removed name moves
+  // it; the contents and the modification time stay).
+  std::unordered_map<platform::FileId, int64_t, platform::FileIdHash> ctimeAfter;
+  void Clear() {
+    replacedBy.clear();
+    deleted.clear();
+    ctimeAfter.clear();
+  }
 };
 
 class ActionHost {
@@ -97,6 +123,18 @@ class ActionHost {
 
   // --- Optional report of each file changed. ---
   virtual void ItemDone(const Step& step) { (void)step; }
+
+  // The file-system calls the actions make for this host: the system's unless a dry run or a
+  // test put others in (ScopedOps). Each host owns its table; nothing is process-wide.
+  const Ops& FileOps() const { return ops_; }
+  void SetFileOps(Ops ops) { ops_ = std::move(ops); }
+
+  // Our own changes so far (see OwnChanges); a batch starts with none.
+  OwnChanges& Own() { return own_; }
+
+ private:
+  Ops ops_ = SystemOps();
+  OwnChanges own_;
 };
 
 }  // namespace tspot::actions

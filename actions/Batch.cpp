@@ -7,11 +7,12 @@
 #include "actions/DryRun.h"
 #include "actions/LinkActions.h"
 #include "actions/Ops.h"
+#include "actions/Proof.h"
 #include "actions/Protocol.h"
 
 namespace tspot::actions {
 
-std::string BatchQuestion(BatchMode mode) {
+std::string BatchQuestion(BatchMode mode, int64_t partialLimit) {
   const char* phrase = "";
   switch (mode) {
     case BatchMode::Delete:
@@ -31,12 +32,19 @@ std::string BatchQuestion(BatchMode mode) {
     case BatchMode::None:
       break;
   }
-  return std::string("Ready to ") + phrase + " all equal files except the first one?";
+  std::string question =
+      std::string("Ready to ") + phrase + " all equal files except the first one?";
+  if (partialLimit >= 0)
+    question += "\n\nThe groups were compared over" + ComparedPart(partialLimit) +
+                " only: each file is compared in full with the kept file before it is changed, "
+                "and left as it is where they differ.";
+  return question;
 }
 
 void DeleteAllExecute(ActionHost& host, BatchMode mode) {
   if (mode == BatchMode::None) return;
-  if (host.MessageBox("Warning in Twinspot", BatchQuestion(mode), Buttons::YesNo) != Answer::Yes)
+  if (host.MessageBox("Warning in Twinspot", BatchQuestion(mode, host.Engine().PartialLimit),
+                      Buttons::YesNo) != Answer::Yes)
     return;
   RunBatch(host, mode);
 }
@@ -45,7 +53,8 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
   BatchResult result;
   if (mode == BatchMode::None) return result;
   std::optional<ScopedOps> pretend;
-  if (dryRun) pretend.emplace(DryRunOps());
+  if (dryRun) pretend.emplace(host, DryRunOps());
+  host.Own().Clear();
 
   auto& eng = host.Engine();
   eng.bCancel = false;

@@ -3,6 +3,7 @@
 // each group are deleted or replaced by links or shortcuts, or every link is replaced by a
 // copy.
 
+#include <cstdint>
 #include <string>
 
 #include "actions/ActionHost.h"
@@ -19,8 +20,10 @@ enum class BatchMode : int {
 };
 
 // "Ready to " + the mode's phrase + " all equal files except the first one?" (modes 1 to 4)
-// or " all shortcuts and links?" (mode 5).
-std::string BatchQuestion(BatchMode mode);
+// or " all shortcuts and links?" (mode 5). When the groups were compared over their first
+// `partialLimit` bytes only (>= 0), modes 1 to 4 say so and that each file is compared in full
+// before it is changed.
+std::string BatchQuestion(BatchMode mode, int64_t partialLimit = -1);
 
 // Asks the batch question (caption "Warning in Twinspot", Yes/No) and, on Yes, runs the batch.
 void DeleteAllExecute(ActionHost& host, BatchMode mode);

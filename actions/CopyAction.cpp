@@ -24,9 +24,9 @@ bool TargetStillSame(const FINFO& item) {
 }
 
 // Removes a copy this action has just made, when it is still that file.
-void DropCopy(const std::string& path, const platform::FileId& made) {
+void DropCopy(const Ops& ops, const std::string& path, const platform::FileId& made) {
   auto st = platform::LStat(path);
-  if (st && made.valid() && platform::IdOf(*st) == made) CurrentOps().remove(path);
+  if (st && made.valid() && platform::IdOf(*st) == made) ops.remove(path);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void OriginalExecute(ActionHost& host) {
     const std::string& path = item.Path();
     const std::string& target = SourceOf(item);
     const std::string newName = LinkName(path);
-    const Ops& ops = CurrentOps();
+    const Ops& ops = host.FileOps();
     platform::FileId made;
     int err;
     if (newName == path) {
@@ -76,8 +76,8 @@ void OriginalExecute(ActionHost& host) {
     }
     if (newName != path) {
       const bool recycle = host.Recycle();
-      if (OpResult res = DelFile(path, recycle); !res.ok()) {
-        DropCopy(newName, made);
+      if (OpResult res = DelFile(ops, path, recycle); !res.ok()) {
+        DropCopy(ops, newName, made);
         ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n", path,
                 res);
         eng.bCancel = true;
@@ -88,8 +88,11 @@ void OriginalExecute(ActionHost& host) {
     copy.Size = item.Size;
     copy.MTime = item.MTime;  // the copy keeps its source's time, as far as the volume can
     copy.Id = made;
-    if (auto st = platform::LStat(newName); st && made.valid() && platform::IdOf(*st) == made)
+    if (auto st = platform::LStat(newName); st && made.valid() && platform::IdOf(*st) == made) {
       copy.MTime = platform::MTimeNs(*st);
+      copy.CTime = platform::CTimeNs(*st);
+    }
+    NoteOwnCTime(host, item.Id);  // the other names of a hard-linked source lost one name
     UpdateEntry(host, i, engine::kPlain, newName, newName, copy);
     host.ItemDone({Step::Copy, path, newName, target});
   }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "actions/Proof.h"
 #include "actions/Protocol.h"
 #include "platform/FileSystem.h"
 
@@ -50,13 +51,17 @@ void DeleteActionExecute(ActionHost& host) {
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
     const FINFO item = RowInfo(host, i);
-    if (kept && RefuseSameEntry(host, item.Path(), kept->Path())) continue;
-    if (RefuseChanged(host, item, false) || (kept && RefuseChanged(host, *kept, true))) {
+    // With a file to keep, the item must be proven a copy of it; when the user chose to
+    // delete every file of the group, it need only be what the search saw.
+    const Proof proof = kept ? ProveCopy(host, item, *kept)
+                             : (RefuseChanged(host, item, false) ? Proof::Stop : Proof::Proven);
+    if (proof == Proof::Refused) continue;
+    if (proof == Proof::Stop) {
       RemoveRows(host, deleted);
       return;
     }
     const bool recycle = host.Recycle();
-    if (OpResult res = DelFile(item.Path(), recycle); !res.ok()) {
+    if (OpResult res = DelFile(host.FileOps(), item.Path(), recycle); !res.ok()) {
       ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n",
               item.Path(), res);
       RemoveRows(host, deleted);
@@ -64,6 +69,7 @@ void DeleteActionExecute(ActionHost& host) {
       return;
     }
     deleted.push_back(i);
+    if (kept) NoteOwnStep(host, item, *kept, true);
     host.ItemDone({Step::Delete, item.Path(), item.Path(), {}});
   }
   RemoveRows(host, deleted);

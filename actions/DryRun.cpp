@@ -1,11 +1,14 @@
 #include "actions/DryRun.h"
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <set>
 
 #include "platform/FileSystem.h"
+#include "platform/MountPoint.h"
 #include "platform/Mounts.h"
+#include "platform/Trash.h"
 
 namespace tspot::actions {
 
@@ -44,15 +47,22 @@ Ops DryRunOps() {
   Ops ops;
   ops.rename = [o](const std::string& from, const std::string& to) {
     if (!o->exists(from)) return ENOENT;
+    // A backup name longer than a name may be (the suffix did not fit).
+    if (platform::BaseName(to).size() > NAME_MAX || to.size() >= PATH_MAX) return ENAMETOOLONG;
     if (int err = o->create(to)) return err;
     o->drop(from);
     return 0;
   };
   ops.hardLink = [o](const std::string& existing, const std::string& newName) {
     if (!o->exists(existing)) return ENOENT;
+    // A hard link cannot cross mounts, even two mounts of one file system (bind mounts).
+    const std::string dir(platform::DirPart(newName));
     auto a = platform::Stat(existing);
-    auto b = platform::Stat(std::string(platform::DirPart(newName)));
+    auto b = platform::Stat(dir);
     if (a && b && a->st_dev != b->st_dev) return EXDEV;
+    auto ma = platform::MountIdOf(existing, true);
+    auto mb = platform::MountIdOf(dir, true);
+    if (ma && mb && *ma != *mb) return EXDEV;
     return o->create(newName);
   };
   ops.symLink = [o](const std::string&, const std::string& linkName) {
@@ -70,8 +80,9 @@ Ops DryRunOps() {
     o->drop(path);
     return 0;
   };
-  ops.trash = [o](const std::string& path, std::string*) {
+  ops.trash = [o](const std::string& path, std::string* message) {
     if (!o->exists(path)) return ENOENT;
+    if (int err = platform::CanTrash(path, message)) return err;
     o->drop(path);
     return 0;
   };

@@ -1,6 +1,7 @@
 #include "actions/LinkActions.h"
 
 #include "actions/Ops.h"
+#include "actions/Proof.h"
 #include "actions/Protocol.h"
 
 namespace tspot::actions {
@@ -25,8 +26,8 @@ constexpr Replacement kSoft{engine::kSymlink, Step::SymLink, "Couldn't create sy
 constexpr Replacement kShortcut{engine::kShortcut, Step::Shortcut, "Couldn't create shortcut to\n",
                                 false, false};
 
-int Create(const Replacement& r, const std::string& keptPath, const std::string& newName) {
-  const Ops& ops = CurrentOps();
+int Create(const Ops& ops, const Replacement& r, const std::string& keptPath,
+           const std::string& newName) {
   switch (r.kind) {
     case engine::kHardLink:
       return ops.hardLink(keptPath, newName);
@@ -39,7 +40,7 @@ int Create(const Replacement& r, const std::string& keptPath, const std::string&
 
 // Puts a set-aside file back under its own name; when even that fails, says where it is.
 void Restore(ActionHost& host, const std::string& path, std::string& backup) {
-  OpResult r = RenFile(path, true, backup);
+  OpResult r = RenFile(host.FileOps(), path, true, backup);
   if (!r.ok()) ShowErr(host, "Couldn't restore\n", path + "\nfrom\n" + backup, r);
 }
 
@@ -65,25 +66,27 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     if (item.Kind == r.kind) continue;
     const std::string& path = item.Path();
 
-    if (RefuseSameEntry(host, path, keptPath)) continue;
     if (r.sameDrive && !SameDrive(path, keptPath)) {
       ShowError(host, path + "\nand\n" + keptPath + "\nare not in the same drive");
       continue;
     }
-    if (r.needsLinks && !IsNTFS(path)) {
+    if (r.needsLinks && !IsNTFS(host.FileOps(), path)) {
       ShowError(host, DriveOf(r.sameDrive ? keptPath : path) + " is not a NTFS drive");
       continue;
     }
-    if (RefuseChanged(host, item, false) || RefuseChanged(host, kept, true)) return;
+    const Proof proof = ProveCopy(host, item, kept);
+    if (proof == Proof::Refused) continue;
+    if (proof == Proof::Stop) return;
 
+    const Ops& ops = host.FileOps();
     std::string backup;
-    if (OpResult res = RenFile(path, false, backup); !res.ok()) {
+    if (OpResult res = RenFile(ops, path, false, backup); !res.ok()) {
       ShowErr(host, "Couldn't rename\n", path + "\nto\n" + BackupName(path), res);
       eng.bCancel = true;
       return;
     }
     const std::string newName = r.kind == engine::kShortcut ? ShortcutName(path) : LinkName(path);
-    if (int err = Create(r, keptPath, newName)) {
+    if (int err = Create(ops, r, keptPath, newName)) {
       OpResult res = OpResult::From(err);
       ShowErr(host, r.failText, r.kind == engine::kShortcut ? path : newName, res);
       Restore(host, path, backup);
@@ -91,13 +94,20 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       return;
     }
     // The replacement stands; a backup that cannot be discarded stays beside it under its
-    // backup name, and the user is told where.
+    // backup name, and the user is told that the file was replaced and where the backup is.
     const bool recycle = host.Recycle();
-    if (OpResult res = DelFile(backup, recycle); !res.ok())
-      ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n", backup,
-              res);
+    Step step{r.op, path, newName, keptPath};
+    if (OpResult res = DelFile(ops, backup, recycle); !res.ok()) {
+      step.backupLeft = backup;
+      host.MessageBox(kWarningCaption,
+                      path + "\nwas replaced, but its backup could not be " +
+                          (recycle ? "moved to the recycle bin" : "deleted") + " and stays at\n" +
+                          backup + "\n\n" + res.text,
+                      Buttons::Ok);
+    }
+    NoteOwnStep(host, item, kept, false);
     UpdateEntry(host, i, r.kind, newName, keptPath, kept);
-    host.ItemDone({r.op, path, newName, keptPath});
+    host.ItemDone(step);
   }
   Epilogue(host);
 }

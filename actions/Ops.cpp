@@ -1,18 +1,13 @@
 #include "actions/Ops.h"
 
+#include "actions/ActionHost.h"
+
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
 #include "platform/Shortcut.h"
 #include "platform/Trash.h"
 
 namespace tspot::actions {
-
-namespace {
-Ops& Current() {
-  static Ops ops = SystemOps();
-  return ops;
-}
-}  // namespace
 
 Ops SystemOps() {
   Ops o;
@@ -27,16 +22,12 @@ Ops SystemOps() {
   return o;
 }
 
-const Ops& CurrentOps() {
-  return Current();
-}
-
-ScopedOps::ScopedOps(Ops ops) : saved_(std::move(Current())) {
-  Current() = std::move(ops);
+ScopedOps::ScopedOps(ActionHost& host, Ops ops) : host_(host), saved_(host.FileOps()) {
+  host_.SetFileOps(std::move(ops));
 }
 
 ScopedOps::~ScopedOps() {
-  Current() = std::move(saved_);
+  host_.SetFileOps(std::move(saved_));
 }
 
 }  // namespace tspot::actions

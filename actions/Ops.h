@@ -1,7 +1,8 @@
 #pragma once
-// The file-system calls of the actions, as one replaceable table. The program uses the system
-// calls; a dry run uses a table that only pretends (DryRun.h); tests put in failures the
-// machine cannot produce (a FAT volume, a link across mounts, a trash that refuses).
+// The file-system calls of the actions, as one replaceable table held by each action host. The
+// program uses the system calls; a dry run uses a table that only pretends (DryRun.h); tests
+// put in failures the machine cannot produce (a FAT volume, a link across mounts, a trash that
+// refuses).
 // Every call returns 0 or an errno value; `message`, when filled, replaces the system's text
 // for that errno in the report.
 
@@ -29,18 +30,19 @@ struct Ops {
 // The system's calls (platform/).
 Ops SystemOps();
 
-// The table in use: SystemOps() unless a ScopedOps is alive.
-const Ops& CurrentOps();
+class ActionHost;
 
-// Puts `ops` in use until it goes out of scope, then restores the table before it.
+// Puts `ops` in use for `host`'s actions until it goes out of scope, then restores the table
+// the host had before.
 class ScopedOps {
  public:
-  explicit ScopedOps(Ops ops);
+  ScopedOps(ActionHost& host, Ops ops);
   ~ScopedOps();
   ScopedOps(const ScopedOps&) = delete;
   ScopedOps& operator=(const ScopedOps&) = delete;
 
  private:
+  ActionHost& host_;
   Ops saved_;
 };
 

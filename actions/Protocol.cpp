@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "actions/Ops.h"
+#include "engine/IsEqual.h"
 #include "engine/Scanner.h"
 #include "platform/CaseFold.h"
 #include "platform/ErrorText.h"
@@ -26,8 +27,7 @@ std::string BackupName(const std::string& name) {
   return name + ".backup";
 }
 
-OpResult RenFile(const std::string& name, bool restore, std::string& backup) {
-  const Ops& ops = CurrentOps();
+OpResult RenFile(const Ops& ops, const std::string& name, bool restore, std::string& backup) {
   if (restore) return OpResult::From(ops.rename(backup, name));
   // A taken backup name belongs to someone else: try the next one rather than replace it.
   // The rename itself claims the name, so there is no window between a test and the use.
@@ -42,8 +42,7 @@ OpResult RenFile(const std::string& name, bool restore, std::string& backup) {
   return OpResult::From(err);
 }
 
-OpResult DelFile(const std::string& path, bool recycle) {
-  const Ops& ops = CurrentOps();
+OpResult DelFile(const Ops& ops, const std::string& path, bool recycle) {
   if (!recycle) return OpResult::From(ops.remove(path));
   std::string message;
   int err = ops.trash(path, &message);
@@ -67,8 +66,8 @@ std::string FolderOf(const std::string& path) {
 }
 }  // namespace
 
-bool IsNTFS(const std::string& path) {
-  return platform::SupportsLinks(CurrentOps().fsType(FolderOf(path)));
+bool IsNTFS(const Ops& ops, const std::string& path) {
+  return platform::SupportsLinks(ops.fsType(FolderOf(path)));
 }
 
 std::string DriveOf(const std::string& path) {
@@ -127,7 +126,7 @@ int FindKeptRow(ActionHost& host) {
   return -1;
 }
 
-Recheck CheckUnchanged(const FINFO& info) {
+Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
   auto own = platform::LStat(info.Path());
   if (!own) return Recheck::Vanished;
   std::optional<struct stat> file;
@@ -151,15 +150,35 @@ Recheck CheckUnchanged(const FINFO& info) {
       file = own;
       break;
   }
-  if (!file || !info.Id.valid()) return Recheck::Changed;
-  if (!(platform::IdOf(*file) == info.Id) || file->st_size != info.Size ||
-      platform::MTimeNs(*file) != info.MTime)
+  const bool isLink = info.Kind == engine::kSymlink || info.Kind == engine::kShortcut;
+  if (!file) {
+    // A link whose file we deleted ourselves leads nowhere now, and holds nothing to lose.
+    return isLink && ours && ours->deleted.count(info.Id) ? Recheck::Same : Recheck::Changed;
+  }
+  if (!info.Id.valid()) return Recheck::Changed;
+  const platform::FileId now = platform::IdOf(*file);
+  if (!(now == info.Id)) {
+    // A link whose file we replaced by a link to the kept file leads to the kept file now,
+    // which was proven equal to it; the kept file's own check tells whether it changed since.
+    if (isLink && ours) {
+      auto it = ours->replacedBy.find(info.Id);
+      if (it != ours->replacedBy.end() && it->second == now && file->st_size == info.Size)
+        return Recheck::Same;
+    }
     return Recheck::Changed;
+  }
+  if (file->st_size != info.Size || platform::MTimeNs(*file) != info.MTime) return Recheck::Changed;
+  const int64_t ctime = platform::CTimeNs(*file);
+  if (ctime != info.CTime) {
+    if (!ours) return Recheck::Changed;
+    auto it = ours->ctimeAfter.find(now);
+    if (it == ours->ctimeAfter.end() || it->second != ctime) return Recheck::Changed;
+  }
   return Recheck::Same;
 }
 
 bool RefuseChanged(ActionHost& host, const FINFO& info, bool kept) {
-  Recheck r = CheckUnchanged(info);
+  Recheck r = CheckUnchanged(info, &host.Own());
   if (r == Recheck::Same) return false;
   std::string path = info.Path();
   if (kept)
@@ -173,6 +192,31 @@ bool RefuseChanged(ActionHost& host, const FINFO& info, bool kept) {
   return true;
 }
 
+void NoteOwnCTime(ActionHost& host, const platform::FileId& id) {
+  if (!id.valid()) return;
+  for (int i = 0; i < host.RowCount(); ++i) {
+    const FINFO& f = RowInfo(host, i);
+    if (!(f.Id == id)) continue;
+    auto st = platform::Stat(engine::ContentName(f));
+    if (st && platform::IdOf(*st) == id) {
+      host.Own().ctimeAfter[id] = platform::CTimeNs(*st);
+      return;
+    }
+  }
+}
+
+void NoteOwnStep(ActionHost& host, const FINFO& item, const FINFO& kept, bool deleted) {
+  OwnChanges& own = host.Own();
+  if (item.Id.valid() && IsTrueFile(item.Kind)) {
+    if (deleted)
+      own.deleted.insert(item.Id);
+    else if (kept.Id.valid())
+      own.replacedBy[item.Id] = kept.Id;
+  }
+  NoteOwnCTime(host, item.Id);
+  NoteOwnCTime(host, kept.Id);
+}
+
 void UpdateEntry(ActionHost& host, int row, int kind, const std::string& newPath,
                  const std::string& target, const FINFO& standsFor) {
   FINFO& f = RowInfo(host, row);
@@ -182,6 +226,7 @@ void UpdateEntry(ActionHost& host, int row, int kind, const std::string& newPath
   f.Id = standsFor.Id;
   f.Size = standsFor.Size;
   f.MTime = standsFor.MTime;
+  f.CTime = standsFor.CTime;
   host.SetRowImage(row, kind);
   host.SetRowCaption(row, newPath);
 }

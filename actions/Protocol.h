@@ -11,6 +11,8 @@
 namespace tspot::actions {
 
 inline constexpr const char* kErrorCaption = "Error in Echoframe";
+// The caption of a box that reports a step done with something left over (a backup kept).
+inline constexpr const char* kWarningCaption = "Warning in Twinspot";
 
 // The outcome of one file operation: errno 0 on success; otherwise `text` is the system's
 // explanation, taken when the call failed (GIO's own text for the trash).
@@ -28,11 +30,11 @@ std::string BackupName(const std::string& name);
 // to the first free one of name.backup.1, name.backup.2, ...; `backup` receives the name used.
 // Nothing is ever replaced. restore true: renames `backup` back to `name`, again without
 // replacing anything (a file that appeared under `name` meanwhile makes it fail).
-OpResult RenFile(const std::string& name, bool restore, std::string& backup);
+OpResult RenFile(const Ops& ops, const std::string& name, bool restore, std::string& backup);
 
 // Deletes the name `path` itself (a set-aside backup, or a file the user deletes): to the
 // trash when `recycle`, else unlinked.
-OpResult DelFile(const std::string& path, bool recycle);
+OpResult DelFile(const Ops& ops, const std::string& path, bool recycle);
 
 // An error box: `text` + `name` + "\n\n" + the system's text of `result`.
 void ShowErr(ActionHost& host, const std::string& text, const std::string& name,
@@ -42,7 +44,7 @@ void ShowError(ActionHost& host, const std::string& text);
 
 // True when the volume holding the name `path` can hold hard and symbolic links (the volume of
 // its folder: a symbolic link is not followed to another volume).
-bool IsNTFS(const std::string& path);
+bool IsNTFS(const Ops& ops, const std::string& path);
 // The "drive" of a path as messages name it: the mount point holding it.
 std::string DriveOf(const std::string& path);
 // True when the folder of `path` and the file `other` lie on one file system (same st_dev);
@@ -76,13 +78,24 @@ bool AllSelected(ActionHost& host);
 int FindKeptRow(ActionHost& host);
 
 // Whether a file is still what the search saw: its name exists, it is of the same sort, and
-// the file whose contents count (for a link, the file it leads to) has the identity, size and
-// modification time recorded by the scan.
+// the file whose contents count (for a link, the file it leads to) has the identity, size,
+// modification time and change time recorded by the scan. `own`, when given, lets through
+// what our own steps did (OwnChanges): a change time our step set, a link whose target we
+// replaced by a link to the kept file, a link whose target we deleted.
 enum class Recheck { Same, Vanished, Changed };
-Recheck CheckUnchanged(const engine::FINFO& info);
+Recheck CheckUnchanged(const engine::FINFO& info, const OwnChanges* own = nullptr);
 // Refuses to touch a file that is no longer what the search saw: shows why, sets bCancel and
 // returns true. `kept` words the message for the file that is to stay.
 bool RefuseChanged(ActionHost& host, const engine::FINFO& info, bool kept);
+
+// After a step of ours changed the disk for `item` (deleted, or replaced by a link to
+// `kept`): records it in the host's OwnChanges, with the change times it gave the files still
+// listed (other names of the item, the kept file).
+void NoteOwnStep(ActionHost& host, const engine::FINFO& item, const engine::FINFO& kept,
+                 bool deleted);
+// Records the change time the file `id` has now, found through a listed row that stands for
+// it (its own name, another hard-linked name, or a link to it): our step just set it.
+void NoteOwnCTime(ActionHost& host, const platform::FileId& id);
 
 // After a replacement: the row's record takes its new kind, path and target, and the identity,
 // size and time of the file it now stands for; the row shows the new caption and image.

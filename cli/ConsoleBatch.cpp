@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actions/ListActionHost.h"
+#include "actions/Proof.h"
 #include "actions/Protocol.h"
 
 namespace tspot::cli {
@@ -44,6 +45,23 @@ std::string Describe(const Step& s) {
       break;
   }
   if (s.newPath != s.path) line += " (now " + s.newPath + ")";
+  if (!s.backupLeft.empty()) line += " (its backup stays at " + s.backupLeft + ")";
+  return line;
+}
+
+// A message box's text on one line: "text: system text", names separated by blanks.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      line += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '\n') {
+      line += ": ";
+      ++i;
+    } else {
+      line += ' ';
+    }
+  }
   return line;
 }
 
@@ -54,8 +72,15 @@ class PrintingHost : public actions::ListActionHost {
   PrintingHost(engine::TEngine& eng, engine::BasicHost& list, const BatchStreams& io, bool dryRun)
       : ListActionHost(eng, list), io_(io), dryRun_(dryRun) {
     onMessage = [this](const std::string& caption, const std::string& text, Buttons buttons) {
-      std::fprintf(io_.err, "%s:\n%s\n", caption.c_str(), text.c_str());
-      if (caption == actions::kErrorCaption) ++failures;
+      const bool error = caption == actions::kErrorCaption;
+      if (error) ++failures;
+      if (dryRun_ && error) {
+        // A dry run's list of steps names each step that would fail or be refused.
+        std::fprintf(io_.out, "would fail: %s\n", OneLine(text).c_str());
+        std::fflush(io_.out);
+      } else {
+        std::fprintf(io_.err, "%s:\n%s\n", caption.c_str(), text.c_str());
+      }
       // Nobody answers in the middle of a batch: a question is declined.
       return buttons == Buttons::Ok ? Answer::Ok
                                     : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
@@ -92,7 +117,7 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
   // The report comes first on the screen, before any question.
   std::fflush(stdout);
   std::fflush(io.out);
-  const std::string question = actions::BatchQuestion(request.mode);
+  const std::string question = actions::BatchQuestion(request.mode, eng.PartialLimit);
   if (!request.yes && !request.dryRun) {
     if (!io.interactive) {
       std::fprintf(io.err,
@@ -107,13 +132,25 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
     }
   }
 
+  if (request.dryRun && eng.PartialLimit >= 0 && request.mode != BatchMode::Copy)
+    std::fprintf(io.out,
+                 "note: the groups were compared over%s only; each file is compared in full "
+                 "with the kept file before it is changed\n",
+                 actions::ComparedPart(eng.PartialLimit).c_str());
   PrintingHost ah(eng, host, io, request.dryRun);
   ah.recycle = request.trash;
+  if (request.ops) ah.SetFileOps(*request.ops);
   actions::BatchResult r = actions::RunBatch(ah, request.mode, request.dryRun);
   const size_t n = ah.steps.size();
+  size_t backups = 0;
+  for (const Step& s : ah.steps) backups += s.backupLeft.empty() ? 0 : 1;
   std::fprintf(io.err, "tspot: %d group%s, %zu file%s %s%s\n", r.groups, r.groups == 1 ? "" : "s",
                n, n == 1 ? "" : "s", request.dryRun ? "would be changed" : "changed",
                request.dryRun ? " (dry run: nothing was touched)" : "");
+  if (backups > 0)
+    std::fprintf(io.err,
+                 "tspot: %zu replaced file%s left a backup beside the replacement (named above)\n",
+                 backups, backups == 1 ? "" : "s");
   if (ah.failures > 0 || r.stopped) {
     std::fprintf(io.err, "tspot: %s\n",
                  r.stopped ? "the batch stopped at a failure; later groups were not touched"

@@ -4,9 +4,11 @@
 // asked on the terminal, its messages printed, and a dry run that changes nothing.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "actions/Batch.h"
+#include "actions/Ops.h"
 #include "engine/BasicHost.h"
 #include "engine/Engine.h"
 
@@ -17,6 +19,9 @@ struct BatchRequest {
   bool yes = false;     // --yes: no question
   bool dryRun = false;  // --dry-run: print what would be done, change nothing
   bool trash = false;   // --trash: deleted files and discarded backups go to the trash
+  // The file calls to make in place of the system's (tests put failures in); unset: the
+  // system's, or the dry run's pretend calls.
+  std::optional<actions::Ops> ops = std::nullopt;
 };
 
 // "delete", "hardlink", "symlink", "shortcut" or "copy"; None for anything else.

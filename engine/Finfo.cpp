@@ -7,6 +7,7 @@ FINFO::FINFO(const FINFO& other)
       Kind(other.Kind),
       Id(other.Id),
       MTime(other.MTime),
+      CTime(other.CTime),
       path_(other.path_),
       target_(other.target_ ? std::make_unique<std::string>(*other.target_) : nullptr) {}
 

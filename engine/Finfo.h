@@ -34,11 +34,13 @@ class FINFO {
 
   int64_t Size = -1;  // bytes of Target; -1 when it could not be found
   int Kind = kPlain;  // also the row image of the equal-files list
-  // Identity and modification time of Target when the scan looked at it. Id is invalid when
-  // Target could not be stat'ed. Used to join entries that stand for one file without a read
-  // and to notice files that changed after the search.
+  // Identity, modification and change time of Target when the scan looked at it. Id is
+  // invalid when Target could not be stat'ed. Used to join entries that stand for one file
+  // without a read and to notice files that changed after the search: the change time moves
+  // with any edit, even one that puts the modification time back.
   platform::FileId Id;
   int64_t MTime = 0;
+  int64_t CTime = 0;
 
  private:
   std::string path_;

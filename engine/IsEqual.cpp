@@ -1,5 +1,6 @@
 #include "engine/IsEqual.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -9,7 +10,8 @@
 
 namespace tspot::engine {
 
-bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop) {
+bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop, int* error) {
+  if (error) *error = 0;
   if (bytes <= 0) return true;
   constexpr size_t kChunk = size_t{1} << 20;
   const size_t chunk = bytes < static_cast<int64_t>(kChunk) ? static_cast<size_t>(bytes) : kChunk;
@@ -22,8 +24,12 @@ bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop) {
     if (stop && stop->load(std::memory_order_relaxed)) return false;
     const size_t n =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), bytes - off));
-    if (ReadAt(fd1, b1.get(), n, off) != static_cast<int64_t>(n)) return false;
-    if (ReadAt(fd2, b2.get(), n, off) != static_cast<int64_t>(n)) return false;
+    for (auto [fd, buf] : {std::pair{fd1, b1.get()}, std::pair{fd2, b2.get()}}) {
+      const int64_t got = ReadAt(fd, buf, n, off);
+      if (got == static_cast<int64_t>(n)) continue;
+      if (error) *error = got < 0 ? errno : EIO;
+      return false;
+    }
     if (std::memcmp(b1.get(), b2.get(), n) != 0) return false;
     off += static_cast<int64_t>(n);
   }

@@ -37,7 +37,10 @@ bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
 bool IsEqual(TEngine& eng, SearchHost& host, int index1, int index2);
 
 // Compares exactly `bytes` bytes from the start of two open files, reading both in step with
-// large buffers. False at the first difference, on a short read or error, or when stopped.
-bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop);
+// large buffers. False at the first difference, on a short read or error, or when stopped;
+// `error`, when given, receives the errno value of a failed read (0 otherwise; EIO for a file
+// that ended early).
+bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop,
+               int* error = nullptr);
 
 }  // namespace tspot::engine

@@ -143,6 +143,7 @@ void FindFiles(ScanState& s, const std::string& dir) {
       if (info.Size >= 0) {
         info.Id = platform::IdOf(tst);
         info.MTime = platform::MTimeNs(tst);
+        info.CTime = platform::CTimeNs(tst);
       }
     } else {
       // A symbolic link's own entry counts as an empty file when links are not examined.
@@ -150,6 +151,7 @@ void FindFiles(ScanState& s, const std::string& dir) {
       if (!l.isLink) {
         info.Id = platform::IdOf(l.st);
         info.MTime = platform::MTimeNs(l.st);
+        info.CTime = platform::CTimeNs(l.st);
       }
     }
     bool keep = !(s.host.IgnoreLinks() && info.Kind != kPlain);

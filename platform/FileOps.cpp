@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/UniqueFd.h"
+#include "platform/Xattrs.h"
 
 namespace tspot::platform {
 
@@ -108,6 +109,9 @@ int CopyFile(const std::string& src, const std::string& dst, const FileId* repla
     // Only the superuser may give a file away; a copy owned by its maker is fine.
   }
   if (::fchmod(out.get(), st.st_mode & 07777) != 0) return fail(errno);
+  // Extended attributes and access control lists after the mode (an ACL sets the group bits
+  // of the mode), before the times.
+  if (int err = CopyXattrs(in.get(), out.get())) return fail(err);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(out.get(), times) != 0) return fail(errno);
   if (::fsync(out.get()) != 0) return fail(errno);

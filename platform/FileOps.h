@@ -25,8 +25,9 @@ int SymLink(const std::string& target, const std::string& linkName);
 int RemoveFile(const std::string& path);
 
 // Copies the regular file `src` (links followed) to `dst`. The copy is written under a
-// temporary name in dst's folder, gets src's mode bits, access and modification times (and
-// its owner where allowed), is flushed to disk, and only then takes the name `dst`:
+// temporary name in dst's folder, gets src's mode bits, extended attributes and ACLs, access and
+// modification times (and its owner where allowed), is flushed to disk, and only then takes the
+// name `dst`:
 //  - `replaceOnly` null: renamed without replacing; EEXIST when `dst` exists.
 //  - `replaceOnly` given: renamed over `dst`, which must still be that very file (its
 //    identity as lstat sees it, so a symbolic link is compared as itself): EEXIST when `dst`

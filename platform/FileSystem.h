@@ -42,6 +42,12 @@ inline int64_t MTimeNs(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// Change time of a stat result in nanoseconds since the epoch. Unlike the modification time,
+// no user call can set it back: every write, rename, link or attribute change moves it.
+inline int64_t CTimeNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
 // realpath(); empty when the path does not resolve (missing file, dangling link, loop).
 std::string RealPath(const std::string& path);
 

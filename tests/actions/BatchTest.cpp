@@ -113,7 +113,7 @@ TEST(Batch, AFailureInTheThirdGroupStopsTheBatch) {
   o.hardLink = [real = o.hardLink, g2](const std::string& e, const std::string& n) {
     return n.rfind(g2, 0) == 0 ? EXDEV : real(e, n);
   };
-  ScopedOps scoped(o);
+  ScopedOps scoped(h, o);
   h.answers.push_back(Answer::Yes);
   DeleteAllExecute(h, BatchMode::HardLink);
   ASSERT_EQ(h.shown.size(), 2u);

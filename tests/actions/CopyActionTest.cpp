@@ -114,7 +114,7 @@ TEST(CopyAction, AFailedCopyLeavesTheLinkAsItWas) {
   if (!ro.ok()) {
     Ops o = SystemOps();
     o.copy = [](auto&, auto&, auto, auto) { return EPERM; };
-    inject.emplace(o);
+    inject.emplace(h, o);
   }
   OriginalExecute(h);
   EXPECT_EQ(h.Texts(),
@@ -137,7 +137,7 @@ TEST(CopyAction, AShortcutThatCannotBeDeletedStaysAndTheCopyGoes) {
     return EIO;
   };
   {
-    ScopedOps scoped(o);
+    ScopedOps scoped(h, o);
     OriginalExecute(h);
   }
   EXPECT_EQ(h.Texts(), Strings{"Couldn't move to the recycle bin\n" + t / "y.lnk" +

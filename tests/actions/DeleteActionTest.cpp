@@ -90,7 +90,7 @@ TEST(DeleteAction, AFailurePartWayRemovesOnlyTheRowsOfDeletedFiles) {
   if (!ro.ok()) {
     Ops o = SystemOps();
     o.remove = [real = o.remove, b](const std::string& p) { return p == b ? EPERM : real(p); };
-    inject.emplace(o);
+    inject.emplace(h, o);
   }
   DeleteActionExecute(h);
   EXPECT_EQ(h.Texts(), Strings{"Couldn't delete\n" + b + "\n\nOperation not permitted"});

@@ -30,11 +30,13 @@ int FakeHost::Add(const std::string& path) {
     if (info.Size >= 0) {
       info.Id = platform::IdOf(st);
       info.MTime = platform::MTimeNs(st);
+      info.CTime = platform::CTimeNs(st);
     }
   } else if (l) {
     info.Size = l->st_size;
     info.Id = platform::IdOf(*l);
     info.MTime = platform::MTimeNs(*l);
+    info.CTime = platform::CTimeNs(*l);
   }
   eng.FileList.push_back(std::move(info));
   ++eng.nTotal;

@@ -107,6 +107,7 @@ TEST(LinkActions, ShortcutAppendsLnkAndPassesOverShortcuts) {
   f.Size = st->st_size;
   f.Id = tspot::platform::IdOf(*st);
   f.MTime = tspot::platform::MTimeNs(*st);
+  f.CTime = tspot::platform::CTimeNs(*st);
   ShorcutActionExecute(h);
   EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
   EXPECT_EQ(Names(t.path()), (Strings{"old.lnk", "plain.LNK", "s.lnk", "x.txt", "y.txt.lnk"}));
@@ -183,7 +184,7 @@ TEST(LinkActions, SetAsideFailureStopsWithEveryFileInPlace) {
     if (!ro.ok()) {  // no immutable attribute here: the failure the folder would give
       Ops o = SystemOps();
       o.rename = [](const std::string&, const std::string&) { return EPERM; };
-      inject.emplace(o);
+      inject.emplace(h, o);
     }
     action(h);
     EXPECT_EQ(h.Texts(), Strings{"Couldn't rename\n" + y + "\nto\n" + y +
@@ -225,7 +226,7 @@ TEST(LinkActions, CreationFailureRestoresTheFileAndKeepsEarlierReplacements) {
     o.symLink = fail(SystemOps().symLink);
     o.shortcut = fail(SystemOps().shortcut);
     {
-      ScopedOps scoped(o);
+      ScopedOps scoped(h, o);
       c.action(h);
     }
     ASSERT_EQ(h.shown.size(), 1u);
@@ -287,14 +288,23 @@ TEST(LinkActions, DiscardFailureKeepsTheBackupSaysWhereAndGoesOn) {
       return ENOTSUP;
     };
     {
-      ScopedOps scoped(o);
+      ScopedOps scoped(h, o);
       action(h);
     }
-    EXPECT_EQ(h.Texts(),
-              (Strings{"Couldn't move to the recycle bin\n" + y +
-                           ".backup\n\nTrashing on system internal mounts is not supported",
-                       "Couldn't move to the recycle bin\n" + z +
-                           ".backup\n\nTrashing on system internal mounts is not supported"}));
+    // The file was replaced: the message says so and where its backup stays, and the step
+    // is reported done with its backup left.
+    auto said = [](const std::string& file) {
+      return file +
+             "\nwas replaced, but its backup could not be moved to the recycle bin and "
+             "stays at\n" +
+             file +
+             ".backup\n\nTrashing on system internal mounts is "
+             "not supported";
+    };
+    EXPECT_EQ(h.Texts(), (Strings{said(y), said(z)}));
+    EXPECT_EQ(h.shown[0].caption, "Warning in Twinspot");
+    ASSERT_EQ(h.steps.size(), 2u);
+    EXPECT_EQ(h.steps[1].backupLeft, z + ".backup");
     EXPECT_FALSE(h.eng.bCancel);
     EXPECT_EQ(h.refreshes, 1);
     EXPECT_EQ(Names(t.path()), names);
@@ -328,7 +338,7 @@ TEST(LinkActions, VolumesWithoutLinksAreReportedPerFileAndNothingChanges) {
     Ops o = SystemOps();
     o.fsType = [](const std::string&) { return 0x4d44L; };  // vfat
     {
-      ScopedOps scoped(o);
+      ScopedOps scoped(h, o);
       action(h);
     }
     EXPECT_EQ(h.Texts(), (Strings{drive + " is not a NTFS drive", drive + " is not a NTFS drive"}));

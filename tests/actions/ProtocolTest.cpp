@@ -50,7 +50,7 @@ TEST(Protocol, SetAsideTakesTheNextFreeBackupNameAndRestoreNeverReplaces) {
   t.write("x.txt.backup", "someone else's");
   t.write("x.txt.backup.1", "another");
   std::string backup;
-  ASSERT_TRUE(RenFile(x, false, backup).ok());
+  ASSERT_TRUE(RenFile(SystemOps(), x, false, backup).ok());
   EXPECT_EQ(backup, x + ".backup.2");
   EXPECT_FALSE(Exists(x));
   EXPECT_EQ(ReadFile(x + ".backup"), "someone else's");
@@ -59,19 +59,19 @@ TEST(Protocol, SetAsideTakesTheNextFreeBackupNameAndRestoreNeverReplaces) {
 
   // A file that took the name meanwhile is not replaced by the restore.
   t.write("x.txt", "newcomer");
-  OpResult r = RenFile(x, true, backup);
+  OpResult r = RenFile(SystemOps(), x, true, backup);
   EXPECT_EQ(r.err, EEXIST);
   EXPECT_EQ(ReadFile(x), "newcomer");
   EXPECT_EQ(ReadFile(backup), "mine");
   ASSERT_EQ(::unlink(x.c_str()), 0);
-  EXPECT_TRUE(RenFile(x, true, backup).ok());
+  EXPECT_TRUE(RenFile(SystemOps(), x, true, backup).ok());
   EXPECT_EQ(ReadFile(x), "mine");
 }
 
 TEST(Protocol, SetAsideOfAMissingFileFailsWithTheSystemText) {
   TempDir t;
   std::string backup;
-  OpResult r = RenFile(t / "gone", false, backup);
+  OpResult r = RenFile(SystemOps(), t / "gone", false, backup);
   EXPECT_EQ(r.err, ENOENT);
   EXPECT_EQ(r.text, "No such file or directory");
   EXPECT_TRUE(backup.empty());
@@ -90,7 +90,7 @@ TEST(Protocol, ShowErrPutsTheNameOnItsOwnLineAndTheSystemTextAfterABlankLine) {
 
 TEST(Protocol, LinkCapableVolumes) {
   TempDir t;
-  EXPECT_TRUE(IsNTFS(t / "x"));
+  EXPECT_TRUE(IsNTFS(SystemOps(), t / "x"));
   struct Case {
     long type;
     bool links;
@@ -101,8 +101,7 @@ TEST(Protocol, LinkCapableVolumes) {
   for (const auto& c : cases) {
     Ops o = SystemOps();
     o.fsType = [&](const std::string&) { return c.type; };
-    ScopedOps scoped(o);
-    EXPECT_EQ(IsNTFS(t / "x"), c.links) << std::hex << c.type;
+    EXPECT_EQ(IsNTFS(o, t / "x"), c.links) << std::hex << c.type;
   }
 }
 

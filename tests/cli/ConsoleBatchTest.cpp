@@ -143,8 +143,7 @@ TEST(ConsoleBatch, AFailureIsPrintedWithTheWindowsTextAndStopsWithStatusOne) {
   o.hardLink = [real = o.hardLink, c](const std::string& e, const std::string& n) {
     return n.rfind(c, 0) == 0 ? EXDEV : real(e, n);
   };
-  tspot::actions::ScopedOps scoped(o);
-  Outcome r = Batch(s, {BatchMode::HardLink, true, false, false}, false);
+  Outcome r = Batch(s, {BatchMode::HardLink, true, false, false, o}, false);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Error in Echoframe:\nCouldn't create hard link to\n" + c +
                        "two\n\nInvalid cross-device link\n"),

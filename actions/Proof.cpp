@@ -1,0 +1,102 @@
+#include "actions/Proof.h"
+
+#include <sys/stat.h>
+
+#include "actions/Protocol.h"
+#include "engine/FileReader.h"
+#include "engine/IsEqual.h"
+#include "platform/ErrorText.h"
+#include "platform/MountPoint.h"
+
+namespace tspot::actions {
+
+using engine::FINFO;
+
+namespace {
+
+// Refuses an item whose own directory entry is the kept file itself: one file shown under two
+// names by a bind mount, or a second hard-linked name. Deleting it frees nothing, and for a
+// bind mount it deletes the only real name of the data.
+bool RefuseSameFile(ActionHost& host, const FINFO& item, const FINFO& kept) {
+  if (!IsTrueFile(item.Kind) || !kept.Id.valid()) return false;
+  auto own = platform::LStat(item.Path());
+  if (!own || !(platform::IdOf(*own) == kept.Id)) return false;
+  ShowError(host, item.Path() + "\nis the file to keep itself, under another name" +
+                      (own->st_nlink > 1 ? " (a hard link)" : "") + ", and was left as it is");
+  return true;
+}
+
+bool RefuseMountPoint(ActionHost& host, const FINFO& item, const FINFO& kept) {
+  for (const std::string* path : {&item.Path(), &kept.Path()}) {
+    if (!platform::IsMountRoot(*path)) continue;
+    ShowError(host, *path + "\nis a mount point; " +
+                        (path == &item.Path() ? std::string("it") : item.Path()) +
+                        " was left as it is");
+    return true;
+  }
+  return false;
+}
+
+// Opens the file whose contents count for `f` and checks it is the one the search saw.
+engine::Fd OpenContents(const FINFO& f, int& err) {
+  struct stat st;
+  engine::Fd fd = engine::OpenForReading(engine::ContentName(f), st);
+  if (!fd.ok()) {
+    err = errno ? errno : EINVAL;
+    return fd;
+  }
+  if (!(platform::IdOf(st) == f.Id) && f.Id.valid()) {
+    err = ESTALE;
+    return engine::Fd();
+  }
+  return fd;
+}
+
+// Reads both files to their ends and compares them, when the search compared a leading part.
+Proof ProveContents(ActionHost& host, const FINFO& item, const FINFO& kept) {
+  const int64_t limit = host.Engine().PartialLimit;
+  if (limit < 0) return Proof::Proven;  // the search compared everything
+  if (!item.Id.valid() || item.Id == kept.Id) return Proof::Proven;  // nothing, or one file
+  const OwnChanges& own = host.Own();
+  if (!IsTrueFile(item.Kind)) {
+    // A link to a file that our own step deleted, or replaced by a link to the kept file.
+    if (own.deleted.count(item.Id) && !platform::Stat(item.Target())) return Proof::Proven;
+    auto it = own.replacedBy.find(item.Id);
+    if (it != own.replacedBy.end() && it->second == kept.Id) return Proof::Proven;
+  }
+  if (item.Size != kept.Size) {
+    ShowError(host, item.Path() + "\ndiffers in size from the kept file and was left as it is");
+    return Proof::Refused;
+  }
+  int err = 0;
+  engine::Fd a = OpenContents(item, err);
+  engine::Fd b = a.ok() ? OpenContents(kept, err) : engine::Fd();
+  bool same = false;
+  if (a.ok() && b.ok()) same = engine::SameBytes(a.get(), b.get(), kept.Size, nullptr, &err);
+  if (same) return Proof::Proven;
+  if (err != 0)
+    ShowErr(host, "Couldn't compare\n", item.Path() + "\nwith\n" + kept.Path(),
+            OpResult::From(err));
+  else
+    ShowError(host, item.Path() + "\ndiffers from the kept file after" + ComparedPart(limit) +
+                        " and was left as it is");
+  return Proof::Refused;
+}
+
+}  // namespace
+
+std::string ComparedPart(int64_t bytes) {
+  const int64_t mib = bytes >> 20;
+  if (mib << 20 == bytes) return " the first " + std::to_string(mib) + " MiB";
+  return " the first " + std::to_string(bytes) + " bytes";
+}
+
+Proof ProveCopy(ActionHost& host, const FINFO& item, const FINFO& kept) {
+  if (RefuseSameEntry(host, item.Path(), kept.Path())) return Proof::Refused;
+  if (RefuseMountPoint(host, item, kept)) return Proof::Refused;
+  if (RefuseChanged(host, item, false) || RefuseChanged(host, kept, true)) return Proof::Stop;
+  if (RefuseSameFile(host, item, kept)) return Proof::Refused;
+  return ProveContents(host, item, kept);
+}
+
+}  // namespace tspot::actions
