@@ -93,9 +93,9 @@ std::string ComparedPart(int64_t bytes) {
 
 Proof ProveCopy(ActionHost& host, const FINFO& item, const FINFO& kept) {
   if (RefuseSameEntry(host, item.Path(), kept.Path())) return Proof::Refused;
+  if (RefuseSameFile(host, item, kept)) return Proof::Refused;
   if (RefuseMountPoint(host, item, kept)) return Proof::Refused;
   if (RefuseChanged(host, item, false) || RefuseChanged(host, kept, true)) return Proof::Stop;
-  if (RefuseSameFile(host, item, kept)) return Proof::Refused;
   return ProveContents(host, item, kept);
 }
 

@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "actions/CopyAction.h"
 #include "actions/Ops.h"
@@ -15,6 +18,7 @@
 namespace {
 
 using namespace tspot::actions;
+using tspot::test::DiskDir;
 using tspot::test::FakeHost;
 using tspot::test::Immutable;
 using tspot::test::Inode;
@@ -158,6 +162,45 @@ TEST(CopyAction, ATargetChangedSinceTheSearchIsRefused) {
   EXPECT_EQ(h.Texts(), Strings{t / "s" + "\nhas changed since the search and was left as it is"});
   EXPECT_TRUE(h.eng.bCancel);
   EXPECT_EQ(LinkText(t / "s"), x);
+}
+
+TEST(CopyAction, TheCopyKeepsExtendedAttributesAndAccessLists) {
+  DiskDir d;  // a disk volume: /dev/shm may not hold user attributes
+  const std::string x = d.write("x", "data");
+  struct Attr {
+    const char* name;
+    std::string value;
+  };
+  // An access list giving user 12345 read access (the kernel's binary form: a header, then
+  // entries of tag, permissions, id).
+  std::string acl("\x02\x00\x00\x00", 4);
+  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+    acl.append(reinterpret_cast<const char*>(&tag), 2);
+    acl.append(reinterpret_cast<const char*>(&perm), 2);
+    acl.append(reinterpret_cast<const char*>(&id), 4);
+  };
+  entry(0x01, 6, 0xFFFFFFFF);  // owner rw
+  entry(0x02, 4, 12345);       // user 12345 r
+  entry(0x04, 4, 0xFFFFFFFF);  // group r
+  entry(0x10, 4, 0xFFFFFFFF);  // mask r
+  entry(0x20, 0, 0xFFFFFFFF);  // other none
+  const Attr attrs[] = {{"user.origin", "camera"}, {"system.posix_acl_access", acl}};
+  for (const Attr& a : attrs) {
+    if (::setxattr(x.c_str(), a.name, a.value.data(), a.value.size(), 0) != 0)
+      GTEST_SKIP() << a.name << " cannot be set here: " << std::strerror(errno);
+  }
+  ASSERT_EQ(::symlink(x.c_str(), (d / "s").c_str()), 0);
+  FakeHost h;
+  h.Show({d / "s"}, {true});
+  OriginalExecute(h);
+  ASSERT_TRUE(h.shown.empty()) << h.Texts()[0];
+  ASSERT_EQ(LinkText(d / "s"), "");
+  for (const Attr& a : attrs) {
+    char buf[256];
+    ssize_t n = ::getxattr((d / "s").c_str(), a.name, buf, sizeof buf);
+    ASSERT_GE(n, 0) << a.name << ": " << std::strerror(errno);
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), a.value) << a.name;
+  }
 }
 
 }  // namespace

@@ -104,6 +104,37 @@ TEST(ConsoleBatch, DryRunPrintsWhatItWouldDoAndTouchesNothing) {
   EXPECT_NE(Inode(t / "c/two"), Inode(t / "a/two"));
 }
 
+TEST(ConsoleBatch, APartialGroupIsMarkedAndTheLateDifferenceNamedInTheDryRun) {
+  TempDir t;
+  const std::string head(1 << 20, 'h');
+  const std::string k = t.write("a/k", head + "A"), late = t.write("b/late", head + "B");
+  tspot::engine::TEngine eng;
+  tspot::engine::BasicHost host{eng};
+  host.opts.Directory = t.path();
+  host.opts.Mb = "1";
+  tspot::engine::SearchActionExecute(eng, host);
+  ASSERT_EQ(eng.nGroups, 1);
+  eng.PartialLimit = 1 << 20;  // as the group finder records a cut comparison
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  int status =
+      RunConsoleBatch(eng, host, {BatchMode::Delete, false, true, false}, {stdin, out, err, false});
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(text,
+            "note: the groups were compared over the first 1 MiB only; each file is compared in "
+            "full with the kept file before it is changed\n"
+            "would fail: " +
+                late +
+                " differs from the kept file after the first 1 MiB and was "
+                "left as it is\n");
+  EXPECT_EQ(ReadFile(late), head + "B");
+}
+
 TEST(ConsoleBatch, WithoutATerminalItAsksForYes) {
   Searched s;
   Outcome r = Batch(s, {BatchMode::Delete, false, false, false}, false);
