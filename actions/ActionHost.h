@@ -36,7 +36,7 @@ inline Answer DismissedAnswer(Buttons buttons) {
 }
 
 struct Step {
-  enum Op { Delete, HardLink, SymLink, Shortcut, Copy };
+  enum Op { Delete, HardLink, SymLink, Shortcut, Copy, Clone };
   Op op;
   std::string path;     // the file as it was listed
   std::string newPath;  // its name afterwards (the same as path for Delete)
@@ -44,6 +44,10 @@ struct Step {
   // The replaced file's backup when it could not be discarded: the replacement stands, and
   // the old file stays under this name beside it. Empty when nothing was left behind.
   std::string backupLeft = {};
+  // Clone: the bytes whose blocks became shared (the space freed), and whether the file
+  // already shared all its blocks with the kept file (nothing done).
+  int64_t bytes = 0;
+  bool alreadyShared = false;
 };
 
 // What our own steps did to files the search saw, so that a later check does not take our

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "actions/CloneAction.h"
 #include "actions/CopyAction.h"
 #include "actions/DeleteAction.h"
 #include "actions/DryRun.h"
@@ -29,6 +30,9 @@ std::string BatchQuestion(BatchMode mode, int64_t partialLimit) {
       break;
     case BatchMode::Copy:
       return "Ready to replace with copies of target files all shortcuts and links?";
+    case BatchMode::Clone:
+      // The kernel compares every byte before it shares: nothing to add for a partial search.
+      return "Ready to share the data of all equal files with the first one of each group?";
     case BatchMode::None:
       break;
   }
@@ -95,6 +99,9 @@ bool DoMode(ActionHost& host, BatchMode mode) {
       break;
     case BatchMode::Copy:
       OriginalExecute(host);
+      break;
+    case BatchMode::Clone:
+      CloneActionExecute(host);
       break;
     case BatchMode::None:
       return false;

@@ -17,6 +17,7 @@ enum class BatchMode : int {
   SymLink = 3,   // "Symbolic link all"
   HardLink = 4,  // "Hard link all"
   Copy = 5,      // "Copy all"
+  Clone = 6,     // share the data of every file but the kept one with it
 };
 
 // "Ready to " + the mode's phrase + " all equal files except the first one?" (modes 1 to 4)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/Dedupe.h"
 #include "platform/FileSystem.h"
 #include "platform/MountPoint.h"
 #include "platform/Mounts.h"
@@ -75,6 +76,14 @@ Ops DryRunOps() {
     if (replaceOnly) return o->exists(dst) ? 0 : ENOENT;
     return o->create(dst);
   };
+  ops.share = [o](const std::string& kept, const std::string& item, int64_t* shared) {
+    if (!o->exists(kept) || !o->exists(item)) return ENOENT;
+    if (int err = platform::DedupeSupport(item)) return err;
+    auto st = platform::Stat(item);
+    if (shared && st) *shared = st->st_size;
+    return 0;
+  };
+  ops.shareSupport = platform::DedupeSupport;
   ops.remove = [o](const std::string& path) {
     if (!o->exists(path)) return ENOENT;
     o->drop(path);

@@ -2,6 +2,7 @@
 
 #include "actions/ActionHost.h"
 
+#include "platform/Dedupe.h"
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
 #include "platform/Shortcut.h"
@@ -17,6 +18,10 @@ Ops SystemOps() {
   o.shortcut = platform::CreateShortcut;
   o.copy = platform::CopyFile;
   o.remove = platform::RemoveFile;
+  o.share = [](const std::string& kept, const std::string& item, int64_t* shared) {
+    return platform::ShareExtents(kept, item, shared);
+  };
+  o.shareSupport = platform::DedupeSupport;
   o.trash = platform::MoveToTrash;
   o.fsType = platform::FileSystemType;
   return o;

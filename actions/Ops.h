@@ -22,6 +22,11 @@ struct Ops {
                     const platform::FileId* replaceOnly, platform::FileId* made)>
       copy;
   std::function<int(const std::string& path)> remove;
+  // Shares the blocks of `item` with those of `kept` (platform ShareExtents); `shared`
+  // receives the bytes shared.
+  std::function<int(const std::string& kept, const std::string& item, int64_t* shared)> share;
+  // 0 when the volume of `path` takes sharing requests.
+  std::function<int(const std::string& path)> shareSupport;
   std::function<int(const std::string& path, std::string* message)> trash;
   // statfs f_type of the volume holding a path (0 when unknown).
   std::function<long(const std::string& path)> fsType;

@@ -20,6 +20,7 @@ BatchMode ParseBatchMode(const std::string& text) {
   if (text == "symlink") return BatchMode::SymLink;
   if (text == "hardlink") return BatchMode::HardLink;
   if (text == "copy") return BatchMode::Copy;
+  if (text == "clone") return BatchMode::Clone;
   return BatchMode::None;
 }
 
@@ -43,6 +44,9 @@ std::string Describe(const Step& s) {
     case Step::Copy:
       line = "copy: " + s.path + " <- " + s.target;
       break;
+    case Step::Clone:
+      return "clone: " + s.path + " -> " + s.target + " (" + std::to_string(s.bytes) +
+             " bytes shared)";
   }
   if (s.newPath != s.path) line += " (now " + s.newPath + ")";
   if (!s.backupLeft.empty()) line += " (its backup stays at " + s.backupLeft + ")";
@@ -88,7 +92,10 @@ class PrintingHost : public actions::ListActionHost {
   }
   void ItemDone(const Step& step) override {
     ListActionHost::ItemDone(step);
-    std::fprintf(io_.out, "%s%s\n", dryRun_ ? "would " : "", Describe(step).c_str());
+    if (step.alreadyShared)
+      std::fprintf(io_.out, "already shared: %s -> %s\n", step.path.c_str(), step.target.c_str());
+    else
+      std::fprintf(io_.out, "%s%s\n", dryRun_ ? "would " : "", Describe(step).c_str());
     std::fflush(io_.out);
   }
   int failures = 0;
@@ -141,12 +148,22 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
   ah.recycle = request.trash;
   if (request.ops) ah.SetFileOps(*request.ops);
   actions::BatchResult r = actions::RunBatch(ah, request.mode, request.dryRun);
-  const size_t n = ah.steps.size();
-  size_t backups = 0;
-  for (const Step& s : ah.steps) backups += s.backupLeft.empty() ? 0 : 1;
+  size_t n = 0, backups = 0, alreadyShared = 0;
+  int64_t sharedBytes = 0;
+  for (const Step& s : ah.steps) {
+    backups += s.backupLeft.empty() ? 0 : 1;
+    alreadyShared += s.alreadyShared ? 1 : 0;
+    n += s.alreadyShared ? 0 : 1;
+    sharedBytes += s.bytes;
+  }
   std::fprintf(io.err, "tspot: %d group%s, %zu file%s %s%s\n", r.groups, r.groups == 1 ? "" : "s",
                n, n == 1 ? "" : "s", request.dryRun ? "would be changed" : "changed",
                request.dryRun ? " (dry run: nothing was touched)" : "");
+  if (request.mode == BatchMode::Clone)
+    std::fprintf(io.err, "tspot: %lld bytes %s shared (freed); %zu file%s already shared%s\n",
+                 static_cast<long long>(sharedBytes), request.dryRun ? "would be" : "were",
+                 alreadyShared, alreadyShared == 1 ? "" : "s",
+                 alreadyShared == 1 ? " its data" : " their data");
   if (backups > 0)
     std::fprintf(io.err,
                  "tspot: %zu replaced file%s left a backup beside the replacement (named above)\n",

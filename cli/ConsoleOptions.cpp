@@ -67,12 +67,14 @@ const std::vector<OptionSpec>& OptionTable() {
        }},
       {"--batch", nullptr, "MODE",
        "after the report, apply to every group: delete, hardlink,\n"
-       "                          symlink, shortcut (all files but the first real\n"
-       "                          one) or copy (every shortcut and link); asks first",
+       "                          symlink, shortcut, clone (all files but the first\n"
+       "                          real one; clone shares their data on Btrfs, XFS...)\n"
+       "                          or copy (every shortcut and link); asks first",
        [](ConsoleOptions& o, const std::string& v) {
          o.batch.mode = ParseBatchMode(v);
          if (o.batch.mode == actions::BatchMode::None)
-           return "--batch is delete, hardlink, symlink, shortcut or copy, not \"" + v + "\"";
+           return "--batch is delete, hardlink, symlink, shortcut, clone or copy, not \"" + v +
+                  "\"";
          return std::string();
        }},
       {"--yes", nullptr, nullptr, "with --batch: do not ask",

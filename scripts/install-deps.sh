@@ -14,7 +14,8 @@ PKGS=(
   xvfb xauth
 )
 if [ "${1:-}" = "--test" ]; then
-  PKGS+=(shared-mime-info)
+  # btrfs-progs and xfsprogs make the copy-on-write volumes the sharing tests mount.
+  PKGS+=(shared-mime-info btrfs-progs xfsprogs)
 fi
 
 missing=()

@@ -17,7 +17,7 @@ struct Picture {
   const char* file;   // the program's own picture, ":/tspot/icons/<file>-16.png" and -32
 };
 
-constexpr std::array<Picture, 24> kPictures{{
+constexpr std::array<Picture, 26> kPictures{{
     {"text-x-generic", "file"},           // 0 plain file
     {"emblem-shortcut", "shortcut"},      // 1 shortcut
     {"emblem-symbolic-link", "symlink"},  // 2 symbolic link
@@ -42,6 +42,8 @@ constexpr std::array<Picture, 24> kPictures{{
     {"emblem-shortcut", "shortcut"},      // 21 shortcut all
     {"emblem-symbolic-link", "symlink"},  // 22 symbolic link all
     {"insert-link", "hardlink"},          // 23 hard link all
+    {"edit-copy", "copy"},                // 24 clone (share the data)
+    {"edit-copy", "copy"},                // 25 clone all
 }};
 
 QIcon OwnPicture(const char* file) {

@@ -248,7 +248,8 @@ void TMainForm::BuildLayout() {
   Button3 = button(panelLeft, ShorcutAction);
   Button1 = button(panelLeft, Symblink);
   Button2 = button(panelLeft, HardlinkAction);
-  for (QToolButton* b : {ButtonFolder, ButtonErase, Button3, Button1, Button2})
+  ButtonClone = button(panelLeft, CloneAction);
+  for (QToolButton* b : {ButtonFolder, ButtonErase, Button3, Button1, Button2, ButtonClone})
     equalButtons->addWidget(b);
   equalButtons->addStretch(1);
   grid->addLayout(equalButtons, 0, 1);

@@ -131,6 +131,7 @@ class TMainForm : public QMainWindow {
   QToolButton* Button3 = nullptr;  // shortcut
   QToolButton* Button1 = nullptr;  // symbolic link
   QToolButton* Button2 = nullptr;  // hard link
+  QToolButton* ButtonClone = nullptr;
   QTreeView* LogList = nullptr;    // the group list
   QToolButton* Button6 = nullptr;  // next
   QToolButton* Button7 = nullptr;  // previous
@@ -170,6 +171,8 @@ class TMainForm : public QMainWindow {
   QAction* HardAll = nullptr;
   QAction* Original = nullptr;
   QAction* OriginalAll = nullptr;
+  QAction* CloneAction = nullptr;  // share the data of the selected files with the kept file
+  QAction* CloneAll = nullptr;
 
   // ---- Popup menus ----
   QMenu* PopupMenuEqual = nullptr;
@@ -231,8 +234,10 @@ class TMainForm : public QMainWindow {
   virtual void SoftlinkActionExecute();
   virtual void ShorcutActionExecute();
   virtual void OriginalExecute();
+  virtual void CloneActionExecute();
   virtual void ExplorerExecute();
-  // The batch actions: `which` is DeleteAll, ShortcutAll, SoftAll, HardAll or OriginalAll.
+  // The batch actions: `which` is DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll or
+  // CloneAll.
   virtual void DeleteAllExecute(QAction* which);
   virtual void HelpActionExecute();
   virtual void AboutActionExecute();

@@ -75,6 +75,14 @@ void TMainForm::CreateActions() {
   OriginalAll =
       make(tr("Copy all"), tr("Replace all shortcuts and links by copies of the original targets"),
            {}, 9, true);
+  CloneAction = make(tr("Clone"),
+                     tr("Share the data of the selected files with the kept file; every file "
+                        "stays a separate file"),
+                     {K(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)}, 24, true);
+  CloneAll = make(tr("Clone all"),
+                  tr("Share the data of all equal files with the first one; every file stays a "
+                     "separate file"),
+                  {}, 25, true);
 
   auto bind = [this](QAction* a, void (TMainForm::*handler)()) {
     connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
@@ -96,8 +104,9 @@ void TMainForm::CreateActions() {
   bind(AboutAction, &TMainForm::AboutActionExecute);
   bind(HelpAction, &TMainForm::HelpActionExecute);
   bind(Original, &TMainForm::OriginalExecute);
+  bind(CloneAction, &TMainForm::CloneActionExecute);
   // Find all is run by the search itself and bound to no control.
-  for (QAction* a : {DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll})
+  for (QAction* a : {DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll, CloneAll})
     connect(a, &QAction::triggered, this, [this, a] { DeleteAllExecute(a); });
 }
 
@@ -113,9 +122,9 @@ void TMainForm::BuildMenus() {
   PopupMenuEqual->addActions({NextLogAction, PrevLogAction});
   PopupMenuEqual->addSeparator();
   PopupMenuEqual->addActions(
-      {FolderAction, DeleteAction, ShorcutAction, Symblink, HardlinkAction, Original});
+      {FolderAction, DeleteAction, ShorcutAction, Symblink, HardlinkAction, CloneAction, Original});
   PopupMenuEqual->addSeparator();
-  PopupMenuEqual->addActions({DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll});
+  PopupMenuEqual->addActions({DeleteAll, ShortcutAll, SoftAll, HardAll, CloneAll, OriginalAll});
   PopupMenuEqual->addSeparator();
   PopupMenuEqual->addAction(Explorer);
   connect(PopupMenuEqual, &QMenu::aboutToShow, this, [this] { PopupMenuEqualPopup(); });

@@ -4,6 +4,7 @@
 #include <QAction>
 
 #include "actions/Batch.h"
+#include "actions/CloneAction.h"
 #include "actions/CopyAction.h"
 #include "actions/DeleteAction.h"
 #include "actions/LinkActions.h"
@@ -51,6 +52,10 @@ void TMainForm::OriginalExecute() {
   RunAction([](actions::ActionHost& h) { actions::OriginalExecute(h); });
 }
 
+void TMainForm::CloneActionExecute() {
+  RunAction([](actions::ActionHost& h) { actions::CloneActionExecute(h); });
+}
+
 void TMainForm::DeleteAllExecute(QAction* which) {
   actions::BatchMode mode = actions::BatchMode::None;
   if (which == DeleteAll)
@@ -63,6 +68,8 @@ void TMainForm::DeleteAllExecute(QAction* which) {
     mode = actions::BatchMode::HardLink;
   else if (which == OriginalAll)
     mode = actions::BatchMode::Copy;
+  else if (which == CloneAll)
+    mode = actions::BatchMode::Clone;
   if (mode == actions::BatchMode::None) return;
   RunAction([mode](actions::ActionHost& h) { actions::DeleteAllExecute(h, mode); });
 }

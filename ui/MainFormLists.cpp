@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <functional>
 
+#include "actions/CloneAction.h"
 #include "engine/GroupFinder.h"
 #include "platform/FileSystem.h"
 #include "ui/EqualFilesModel.h"
@@ -229,8 +230,16 @@ void TMainForm::PopupMenuEqualPopup() {
   const bool notAll = any && selected < equal_->rowCount();
   for (QAction* a : {FolderAction, DeleteAction, Explorer, Original}) a->setEnabled(any);
   for (QAction* a : {HardlinkAction, Symblink, ShorcutAction}) a->setEnabled(notAll);
+  // Clone asks the volume of the first selected file whether it can share data: one open and
+  // one empty request, cheap enough for every enabling pass.
+  bool clone = false;
+  if (notAll) {
+    const std::vector<std::string> paths = SelectedEqualPaths();
+    clone = !paths.empty() && actions::CloneSupport(paths.front()) == 0;
+  }
+  CloneAction->setEnabled(clone);
   const bool catalogue = !eng_.FileList.empty();
-  for (QAction* a : {DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll})
+  for (QAction* a : {DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll, CloneAll})
     a->setEnabled(catalogue);
 }
 

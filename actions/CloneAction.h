@@ -1,0 +1,21 @@
+#pragma once
+// Sharing the data of the selected duplicates with the kept file, on volumes with
+// copy-on-write extents: every file keeps its name, owner, times and independence; only the
+// blocks on disk become shared, which frees the space of the copies.
+
+#include "actions/ActionHost.h"
+
+namespace tspot::actions {
+
+// 0 when the volume of `path` (a regular file) can share data between files, else the errno
+// value of its refusal. The window enables "Clone" by it.
+int CloneSupport(const std::string& path);
+
+// Shares each selected real file's data with the kept file through the kernel, which compares
+// the bytes itself under a lock and shares nothing where they differ. Links and shortcuts hold
+// no data of their own and are passed over; files that already share every extent with the
+// kept file are reported as such (Step::alreadyShared) and left alone. Nothing is renamed, so
+// no backup is made.
+void CloneActionExecute(ActionHost& host);
+
+}  // namespace tspot::actions

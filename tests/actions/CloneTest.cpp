@@ -1,0 +1,161 @@
+// Sharing data on real copy-on-write volumes: a Btrfs and an XFS image, loop-mounted for the
+// test (as root; skipped with the reason where the tools, loop devices or mounting are
+// refused), and a volume without sharing.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "actions/Batch.h"
+#include "actions/CloneAction.h"
+#include "platform/Dedupe.h"
+#include "tests/actions/FakeHost.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace tspot::actions;
+using tspot::test::FakeHost;
+using tspot::test::ReadFile;
+using tspot::test::TempDir;
+
+// A file system image made and loop-mounted in a temporary folder on disk, for the scope.
+class LoopVolume {
+ public:
+  explicit LoopVolume(const std::string& type) {
+    const char* tmp = std::getenv("TMPDIR");
+    base_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/tspot-vol-XXXXXX";
+    if (!::mkdtemp(base_.data())) {
+      why_ = "no temporary folder";
+      return;
+    }
+    mount_ = base_ + "/mnt";
+    const std::string image = base_ + "/image";
+    const std::string mkfs = type == "btrfs" ? "mkfs.btrfs -q -f " : "mkfs.xfs -q -f ";
+    const std::string make = "truncate -s 320M " + image + " && " + mkfs + image +
+                             " >/dev/null 2>&1 && mkdir " + mount_ + " && mount -o loop " + image +
+                             " " + mount_ + " 2>/dev/null";
+    ok_ = std::system(make.c_str()) == 0;
+    if (!ok_) why_ = "cannot make and loop-mount a " + type + " image here";
+  }
+  ~LoopVolume() {
+    if (ok_) ::umount2(mount_.c_str(), MNT_DETACH);
+    std::system(("rm -rf " + base_).c_str());
+  }
+  LoopVolume(const LoopVolume&) = delete;
+  LoopVolume& operator=(const LoopVolume&) = delete;
+  bool ok() const { return ok_; }
+  const std::string& why() const { return why_; }
+  std::string operator/(const std::string& rel) const { return mount_ + "/" + rel; }
+  // Free bytes, after the file system has written out what it holds.
+  int64_t Free() const {
+    int fd = ::open(mount_.c_str(), O_RDONLY | O_DIRECTORY);
+    ::syncfs(fd);
+    ::close(fd);
+    struct statvfs sv;
+    ::statvfs(mount_.c_str(), &sv);
+    return static_cast<int64_t>(sv.f_bfree) * static_cast<int64_t>(sv.f_frsize);
+  }
+
+ private:
+  std::string base_, mount_, why_;
+  bool ok_ = false;
+};
+
+std::string RandomBytes(size_t n) {
+  std::mt19937_64 gen(42);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+TEST(Clone, SharesTheDataAndKeepsTheFilesSeparate) {
+  for (const char* type : {"btrfs", "xfs"}) {
+    SCOPED_TRACE(type);
+    LoopVolume v(type);
+    if (!v.ok()) {
+      GTEST_SKIP() << v.why();
+    }
+    const std::string data = RandomBytes(8 << 20);
+    const std::string k = v / "k", a = v / "a", b = v / "b";
+    for (const auto& p : {k, a, b}) Write(p, data);
+    const int64_t before = v.Free();
+
+    FakeHost h;
+    h.Show({k, a, b}, {false, true, true});
+    ASSERT_EQ(CloneSupport(k), 0);
+    CloneActionExecute(h);
+    ASSERT_TRUE(h.shown.empty()) << h.Texts()[0];
+    ASSERT_EQ(h.steps.size(), 2u);
+    for (const Step& s : h.steps) {
+      EXPECT_EQ(s.op, Step::Clone);
+      EXPECT_EQ(s.bytes, static_cast<int64_t>(data.size()));
+      EXPECT_FALSE(s.alreadyShared);
+    }
+    // The two copies' blocks are free again (allowing for the file system's own bookkeeping).
+    EXPECT_GE(v.Free() - before, static_cast<int64_t>(data.size()) * 3 / 2);
+    EXPECT_TRUE(tspot::platform::SharesExtents(k, a));
+
+    // Again: nothing left to share.
+    FakeHost again;
+    again.Show({k, a, b}, {false, true, true});
+    CloneActionExecute(again);
+    ASSERT_EQ(again.steps.size(), 2u);
+    EXPECT_TRUE(again.steps[0].alreadyShared && again.steps[1].alreadyShared);
+
+    // Still separate files: a write to one leaves the others as they were.
+    Write(a, "changed");
+    EXPECT_EQ(ReadFile(k), data);
+    EXPECT_EQ(ReadFile(b), data);
+  }
+}
+
+TEST(Clone, TheKernelRefusesBytesThatDifferAndTouchesNothing) {
+  LoopVolume v("btrfs");
+  if (!v.ok()) GTEST_SKIP() << v.why();
+  std::string data = RandomBytes(1 << 20);
+  Write(v / "k", data);
+  data[700000] ^= 1;
+  Write(v / "late", data);
+  EXPECT_EQ(tspot::platform::ShareExtents(v / "k", v / "late"), tspot::platform::kRangeDiffers);
+  EXPECT_EQ(ReadFile(v / "late"), data);
+  EXPECT_FALSE(tspot::platform::SharesExtents(v / "k", v / "late"));
+
+  // Through the action, a file changed since the search is refused before the kernel is asked.
+  Write(v / "a", ReadFile(v / "k"));
+  FakeHost h;
+  h.Show({v / "k", v / "a"}, {false, true});
+  Write(v / "a", data);
+  CloneActionExecute(h);
+  ASSERT_EQ(h.shown.size(), 1u);
+  EXPECT_NE(h.shown[0].text.find("has changed since the search"), std::string::npos);
+  EXPECT_EQ(ReadFile(v / "a"), data);
+}
+
+TEST(Clone, AVolumeWithoutSharingSaysWhyAndStops) {
+  TempDir t;  // tmpfs, or a disk folder on a volume that cannot share
+  const std::string k = t.write("k", "same"), a = t.write("a", "same");
+  if (CloneSupport(k) == 0) GTEST_SKIP() << "this temporary folder's volume can share data";
+  FakeHost h;
+  h.groups.push_back({h.Add(k), h.Add(a)});
+  BatchResult r = RunBatch(h, BatchMode::Clone);
+  ASSERT_EQ(h.shown.size(), 1u);
+  EXPECT_EQ(h.shown[0].text.rfind("Couldn't share data on the volume of\n" + k + "\n\n", 0), 0u)
+      << h.shown[0].text;
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(ReadFile(a), "same");
+}
+
+}  // namespace
