@@ -125,7 +125,7 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   // The listing sorts y.bin first: byte 0xFF sorts after "Y".
   EXPECT_EQ(r.out,
             "{\"groups\": [\n"
-            "  {\"number\": 1, \"size\": 3, \"files\": [\n"
+            "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"files\": [\n"
             "    {\"path\": \"" +
                 y + "\", \"kind\": \"plain\", \"target\": \"" + y +
                 "\"},\n"
@@ -134,7 +134,9 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
                 "\"}]}\n"
                 "],\n"
                 "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
-                "\"further_bytes\": 3, \"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"}}\n");
+                "\"further_bytes\": 3, \"compared_bytes\": null, \"unreadable\": 0, "
+                "\"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"},\n"
+                "\"unreadable\": []}\n");
 }
 
 TEST(ConsoleReport, ExitStatusAndWarnings) {
