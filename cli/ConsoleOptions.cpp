@@ -155,15 +155,19 @@ std::string UsageText() {
   }
   out +=
       "\n"
-      "JSON output: {\"groups\": [{\"number\", \"size\", \"files\": [{\"path\", \"kind\",\n"
-      "\"target\"}]}], \"summary\": {...}}. Paths are the file system's bytes: valid UTF-8\n"
+      "JSON output: {\"groups\": [{\"number\", \"size\", \"compared_bytes\", \"files\":\n"
+      "[{\"path\", \"kind\", \"target\"}]}], \"summary\": {...}, \"unreadable\": [{\"path\",\n"
+      "\"error\"}]}. \"compared_bytes\" is less than \"size\" when --compare-first cut the\n"
+      "comparison: such a group is a proposal. Paths are the file system's bytes: valid UTF-8\n"
       "is written as is, and each byte that is not part of valid UTF-8 is written as the\n"
       "escape \\udcXX (XX its hex value), as Python's \"surrogateescape\" does, so that\n"
       "the exact bytes can be recovered.\n"
       "\n"
       "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
       "1 when a --batch step failed or was refused, or its question was declined,\n"
-      "2 for bad usage (and for --batch without a terminal to ask on and no --yes).\n";
+      "2 for bad usage (and for --batch without a terminal to ask on and no --yes),\n"
+      "3 when some folder or file could not be read (each is named on standard error):\n"
+      "the report covers what could be read.\n";
   return out;
 }
 

@@ -33,6 +33,22 @@ int Usage(const std::string& error) {
   return 2;
 }
 
+// Says on standard error what the report leaves out: each path that could not be read, their
+// count, and a comparison cut by --compare-first. True when paths could not be read.
+bool WarnIncomplete(const engine::TEngine& eng, int64_t partialLimit) {
+  for (const auto& p : eng.Unreadable)
+    std::fprintf(stderr, "tspot: warning: %s: %s\n", p.path.c_str(), p.text.c_str());
+  if (!eng.Unreadable.empty())
+    std::fprintf(stderr, "tspot: warning: %zu %s could not be read: the report is incomplete\n",
+                 eng.Unreadable.size(), eng.Unreadable.size() == 1 ? "path" : "paths");
+  if (partialLimit >= 0)
+    std::fprintf(stderr,
+                 "tspot: warning: files were compared over their first %lld bytes only: "
+                 "the groups are proposals, not proven copies\n",
+                 static_cast<long long>(partialLimit));
+  return !eng.Unreadable.empty();
+}
+
 }  // namespace
 
 int RunConsoleReport(int argc, char** argv) {
@@ -85,13 +101,15 @@ int RunConsoleReport(int argc, char** argv) {
   host.ListPending();
   host.EndProgress();
   writer.End(eng);
+  const bool incomplete = WarnIncomplete(eng, writer.PartialLimit());
   if (opts.batch.mode != actions::BatchMode::None) {
     // JSON stays valid on standard output: the batch's lines then go to standard error.
     std::FILE* out = opts.format == OutputFormat::kJson ? stderr : stdout;
-    return RunConsoleBatch(eng, host, opts.batch,
-                           {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
+    const int status =
+        RunConsoleBatch(eng, host, opts.batch, {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
+    if (status != 0) return status;
   }
-  return 0;
+  return incomplete ? 3 : 0;
 }
 
 }  // namespace tspot::cli

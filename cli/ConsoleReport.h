@@ -9,7 +9,8 @@ namespace tspot::cli {
 bool WantsConsoleReport(int argc, char** argv);
 
 // Runs the report; returns the process exit status: 0 done (also when a root was missing and
-// only warned about), 2 bad usage.
+// only warned about), 1 a batch step failed or was refused, 2 bad usage, 3 done but some
+// folder or file could not be read (each named on standard error).
 int RunConsoleReport(int argc, char** argv);
 
 }  // namespace tspot::cli

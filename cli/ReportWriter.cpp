@@ -25,6 +25,12 @@ void ReportWriter::Begin() {
 void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vector<int>& entries) {
   if (entries.empty()) return;
   const auto& list = eng.FileList;
+  // The bytes from the start over which the group's files were found equal; -1 unknown.
+  const int64_t size = list[static_cast<size_t>(entries.front())].Size;
+  const int64_t limit = eng.PartialLimit;
+  const bool cut = limit >= 0 && (size < 0 || size > limit);
+  const int64_t compared = cut ? limit : size;
+  if (cut && (partial_ < 0 || limit < partial_)) partial_ = limit;
   if (format_ == OutputFormat::kText) {
     std::string block = groups_ > 0 ? "\n" : "";
     for (int i : entries) {
@@ -34,9 +40,9 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
     Write(block);
   } else {
     std::string g = groups_ > 0 ? ",\n" : "\n";
-    g += "  {\"number\": " + std::to_string(caption) +
-         ", \"size\": " + std::to_string(list[static_cast<size_t>(entries.front())].Size) +
-         ", \"files\": [";
+    g += "  {\"number\": " + std::to_string(caption) + ", \"size\": " + std::to_string(size) +
+         ", \"compared_bytes\": " +
+         (compared >= 0 ? std::to_string(compared) : std::string("null")) + ", \"files\": [";
     for (size_t k = 0; k < entries.size(); ++k) {
       const engine::FINFO& f = list[static_cast<size_t>(entries[k])];
       g += k > 0 ? ",\n    " : "\n    ";
@@ -50,14 +56,22 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
 }
 
 void ReportWriter::End(const engine::TEngine& eng) {
-  const std::string summary = engine::SummaryText(eng);
+  const std::string summary = engine::SummaryText(eng, partial_);
   if (format_ == OutputFormat::kText) {
     if (summary_) Write((groups_ > 0 ? "\n" : "") + summary + "\n");
   } else {
+    std::string unreadable;
+    for (const auto& p : eng.Unreadable)
+      unreadable += std::string(unreadable.empty() ? "\n  " : ",\n  ") +
+                    "{\"path\": " + JsonString(p.path) + ", \"error\": " + JsonString(p.text) + "}";
+    if (!unreadable.empty()) unreadable += "\n";
     Write(std::string(groups_ > 0 ? "\n" : "") + "],\n\"summary\": {\"groups\": " +
           std::to_string(eng.nGroups) + ", \"files\": " + std::to_string(eng.nFiles) +
-          ", \"first_bytes\": " + std::to_string(eng.nFirst) + ", \"further_bytes\": " +
-          std::to_string(eng.nSecond) + ", \"text\": " + JsonString(summary) + "}}\n");
+          ", \"first_bytes\": " + std::to_string(eng.nFirst) +
+          ", \"further_bytes\": " + std::to_string(eng.nSecond) + ", \"compared_bytes\": " +
+          (partial_ >= 0 ? std::to_string(partial_) : std::string("null")) +
+          ", \"unreadable\": " + std::to_string(eng.Unreadable.size()) +
+          ", \"text\": " + JsonString(summary) + "},\n\"unreadable\": [" + unreadable + "]}\n");
   }
   std::fflush(out_);
 }

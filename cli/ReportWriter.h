@@ -20,7 +20,11 @@ class ReportWriter {
   // the order the listing shows them.
   void Group(const engine::TEngine& eng, int caption, const std::vector<int>& entries);
   // The summary (text: one line, unless suppressed; JSON: always) and the closing brackets.
+  // JSON also lists the paths that could not be read.
   void End(const engine::TEngine& eng);
+  // The smallest "Compare first" range that cut a written group, or -1: all were compared in
+  // full.
+  int64_t PartialLimit() const { return partial_; }
 
  private:
   void Write(const std::string& s) { std::fwrite(s.data(), 1, s.size(), out_); }
@@ -29,6 +33,7 @@ class ReportWriter {
   OutputFormat format_;
   bool summary_;
   int groups_ = 0;
+  int64_t partial_ = -1;
 };
 
 // "plain", "shortcut", "symlink" or "hardlink".

@@ -47,9 +47,9 @@ struct TEngine {
   std::vector<int> ClassOf;
 
   // Bytes from the start over which the groups on display were compared ("Compare first"),
-  // or -1 when every group was compared over the whole contents. Set by the group finder and
-  // by each listing from the limit they used. A destructive action compares the rest of the
-  // files before it acts while this is >= 0.
+  // or -1 when every group was compared over the whole contents. The group finder sets it
+  // from the limit that cut one of its groups; a listing cut by a smaller limit lowers it.
+  // A destructive action compares the rest of the files before it acts while this is >= 0.
   int64_t PartialLimit = -1;
 
   // A path the search could not read in full, and the system's text of why: a folder that

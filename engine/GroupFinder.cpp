@@ -18,9 +18,24 @@
 
 namespace tspot::engine {
 
+std::string PartialNote(int64_t partialLimit) {
+  if (partialLimit < 0) return {};
+  constexpr int64_t kMiB = 1048576;
+  return " (compared the first " +
+         (partialLimit % kMiB == 0 ? std::to_string(partialLimit / kMiB) + " MiB"
+                                   : std::to_string(partialLimit) + " bytes") +
+         " only)";
+}
+
+std::string SummaryText(const TEngine& eng, int64_t partialLimit) {
+  std::string text = std::to_string(eng.nGroups) + " groups, " + std::to_string(eng.nFiles) +
+                     " files, " + MyFormat2(eng.nFirst, eng.nSecond) + PartialNote(partialLimit);
+  if (!eng.Unreadable.empty()) text += ", " + std::to_string(eng.Unreadable.size()) + " unreadable";
+  return text;
+}
+
 std::string SummaryText(const TEngine& eng) {
-  return std::to_string(eng.nGroups) + " groups, " + std::to_string(eng.nFiles) + " files, " +
-         MyFormat2(eng.nFirst, eng.nSecond);
+  return SummaryText(eng, eng.PartialLimit);
 }
 
 namespace {
@@ -253,6 +268,9 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
   };
   const int first = begin + anchor;
   const int row = rows_++;
+  if (const int64_t limit = run.opts.limit; limit >= 0 && (run.size < 0 || run.size > limit) &&
+                                            (eng_.PartialLimit < 0 || limit < eng_.PartialLimit))
+    eng_.PartialLimit = limit;  // this group is equal over its first `limit` bytes only
   host_.AddGroup(first + 1, eng_.FileList[static_cast<size_t>(first)].Path());
   const bool select = host_.EqualFileCount() == 1;
   ++eng_.nGroups;
@@ -284,6 +302,7 @@ void FindAllActionExecute(TEngine& eng, SearchHost& host) {
   host.ClearGroups();
   eng.GroupOf.assign(eng.FileList.size(), -1);
   eng.ClassOf.assign(eng.FileList.size(), -2);
+  eng.PartialLimit = -1;
 
   Finder finder(eng, host);
   finder.Run();

@@ -2,6 +2,7 @@
 // The group finder (every group of equal files, as rows of the group list) and the group
 // listing (the members of one group, as rows of the equal-files list).
 
+#include <cstdint>
 #include <string>
 
 #include "engine/Engine.h"
@@ -32,8 +33,12 @@ void ListGroup(TEngine& eng, SearchHost& host, int caption);
 // Appends the row of catalogue entry `index` to the equal-files list.
 void AddFile(TEngine& eng, SearchHost& host, int index);
 
-// "%i groups, %i files, " followed by MyFormat2(nFirst, nSecond).
+// "%i groups, %i files, " followed by MyFormat2(nFirst, nSecond); then, when some group was
+// compared over its first bytes only, " (compared the first N MiB only)", and when paths could
+// not be read, ", N unreadable".
 std::string SummaryText(const TEngine& eng);
+// The same with the compared range given (-1: every group compared in full).
+std::string SummaryText(const TEngine& eng, int64_t partialLimit);
 
 // True when the path looks like a copy's: it contains, case-sensitively, " - copia",
 // " - copy", "Copia de" or "Copy of". The whole path counts, so the files of a copied folder

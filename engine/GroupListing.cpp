@@ -193,6 +193,12 @@ void Listing::Run() {
     return;
   }
 
+  // A group listed under "Compare first" is equal over that range only. The value is only
+  // ever lowered until the next search: members may rest on the search's own comparison.
+  if (const int64_t size = list[static_cast<size_t>(a)].Size, limit = opts_.limit;
+      limit >= 0 && (size < 0 || size > limit) &&
+      (eng_.PartialLimit < 0 || limit < eng_.PartialLimit))
+    eng_.PartialLimit = limit;
   AddFile(eng_, host_, a);
   for (int j : members) AddFile(eng_, host_, j);
   std::vector<int> order = host_.SortEqualFiles();

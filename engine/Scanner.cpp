@@ -1,6 +1,7 @@
 #include "engine/Scanner.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/Mask.h"
 #include "platform/CaseFold.h"
+#include "platform/ErrorText.h"
 #include "platform/Shortcut.h"
 
 namespace tspot::engine {
@@ -45,7 +47,7 @@ bool IsLnkExtension(std::string_view name) {
 // What the listing says of one entry, with at most one fstatat.
 struct Listed {
   bool isFile = false;  // a regular file or a symbolic link to anything but a directory
-  bool isDir = false;   // a directory or a symbolic link to one
+  bool isDir = false;   // a directory (never a link to one: those are not entered)
   bool isLink = false;
   struct stat st {};  // lstat result (valid when stated)
   bool stated = false;
@@ -58,7 +60,7 @@ Listed Classify(int dirFd, const platform::DirEntry& e, bool needStat) {
     return l.stated;
   };
   unsigned char type = e.type;
-  if (type == DT_UNKNOWN || (type == DT_REG && needStat)) {
+  if (type == DT_UNKNOWN || type == DT_DIR || (type == DT_REG && needStat)) {
     if (!lstatIt()) return l;  // vanished between listing and stat
     type = S_ISREG(l.st.st_mode)   ? DT_REG
            : S_ISDIR(l.st.st_mode) ? DT_DIR
@@ -76,10 +78,10 @@ Listed Classify(int dirFd, const platform::DirEntry& e, bool needStat) {
       l.isLink = true;
       if (!l.stated) lstatIt();
       struct stat target;
-      if (::fstatat(dirFd, std::string(e.name).c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode))
-        l.isDir = true;  // links to directories are entered, never catalogued
-      else
-        l.isFile = true;  // a link to a file, or dangling
+      // A link to a folder is neither catalogued nor entered; a link to a file, or a dangling
+      // one, is a file.
+      l.isFile = !(::fstatat(dirFd, std::string(e.name).c_str(), &target, 0) == 0 &&
+                   S_ISDIR(target.st_mode));
       break;
     }
     default:
@@ -88,44 +90,82 @@ Listed Classify(int dirFd, const platform::DirEntry& e, bool needStat) {
   return l;
 }
 
-}  // namespace
+std::string WithoutSlash(const std::string& dir) {
+  return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+}
 
-void FindFiles(ScanState& s, const std::string& dir) {
+void AddProblem(TEngine& eng, const std::string& dir, const std::string& text) {
+  eng.Unreadable.push_back({WithoutSlash(dir), text});
+}
+
+// A folder waiting to be listed, with the identity its parent's listing saw.
+struct Pending {
+  std::string dir;
+  FileId id;
+  dev_t parentDev = 0;
+};
+
+// Appends the files of one folder to the catalogue and its subfolders to `subdirs` (in
+// listing order). The folder is closed when this returns.
+void ListFolder(ScanState& s, const Pending& p, bool isRoot, const std::string& mask,
+                std::vector<Pending>& subdirs) {
   TEngine& eng = s.eng;
-  if (eng.bCancel) return;
-  s.host.SetStatus(dir);
-  std::string mask = s.host.MaskText();
-  if (mask.empty()) mask = "*.*";
-  const bool everyName = mask == "*.*" || mask == "*";
-  if (eng.bCancel) return;
-
-  platform::DirReader reader(dir);
-  if (!reader.ok()) return;  // missing, no access: nothing found, no message
+  // A root is followed when it is a link; a subfolder must still be the folder its parent
+  // listed, not a link put in its place since.
+  platform::DirReader reader =
+      isRoot ? platform::DirReader(p.dir) : platform::DirReader(AT_FDCWD, p.dir.c_str(), true);
+  if (!reader.ok()) {
+    const int err = reader.error();
+    if (isRoot || (err != ENOENT && err != ENOTDIR && err != ELOOP))
+      AddProblem(eng, p.dir, platform::ErrorText(err));
+    return;
+  }
   struct stat dirSt;
-  if (::fstat(reader.fd(), &dirSt) != 0) return;
+  if (::fstat(reader.fd(), &dirSt) != 0) {
+    AddProblem(eng, p.dir, platform::ErrorText(errno));
+    return;
+  }
+  if (!isRoot && platform::IdOf(dirSt) != p.id) return;  // replaced since it was listed
   if (!s.visitedDirs.insert(platform::IdOf(dirSt)).second) return;
+  switch (s.mounts.Check(reader.fd(), dirSt, p.parentDev, isRoot)) {
+    case MountRules::Verdict::kEnter:
+      break;
+    case MountRules::Verdict::kPseudo:
+      return;
+    case MountRules::Verdict::kOverlayView:
+      // Inside the walk the view is passed over quietly: its files are searched under their
+      // own names in the layer folders. A root named in it cannot be searched that way.
+      if (isRoot)
+        AddProblem(eng, p.dir,
+                   "not searched: seen through the overlay mounted at " +
+                       s.mounts.MountPointOf(dirSt.st_dev) +
+                       ", whose layer folder is searched too");
+      return;
+  }
 
-  std::vector<std::string> subdirs;
+  const bool everyName = mask == "*.*" || mask == "*";
   reader.forEach([&](const platform::DirEntry& e) {
     if (platform::IsHiddenName(e.name)) return true;
-    // A directory's type is known from the listing; files are tested against the mask before
-    // any stat, so names the mask rejects cost nothing.
-    if (e.type == DT_DIR) {
-      subdirs.emplace_back(e.name);
+    // Files are tested against the mask before any stat, so names the mask rejects cost
+    // nothing.
+    if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR)
       return true;
-    }
-    if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK) return true;
-    if (e.type != DT_UNKNOWN && !everyName && matchex(e.name, mask) == 0) return true;
+    if (e.type != DT_UNKNOWN && e.type != DT_DIR && !everyName && matchex(e.name, mask) == 0)
+      return true;
 
     Listed l = Classify(reader.fd(), e, true);
     if (l.isDir) {
-      subdirs.emplace_back(e.name);
+      const FileId id = platform::IdOf(l.st);
+      if (!s.visitedDirs.count(id))
+        subdirs.push_back({p.dir + std::string(e.name) + "/", id, dirSt.st_dev});
       return true;
     }
     if (!l.isFile || !l.stated) return true;
     if (e.type == DT_UNKNOWN && !everyName && matchex(e.name, mask) == 0) return true;
+    // With links not examined a symbolic link is no file whose contents could be compared.
+    if (l.isLink && s.host.DoNotCheck()) return true;
 
-    FINFO info(dir + std::string(e.name));
+    FINFO info(p.dir + std::string(e.name));
     if (!s.host.DoNotCheck()) {
       if (IsLnkExtension(e.name)) {
         info.Kind = kShortcut;
@@ -146,13 +186,10 @@ void FindFiles(ScanState& s, const std::string& dir) {
         info.CTime = platform::CTimeNs(tst);
       }
     } else {
-      // A symbolic link's own entry counts as an empty file when links are not examined.
-      info.Size = l.isLink ? 0 : static_cast<int64_t>(l.st.st_size);
-      if (!l.isLink) {
-        info.Id = platform::IdOf(l.st);
-        info.MTime = platform::MTimeNs(l.st);
-        info.CTime = platform::CTimeNs(l.st);
-      }
+      info.Size = static_cast<int64_t>(l.st.st_size);
+      info.Id = platform::IdOf(l.st);
+      info.MTime = platform::MTimeNs(l.st);
+      info.CTime = platform::CTimeNs(l.st);
     }
     bool keep = !(s.host.IgnoreLinks() && info.Kind != kPlain);
     if (keep && info.Size == 0 && !s.host.IncludeEmpty()) keep = false;
@@ -166,13 +203,36 @@ void FindFiles(ScanState& s, const std::string& dir) {
     }
     return !eng.bCancel;
   });
-  s.host.SetTotal(eng.nTotal);
+  if (reader.error() != 0) AddProblem(eng, p.dir, platform::ErrorText(reader.error()));
+}
 
-  if (eng.bCancel) return;
-  if (!s.host.SubDirectories()) return;
-  for (const auto& name : subdirs) {
-    FindFiles(s, dir + name + "/");
+}  // namespace
+
+void FindFiles(ScanState& s, const std::string& root) {
+  TEngine& eng = s.eng;
+  // Folders still to list, the next one last: popping gives the depth-first order of a
+  // recursion (a folder's files, then each subfolder's whole tree in listing order) while
+  // no folder stays open.
+  std::vector<Pending> stack{{root, {}, 0}};
+  bool isRoot = true;
+  std::vector<Pending> subdirs;
+  while (!stack.empty()) {
+    Pending p = std::move(stack.back());
+    stack.pop_back();
     if (eng.bCancel) return;
+    s.host.SetStatus(p.dir);
+    std::string mask = s.host.MaskText();
+    if (mask.empty()) mask = "*.*";
+    if (eng.bCancel) return;
+
+    subdirs.clear();
+    ListFolder(s, p, isRoot, mask, subdirs);
+    isRoot = false;
+    s.host.SetTotal(eng.nTotal);
+
+    if (eng.bCancel) return;
+    if (!s.host.SubDirectories()) continue;
+    for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) stack.push_back(std::move(*it));
   }
 }
 

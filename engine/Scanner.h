@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EventPump.h"
+#include "engine/MountRules.h"
 #include "engine/SearchHost.h"
 #include "platform/FileSystem.h"
 
@@ -22,10 +23,17 @@ struct ScanState {
   // Directories already listed in this search: each is scanned at most once, whether it is
   // reached again through a link, a link loop or an overlapping root.
   std::unordered_set<platform::FileId, platform::FileIdHash> visitedDirs;
+  // Pseudo file systems and overlay views the walk does not enter.
+  MountRules mounts;
 };
 
 // Scans `dir` (an absolute path ending in "/") and, when the option says so, its
 // subdirectories, depth first: a folder's files come before anything of its subfolders.
+// The root is followed when it is a symbolic link; links to folders met inside are not
+// entered. Each folder is read and closed before its subfolders are opened, so the walk
+// holds one folder descriptor at any depth. A folder that cannot be opened or whose listing
+// stops on an error is added to eng.Unreadable; one that vanished or was replaced since its
+// parent was listed is passed over.
 void FindFiles(ScanState& state, const std::string& dir);
 
 // After all roots are scanned: gives each hard-linked entry (Kind 3) as Target the first other

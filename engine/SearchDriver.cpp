@@ -124,12 +124,14 @@ void SearchActionExecute(TEngine& eng, SearchHost& host) {
   host.SetSearchRunning(true);
 
   EventPump pump(host);
-  ScanState state{eng, host, pump, {}};
+  std::vector<std::string> roots;
   for (const std::string& root : SplitDirectories(host.DirectoryText())) {
     std::string dir = platform::AbsoluteLexical(root);
     if (dir.back() != '/') dir += '/';
-    FindFiles(state, dir);
+    roots.push_back(std::move(dir));
   }
+  ScanState state{eng, host, pump, {}, MountRules(roots, host.SubDirectories())};
+  for (const std::string& dir : roots) FindFiles(state, dir);
   host.SetTotal(eng.nTotal);
   ResolveHardLinkTargets(eng);
 
@@ -146,6 +148,8 @@ void SearchActionExecute(TEngine& eng, SearchHost& host) {
   // A cancelled scan leaves an unsorted partial catalogue: grouping it would miss duplicates
   // and report a partial truth, so the search ends here.
   if (!cancelled && !eng.FileList.empty()) FindAllActionExecute(eng, host);
+  // An incomplete result says so even when it found no group.
+  if (!eng.Unreadable.empty()) host.SetInfoText(SummaryText(eng));
 
   host.SetSearchRunning(false);
   if (host.GroupCount() > 0 && !host.HasSelectedGroup()) host.SelectGroup(0);

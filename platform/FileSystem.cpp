@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -96,14 +97,21 @@ std::string AbsoluteLexical(const std::string& path) {
 
 DirReader::DirReader(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) error_ = errno;
 }
 
 DirReader::DirReader(int parentFd, const char* name, bool noFollow) {
   fd_ = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+  if (fd_ < 0) error_ = errno;
 }
 
 DirReader::~DirReader() {
+  close();
+}
+
+void DirReader::close() {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 namespace {
@@ -119,6 +127,8 @@ void DirReader::forEach(const std::function<bool(const DirEntry&)>& fn) {
   char* buf = storage.get();
   for (;;) {
     long n = ::syscall(SYS_getdents64, fd_, buf, kBufSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
     if (n <= 0) return;
     for (long off = 0; off < n;) {
       const char* rec = buf + off;

@@ -83,7 +83,8 @@ struct DirEntry {
 };
 
 // Lists a directory opened with openat(O_DIRECTORY). The directory's descriptor stays valid
-// for fstatat() calls relative to it while the reader lives. Entries "." and ".." are skipped.
+// for fstatat() calls relative to it while the reader lives, or until close(). Entries "."
+// and ".." are skipped.
 class DirReader {
  public:
   // Opens `path` (or `name` relative to `parentFd`); ok() is false when it cannot be opened.
@@ -95,11 +96,18 @@ class DirReader {
 
   bool ok() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // Calls fn for each entry until it returns false or the listing ends.
+  // The errno of a failed open, or of a getdents64 call that stopped the listing part way;
+  // 0 when neither happened.
+  int error() const { return error_; }
+  // Calls fn for each entry until it returns false or the listing ends. A listing that ends
+  // on an error leaves it in error().
   void forEach(const std::function<bool(const DirEntry&)>& fn);
+  // Gives the descriptor back at once; error() stays.
+  void close();
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace tspot::platform

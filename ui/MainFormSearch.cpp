@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,22 @@
 #include "ui/WindowHost.h"
 
 namespace tspot::ui {
+
+namespace {
+
+// The paths the search could not read, one a line with the reason, for the summary's tip;
+// empty when there are none. Long lists are cut: the tip must fit on the screen.
+QString UnreadableTip(const std::vector<engine::TEngine::PathProblem>& problems) {
+  constexpr size_t kShown = 30;
+  QStringList lines;
+  for (size_t k = 0; k < problems.size() && k < kShown; ++k)
+    lines << DisplayText(problems[k].path) + ": " + DisplayText(problems[k].text);
+  if (problems.size() > kShown) lines << QString("... and %1 more").arg(problems.size() - kShown);
+  if (!lines.isEmpty()) lines.prepend("Not read:");
+  return lines.join('\n');
+}
+
+}  // namespace
 
 void TMainForm::RunEngine(const std::function<void()>& call) {
   ++engineDepth_;
@@ -113,6 +130,7 @@ void TMainForm::FlushDisplay() {
   if (infoDirty_) {
     infoDirty_ = false;
     InfoEdit->setText(pendingInfo_);
+    InfoEdit->setToolTip(UnreadableTip(eng_.Unreadable));
   }
 }
 

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   host.opts.IncludeEmpty = true;
   auto t0 = std::chrono::steady_clock::now();
   EventPump pump(host);
-  ScanState state{eng, host, pump, {}};
+  ScanState state{eng, host, pump, {}, {}};
   std::string root = tspot::platform::AbsoluteLexical(argv[1]);
   if (root.back() != '/') root += '/';
   FindFiles(state, root);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/DeepFolder.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -125,7 +126,7 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   // The listing sorts y.bin first: byte 0xFF sorts after "Y".
   EXPECT_EQ(r.out,
             "{\"groups\": [\n"
-            "  {\"number\": 1, \"size\": 3, \"files\": [\n"
+            "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"files\": [\n"
             "    {\"path\": \"" +
                 y + "\", \"kind\": \"plain\", \"target\": \"" + y +
                 "\"},\n"
@@ -134,7 +135,9 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
                 "\"}]}\n"
                 "],\n"
                 "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
-                "\"further_bytes\": 3, \"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"}}\n");
+                "\"further_bytes\": 3, \"compared_bytes\": null, \"unreadable\": 0, "
+                "\"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"},\n"
+                "\"unreadable\": []}\n");
 }
 
 TEST(ConsoleReport, ExitStatusAndWarnings) {
@@ -164,6 +167,44 @@ TEST(ConsoleReport, ExitStatusAndWarnings) {
       EXPECT_EQ(r.out, "");
     }
   }
+}
+
+// A report that is not the whole truth says so: a folder that could not be read (exit status
+// 3, a warning per path and a total, a JSON list), and groups cut by --compare-first (the
+// summary, a warning, and "compared_bytes" below "size").
+TEST(ConsoleReport, UnreadableAndPartialResultsAreTold) {
+  REQUIRE_BIN();
+  TempDir t;
+  const std::string big(1048576, 'a');
+  t.write("p/one.bin", big + "tail-1");
+  t.write("p/two.bin", big + "tail-2");
+  tspot::test::DeepFolder deep(t.mkdir("m"));
+
+  Result r = RunTspot({"--list", t.path()});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "tspot: warning: " + deep.tooLong() +
+                       ": File name too long\n"
+                       "tspot: warning: 1 path could not be read: the report is incomplete\n");
+  EXPECT_NE(r.out.find("0 groups, 0 files,  +  =  bytes, 1 unreadable\n"), std::string::npos)
+      << r.out;
+
+  r = RunTspot({"--list", "--compare-first", "1", "--format", "json", t / "p"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"size\": 1048582, \"compared_bytes\": 1048576,"), std::string::npos)
+      << r.out;
+  EXPECT_NE(
+      r.out.find("\"compared_bytes\": 1048576, \"unreadable\": 0, \"text\": \"1 groups, "
+                 "2 files, 1 + 1 = 2 MB (compared the first 1 MiB only)\"},\n\"unreadable\": []}"),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("compared over their first 1048576 bytes only"), std::string::npos) << r.err;
+
+  r = RunTspot({"--list", "--format", "json", t.path()});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("\"unreadable\": [\n  {\"path\": \"" + deep.tooLong() +
+                       "\", \"error\": \"File name too long\"}\n]}"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -174,4 +174,30 @@ TEST(GroupFinder, EveryTwinReportedOnce) {
   EXPECT_EQ(cat.List(0).size(), 3u);
 }
 
+// "Compare first" that cut a group is kept for the actions and told on the summary line; one
+// that cut nothing leaves the result whole.
+TEST(GroupFinder, ComparedRangeOfTheGroups) {
+  TempDir t;
+  const std::string head(1048576, 'h');
+  const struct {
+    const char* mb;
+    int64_t partial;
+    const char* note;
+  } cases[] = {{"", -1, ""}, {"2", -1, ""}, {"1", 1048576, " (compared the first 1 MiB only)"}};
+  for (const auto& c : cases) {
+    Catalogue cat;
+    cat.host.opts.Mb = c.mb;
+    cat.Add(Entry(t.write("a", head + "late-1")));
+    cat.Add(Entry(t.write("b", head + "late-2")));
+    EXPECT_EQ(cat.FindAll().size(), c.partial >= 0 ? 1u : 0u) << c.mb;
+    EXPECT_EQ(cat.eng.PartialLimit, c.partial) << c.mb;
+    if (c.partial >= 0) {
+      EXPECT_EQ(cat.host.infoText, "1 groups, 2 files, 1 + 1 = 2 MB" + std::string(c.note));
+      cat.eng.PartialLimit = -1;  // a listing under the same limit says the same
+      EXPECT_EQ(cat.List(0).size(), 2u);
+      EXPECT_EQ(cat.eng.PartialLimit, c.partial);
+    }
+  }
+}
+
 }  // namespace

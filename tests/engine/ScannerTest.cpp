@@ -72,20 +72,24 @@ TEST(Scanner, SymlinkWithAndWithoutChecking) {
     EXPECT_EQ(s.eng.FileList[0].Path(), t / "dangling");  // -1 sorts first
   }
   {
-    Search s;  // Not checking links: a symlink is an empty plain file, dropped as empty.
+    Search s;  // Not checking links: a symlink is no file whose contents could be compared.
     s.host.opts.DoNotCheck = true;
     s.Run(t, t.path());
     EXPECT_FALSE(s.Has("link.txt"));
     EXPECT_EQ(s.byName.size(), 1u);
   }
   {
+    // Not even with empty files included: its own entry is no empty file to group with one.
+    t.write("empty.txt", "");
     Search s;
     s.host.opts.DoNotCheck = true;
     s.host.opts.IncludeEmpty = true;
     s.Run(t, t.path());
-    ASSERT_TRUE(s.Has("link.txt"));
-    EXPECT_EQ(s.At("link.txt").Kind, kPlain);
-    EXPECT_EQ(s.At("link.txt").Size, 0);
+    EXPECT_FALSE(s.Has("link.txt"));
+    EXPECT_FALSE(s.Has("dangling"));
+    EXPECT_TRUE(s.Has("empty.txt") && s.Has("real.txt"));
+    EXPECT_EQ(s.byName.size(), 2u);
+    EXPECT_TRUE(s.host.groups.empty());
   }
 }
 

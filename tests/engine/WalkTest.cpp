@@ -1,0 +1,187 @@
+// What the walk enters and what it says it could not read: links to folders, pseudo file
+// systems, overlay mounts, folders no call can open, and descriptors at depth.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/BasicHost.h"
+#include "engine/SearchDriver.h"
+#include "platform/MountList.h"
+#include "platform/PseudoFileSystem.h"
+#include "tests/support/DeepFolder.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace tspot::engine;
+using tspot::test::DeepFolder;
+using tspot::test::ScopedMount;
+using tspot::test::TempDir;
+
+// A whole search; returns the catalogue's paths relative to `t`, sorted.
+struct Search {
+  TEngine eng;
+  BasicHost host{eng};
+
+  std::set<std::string> Run(const TempDir& t, const std::string& dirText) {
+    host.opts.Directory = dirText;
+    SearchActionExecute(eng, host);
+    std::set<std::string> rel;
+    for (const auto& f : eng.FileList)
+      rel.insert(f.Path().compare(0, t.path().size() + 1, t.path() + "/") == 0
+                     ? f.Path().substr(t.path().size() + 1)
+                     : f.Path());
+    return rel;
+  }
+};
+
+TEST(Walk, FolderLinksInsideAreNotEnteredARootLinkIs) {
+  TempDir t;
+  t.write("outside/secret.txt", "secret");
+  t.write("root/a.txt", "secret");
+  ASSERT_EQ(::symlink((t / "outside").c_str(), (t / "root/out").c_str()), 0);
+  ASSERT_EQ(::symlink((t / "root").c_str(), (t / "rootlink").c_str()), 0);
+  for (bool checkLinks : {false, true}) {
+    Search s;
+    s.host.opts.DoNotCheck = !checkLinks;
+    EXPECT_EQ(s.Run(t, t / "root"), std::set<std::string>{"root/a.txt"}) << checkLinks;
+    EXPECT_TRUE(s.host.groups.empty());
+    Search viaLink;
+    viaLink.host.opts.DoNotCheck = !checkLinks;
+    EXPECT_EQ(viaLink.Run(t, t / "rootlink"), std::set<std::string>{"rootlink/a.txt"});
+    EXPECT_TRUE(viaLink.eng.Unreadable.empty());
+  }
+}
+
+TEST(Walk, PseudoFileSystemTypesAndNames) {
+  using tspot::platform::IsPseudoFileSystemName;
+  using tspot::platform::IsPseudoFileSystemType;
+  const struct {
+    long type;
+    bool pseudo;
+  } types[] = {{0x9fa0, true},      {0x62656572, true},  {0x1cd1, true},  {0x63677270, true},
+               {0x64626720, true},  {0x74726163, true},  {0xEF53, false}, {0x01021994, false},
+               {0x794c7630, false}, {0x9123683E, false}, {0, false}};
+  for (const auto& c : types) EXPECT_EQ(IsPseudoFileSystemType(c.type), c.pseudo) << c.type;
+  const struct {
+    const char* name;
+    bool pseudo;
+  } names[] = {{"proc", true},   {"devtmpfs", true}, {"sysfs", true},    {"cgroup2", true},
+               {"tmpfs", false}, {"ext4", false},    {"overlay", false}, {"", false}};
+  for (const auto& c : names) EXPECT_EQ(IsPseudoFileSystemName(c.name), c.pseudo) << c.name;
+}
+
+TEST(Walk, ProcMountedInsideIsNotDescendedNamedAsRootItIs) {
+  TempDir t;
+  t.write("real.txt", "x");
+  t.mkdir("proc");
+  ScopedMount proc("proc", t / "proc", "proc", "");
+  if (!proc.ok()) GTEST_SKIP() << proc.why();
+  Search s;
+  s.host.opts.IncludeEmpty = true;
+  EXPECT_EQ(s.Run(t, t.path()), std::set<std::string>{"real.txt"});
+  EXPECT_TRUE(s.eng.Unreadable.empty());
+
+  Search named;
+  named.host.opts.IncludeEmpty = true;
+  named.host.opts.SubDirectories = false;
+  EXPECT_EQ(named.Run(t, t / "proc").count("proc/cpuinfo"), 1u);
+}
+
+TEST(Walk, OverlayLayersSplitAsTheMountTableWritesThem) {
+  using tspot::platform::OverlayLayers;
+  const struct {
+    const char* options;
+    std::vector<std::string> layers;
+  } cases[] = {
+      {"rw,lowerdir=/l1:/l\\:2,upperdir=/u,workdir=/w,uuid=on", {"/l1", "/l:2", "/u", "/w"}},
+      {"rw,lowerdir+=/a,lowerdir+=/b\\054c,datadir+=/d,upperdir=/u,workdir=/w",
+       {"/a", "/b,c", "/d", "/u", "/w"}},
+      {"rw,lowerdir=/only::/data", {"/only", "/data"}},
+      {"rw,relatime,size=1024k", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OverlayLayers(c.options), c.layers) << c.options;
+}
+
+// The view of an overlay shows its lower file under another identity: searched together with
+// the lower folder, the two must not come out as two equal files.
+TEST(Walk, OverlayViewIsLeftOutWhenItsLayerIsSearched) {
+  TempDir t;
+  t.write("lower/photo.jpg", "the only copy");
+  t.write("upper/new.txt", "written through the view");
+  t.mkdir("work");
+  t.mkdir("merged");
+  ScopedMount ovl(
+      "overlay", t / "merged", "overlay",
+      "lowerdir=" + t / "lower" + ",upperdir=" + t / "upper" + ",workdir=" + t / "work");
+  if (!ovl.ok()) GTEST_SKIP() << ovl.why();
+  {
+    Search s;  // one root holding the view and its layers: the layers' names only
+    EXPECT_EQ(s.Run(t, t.path()), (std::set<std::string>{"lower/photo.jpg", "upper/new.txt"}));
+    EXPECT_TRUE(s.host.groups.empty());
+    EXPECT_TRUE(s.eng.Unreadable.empty());
+  }
+  {
+    Search s;  // the view alone is searched like any folder
+    EXPECT_EQ(s.Run(t, t / "merged"),
+              (std::set<std::string>{"merged/photo.jpg", "merged/new.txt"}));
+  }
+  {
+    Search s;  // both named: the view cannot be searched without doubling, and says so
+    EXPECT_EQ(s.Run(t, t / "lower;" + t / "merged"), std::set<std::string>{"lower/photo.jpg"});
+    EXPECT_TRUE(s.host.groups.empty());
+    ASSERT_EQ(s.eng.Unreadable.size(), 1u);
+    EXPECT_EQ(s.eng.Unreadable[0].path, t / "merged");
+    EXPECT_NE(s.host.infoText.find("1 unreadable"), std::string::npos) << s.host.infoText;
+  }
+}
+
+TEST(Walk, AFolderThatCannotBeOpenedIsCountedAndTheWalkGoesOn) {
+  TempDir t;
+  t.write("a.txt", "same");
+  t.write("z/b.txt", "same");
+  DeepFolder deep(t.mkdir("m"));
+  Search s;
+  EXPECT_EQ(s.Run(t, t.path()), (std::set<std::string>{"a.txt", "z/b.txt"}));
+  ASSERT_EQ(s.eng.Unreadable.size(), 1u);
+  EXPECT_EQ(s.eng.Unreadable[0].path, deep.tooLong());
+  EXPECT_EQ(s.eng.Unreadable[0].text, "File name too long");
+  EXPECT_EQ(s.host.infoText, "1 groups, 2 files, 4 + 4 = 8 bytes, 1 unreadable");
+
+  Search empty;  // no group: the summary still says the result is incomplete
+  empty.Run(t, t / "m");
+  EXPECT_EQ(empty.eng.Unreadable.size(), 1u);
+  EXPECT_NE(empty.host.infoText.find("1 unreadable"), std::string::npos);
+}
+
+// The walk reads a folder and closes it before it opens a subfolder: depth costs no
+// descriptor.
+TEST(Walk, DeepTreeUnderFewDescriptors) {
+  TempDir t;
+  std::string rel;
+  for (int k = 0; k < 200; ++k) {
+    rel += "d/";
+    t.write(rel + "f", std::string(static_cast<size_t>(k + 1), 'x'));
+  }
+  int highest = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (dirent* e = ::readdir(d)) highest = std::max(highest, std::atoi(e->d_name));
+    ::closedir(d);
+  }
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(highest) + 4;  // the walk's folder, the mount table
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  Search s;
+  s.Run(t, t.path());
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_EQ(s.eng.nTotal, 200);
+  EXPECT_TRUE(s.eng.Unreadable.empty()) << s.eng.Unreadable.front().path;
+}
+
+}  // namespace
