@@ -1,6 +1,7 @@
 #include "actions/Batch.h"
 
 #include <optional>
+#include <vector>
 
 #include "actions/CloneAction.h"
 #include "actions/CopyAction.h"
@@ -77,13 +78,20 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
 }
 
 bool DoMode(ActionHost& host, BatchMode mode) {
-  bool kept = false;
+  // Every file but the kept one (in modes 1 to 4 and clone), and never a file under a keep
+  // folder: a group whose files all lie under keep folders is left alone.
+  const engine::KeepPolicy& policy = host.Engine().Keep;
+  std::vector<const engine::FINFO*> rows;
+  for (int i = 0; i < host.RowCount(); ++i) rows.push_back(&RowInfo(host, i));
+  const int kept = mode == BatchMode::Copy ? -1 : policy.Pick(rows);
+  if (mode != BatchMode::Copy && kept < 0) return false;
+  bool any = false;
   for (int i = 0; i < host.RowCount(); ++i) {
-    bool keep = mode != BatchMode::Copy && !kept && IsTrueFile(RowInfo(host, i).Kind);
-    kept = kept || keep;
-    host.SetRowSelected(i, !keep);
+    const bool act = i != kept && !policy.InKeepFolder(rows[static_cast<size_t>(i)]->Path());
+    host.SetRowSelected(i, act);
+    any = any || act;
   }
-  if (mode != BatchMode::Copy && !kept) return false;
+  if (!any) return false;
   switch (mode) {
     case BatchMode::Delete:
       DeleteActionExecute(host);

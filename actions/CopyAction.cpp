@@ -41,6 +41,7 @@ void OriginalExecute(ActionHost& host) {
     const FINFO item = RowInfo(host, i);
     if (item.Kind == engine::kPlain) continue;
     if (!platform::FileExists(SourceOf(item))) continue;
+    if (RefuseKeepFolder(host, item.Path())) continue;
     if (RefuseChanged(host, item, false)) return;
     if (!TargetStillSame(item)) {
       ShowError(host, SourceOf(item) + "\nhas changed since the search and was left as it is");

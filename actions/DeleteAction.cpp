@@ -53,8 +53,13 @@ void DeleteActionExecute(ActionHost& host) {
     const FINFO item = RowInfo(host, i);
     // With a file to keep, the item must be proven a copy of it; when the user chose to
     // delete every file of the group, it need only be what the search saw.
-    const Proof proof = kept ? ProveCopy(host, item, *kept)
-                             : (RefuseChanged(host, item, false) ? Proof::Stop : Proof::Proven);
+    Proof proof = Proof::Proven;
+    if (kept)
+      proof = ProveCopy(host, item, *kept);
+    else if (RefuseKeepFolder(host, item.Path()))
+      proof = Proof::Refused;
+    else if (RefuseChanged(host, item, false))
+      proof = Proof::Stop;
     if (proof == Proof::Refused) continue;
     if (proof == Proof::Stop) {
       RemoveRows(host, deleted);

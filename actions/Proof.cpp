@@ -92,6 +92,7 @@ std::string ComparedPart(int64_t bytes) {
 }
 
 Proof ProveCopy(ActionHost& host, const FINFO& item, const FINFO& kept) {
+  if (RefuseKeepFolder(host, item.Path())) return Proof::Refused;
   if (RefuseSameEntry(host, item.Path(), kept.Path())) return Proof::Refused;
   if (RefuseSameFile(host, item, kept)) return Proof::Refused;
   if (RefuseMountPoint(host, item, kept)) return Proof::Refused;

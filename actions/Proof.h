@@ -15,6 +15,7 @@ enum class Proof {
 };
 
 // Decides whether `item` may be removed or replaced in favour of `kept`, as the disk is now:
+//  - the item is not under a keep folder;
 //  - the item and the kept file are two directory entries (not one entry reached by two
 //    paths) and two files: an item whose own entry has the kept file's identity (a file
 //    bind-mounted onto another name, another hard-linked name of the kept file) is refused,

@@ -120,10 +120,16 @@ bool AllSelected(ActionHost& host) {
 }
 
 int FindKeptRow(ActionHost& host) {
-  int n = host.RowCount();
-  for (int i = 0; i < n; ++i)
-    if (!host.RowSelected(i) && IsTrueFile(RowInfo(host, i).Kind)) return i;
-  return -1;
+  std::vector<const FINFO*> rows;
+  for (int i = 0; i < host.RowCount(); ++i)
+    rows.push_back(host.RowSelected(i) ? nullptr : &RowInfo(host, i));
+  return host.Engine().Keep.Pick(rows);
+}
+
+bool RefuseKeepFolder(ActionHost& host, const std::string& path) {
+  if (!host.Engine().Keep.InKeepFolder(path)) return false;
+  ShowError(host, path + "\nis in a folder whose files are always kept, and was left as it is");
+  return true;
 }
 
 Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
@@ -142,10 +148,8 @@ Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
       break;
     }
     default:
-      // When links were not examined, the scan took a symbolic link for an empty file of
-      // unknown identity; it is still that while it is still a link.
-      if (S_ISLNK(own->st_mode))
-        return !info.Id.valid() && info.Size == 0 ? Recheck::Same : Recheck::Changed;
+      // A real file's name must still hold a regular file (a link put in its place is a
+      // change).
       if (!S_ISREG(own->st_mode)) return Recheck::Changed;
       file = own;
       break;

@@ -73,9 +73,12 @@ std::string ShortcutName(const std::string& path);
 // The record of a row.
 engine::FINFO& RowInfo(ActionHost& host, int row);
 bool AllSelected(ActionHost& host);
-// The kept file: the first row, in display order, that is not selected and is a true file;
-// -1 when there is none.
+// The kept file among the rows that are not selected, as the keep policy picks it
+// (TEngine::Keep: a true file under a keep folder first, then by its rule; by default the
+// first true file in display order); -1 when there is none.
 int FindKeptRow(ActionHost& host);
+// Refuses a file under a keep folder: says so and returns true.
+bool RefuseKeepFolder(ActionHost& host, const std::string& path);
 
 // Whether a file is still what the search saw: its name exists, it is of the same sort, and
 // the file whose contents count (for a link, the file it leads to) has the identity, size,

@@ -1,5 +1,7 @@
 #include "cli/ConsoleOptions.h"
 
+#include <filesystem>
+
 namespace tspot::cli {
 
 namespace {
@@ -83,6 +85,24 @@ const std::vector<OptionSpec>& OptionTable() {
        [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.dryRun); }},
       {"--trash", nullptr, nullptr, "with --batch: deleted files go to the trash, not away",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.trash); }},
+      {"--keep", nullptr, "DIR",
+       "files under DIR are always kept: never deleted, linked away\n"
+       "                          or shared onto another file (repeatable)",
+       [](ConsoleOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("--keep needs a folder");
+         std::error_code ec;
+         std::filesystem::path p = std::filesystem::absolute(v, ec);
+         o.keep.keepFolders.push_back(ec ? v : p.lexically_normal().string());
+         return std::string();
+       }},
+      {"--keep-rule", nullptr, "RULE",
+       "which file of a group is kept: first (default), oldest,\n"
+       "                          newest, shortest-path or longest-path",
+       [](ConsoleOptions& o, const std::string& v) {
+         if (engine::ParseKeepRule(v, o.keep.rule)) return std::string();
+         return "--keep-rule is first, oldest, newest, shortest-path or longest-path, not \"" + v +
+                "\"";
+       }},
       {"--quiet", "-q", nullptr, "no progress line and no summary line",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.quiet); }},
       {"--help", "-h", nullptr, "show this help",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/ConsoleBatch.h"
+#include "engine/KeepPolicy.h"
 #include "engine/SearchOptions.h"
 
 namespace tspot::cli {
@@ -20,7 +21,8 @@ struct ConsoleOptions {
   bool quiet = false;
   bool help = false;
   bool version = false;
-  BatchRequest batch;  // --batch MODE with --yes, --dry-run, --trash
+  BatchRequest batch;       // --batch MODE with --yes, --dry-run, --trash
+  engine::KeepPolicy keep;  // --keep DIR (repeatable), --keep-rule RULE
 
   // The window's defaults: subfolders searched, links not examined.
   static engine::SearchOptions DefaultSearch() {

@@ -87,6 +87,7 @@ int RunConsoleReport(int argc, char** argv) {
   }
 
   engine::TEngine eng;
+  eng.Keep = opts.keep;
   ConsoleHost host(eng, !opts.quiet && ::isatty(STDERR_FILENO));
   host.opts = opts.search;
   host.opts.Directory = directories;

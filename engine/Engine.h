@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Finfo.h"
+#include "engine/KeepPolicy.h"
 
 namespace tspot::engine {
 
@@ -61,6 +62,10 @@ struct TEngine {
     std::string text;
   };
   std::vector<PathProblem> Unreadable;
+
+  // Which file of a group is kept (keep folders and the rule), set by the window or the
+  // console from their options; read by the listing's pre-selection and by every action.
+  KeepPolicy Keep;
 };
 
 }  // namespace tspot::engine

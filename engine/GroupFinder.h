@@ -45,4 +45,10 @@ std::string SummaryText(const TEngine& eng, int64_t partialLimit);
 // ("Copy of photos/a.jpg") are taken for the copies of those in the original folder.
 bool LooksLikeCopy(const std::string& path);
 
+// The rows a listed group starts with selected, for catalogue entries `order` in display
+// order. By default the rows that look like copies (LooksLikeCopy), or the last row when none
+// does. With keep folders or a keep rule (TEngine::Keep): every row but the kept file's, and
+// never a row under a keep folder.
+std::vector<bool> PreSelect(const TEngine& eng, const std::vector<int>& order);
+
 }  // namespace tspot::engine

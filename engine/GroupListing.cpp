@@ -203,7 +203,25 @@ void Listing::Run() {
   for (int j : members) AddFile(eng_, host_, j);
   std::vector<int> order = host_.SortEqualFiles();
   WriteCurrent(eng_, host_, std::to_string(members.back() + 1));
+  host_.SelectEqualFiles(PreSelect(eng_, order));
+  host_.DrawItem();
+  host_.ProcessEvents();
+}
+
+}  // namespace
+
+std::vector<bool> PreSelect(const TEngine& eng, const std::vector<int>& order) {
+  const auto& list = eng.FileList;
   std::vector<bool> selected(order.size(), false);
+  if (!eng.Keep.IsDefault()) {
+    // Every file but the kept one, and never a file under a keep folder.
+    std::vector<const FINFO*> rows;
+    for (int e : order) rows.push_back(&list[static_cast<size_t>(e)]);
+    const int kept = eng.Keep.Pick(rows);
+    for (size_t r = 0; r < rows.size(); ++r)
+      selected[r] = static_cast<int>(r) != kept && !eng.Keep.InKeepFolder(rows[r]->Path());
+    return selected;
+  }
   bool any = false;
   for (size_t r = 0; r < order.size(); ++r) {
     if (LooksLikeCopy(list[static_cast<size_t>(order[r])].Path())) {
@@ -212,12 +230,8 @@ void Listing::Run() {
     }
   }
   if (!any && !selected.empty()) selected.back() = true;
-  host_.SelectEqualFiles(selected);
-  host_.DrawItem();
-  host_.ProcessEvents();
+  return selected;
 }
-
-}  // namespace
 
 bool LooksLikeCopy(const std::string& path) {
   for (const char* mark : {" - copia", " - copy", "Copia de", "Copy of"})
