@@ -65,6 +65,11 @@ const std::vector<OptionSpec>& OptionTable() {
            return "--format is text or json, not \"" + v + "\"";
          return std::string();
        }},
+      {"--null", "-0", nullptr,
+       "text report: end each path with a NUL byte and each group\n"
+       "                          with an empty path, as find -print0 does; the\n"
+       "                          summary line goes to standard error",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.null); }},
       {"--batch", nullptr, "MODE",
        "after the report, apply to every group: delete, hardlink,\n"
        "                          symlink, shortcut (all files but the first real\n"
@@ -139,6 +144,11 @@ std::string UsageText() {
       "of equal files: one path a line, groups separated by an empty line, then a\n"
       "summary line (first files + further copies = total).\n"
       "\n"
+      "On a terminal, a name holding control characters or bytes that are not UTF-8 is\n"
+      "shown quoted as ls shows it, e.g. 'ctl'$'\\033''[31m' (bash reads it back as the\n"
+      "exact name); into a pipe or a file the bytes are written as they are. Programs\n"
+      "should read -0 or --format json, the exact formats: a name may hold a line break.\n"
+      "\n"
       "Options:\n";
   for (const auto& s : OptionTable()) {
     std::string left = "  ";
@@ -153,7 +163,8 @@ std::string UsageText() {
   }
   out +=
       "\n"
-      "JSON output: {\"groups\": [{\"number\", \"size\", \"files\": [{\"path\", \"kind\",\n"
+      "JSON output (lossless): {\"groups\": [{\"number\", \"size\", \"files\": [{\"path\", "
+      "\"kind\",\n"
       "\"target\"}]}], \"summary\": {...}}. Paths are the file system's bytes: valid UTF-8\n"
       "is written as is, and each byte that is not part of valid UTF-8 is written as the\n"
       "escape \\udcXX (XX its hex value), as Python's \"surrogateescape\" does, so that\n"

@@ -51,6 +51,7 @@ int RunConsoleReport(int argc, char** argv) {
   if (opts.batch.mode == actions::BatchMode::None &&
       (opts.batch.yes || opts.batch.dryRun || opts.batch.trash))
     return Usage("--yes, --dry-run and --trash go with --batch");
+  if (opts.null && opts.format != OutputFormat::kText) return Usage("-0 goes with the text report");
 
   // The engine takes its roots as one text separated by ";"; a folder whose name holds ";"
   // cannot be passed through it.
@@ -74,7 +75,11 @@ int RunConsoleReport(int argc, char** argv) {
   ConsoleHost host(eng, !opts.quiet && ::isatty(STDERR_FILENO));
   host.opts = opts.search;
   host.opts.Directory = directories;
-  ReportWriter writer(stdout, opts.format, !opts.quiet);
+  // A terminal gets names it cannot be fooled by; a pipe or a file gets the bytes as they are.
+  const TextPaths paths = opts.null                      ? TextPaths::kNull
+                          : ::isatty(STDOUT_FILENO) == 1 ? TextPaths::kTerminal
+                                                         : TextPaths::kLines;
+  ReportWriter writer(stdout, opts.format, !opts.quiet, paths, opts.null ? stderr : stdout);
   writer.Begin();
   // Each group is listed (as selecting its row in the window would) and printed as soon as it
   // is found, while the workers compare the runs that follow.
@@ -86,8 +91,8 @@ int RunConsoleReport(int argc, char** argv) {
   host.EndProgress();
   writer.End(eng);
   if (opts.batch.mode != actions::BatchMode::None) {
-    // JSON stays valid on standard output: the batch's lines then go to standard error.
-    std::FILE* out = opts.format == OutputFormat::kJson ? stderr : stdout;
+    // JSON and -0 keep standard output exact: the batch's lines then go to standard error.
+    std::FILE* out = opts.format == OutputFormat::kJson || opts.null ? stderr : stdout;
     return RunConsoleBatch(eng, host, opts.batch,
                            {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
   }
