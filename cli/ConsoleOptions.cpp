@@ -66,9 +66,9 @@ const std::vector<OptionSpec>& OptionTable() {
          return std::string();
        }},
       {"--null", "-0", nullptr,
-       "text report: end each path with a NUL byte and each group\n"
-       "                          with an empty path, as find -print0 does; the\n"
-       "                          summary line goes to standard error",
+       "text report: each path ended by a NUL byte, each group\n"
+       "                          by an empty path (as find -print0); the summary\n"
+       "                          line goes to standard error",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.null); }},
       {"--batch", nullptr, "MODE",
        "after the report, apply to every group: delete, hardlink,\n"
