@@ -1,10 +1,13 @@
 #include "cli/ConsoleBatch.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <string>
 
 #include "actions/ListActionHost.h"
 #include "actions/Protocol.h"
+#include "cli/TerminalText.h"
 
 namespace tspot::cli {
 
@@ -63,7 +66,12 @@ class PrintingHost : public actions::ListActionHost {
   }
   void ItemDone(const Step& step) override {
     ListActionHost::ItemDone(step);
-    std::fprintf(io_.out, "%s%s\n", dryRun_ ? "would " : "", Describe(step).c_str());
+    // On a terminal the names are shown as the report shows them there.
+    Step shown = step;
+    if (::isatty(::fileno(io_.out)) == 1)
+      for (std::string* name : {&shown.path, &shown.newPath, &shown.target})
+        *name = TerminalText(*name);
+    std::fprintf(io_.out, "%s%s\n", dryRun_ ? "would " : "", Describe(shown).c_str());
     std::fflush(io_.out);
   }
   int failures = 0;

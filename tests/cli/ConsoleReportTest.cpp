@@ -193,7 +193,9 @@ TEST(ConsoleReport, NamesOnATerminalAreEscaped) {
   const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
   TempDir io;
-  std::vector<std::string> argStore{TSPOT_BIN_OR_EMPTY, "--list", "--quiet", t.path()};
+  // The batch's dry run prints the names again, on the same terminal.
+  std::vector<std::string> argStore{TSPOT_BIN_OR_EMPTY, "--list",    "--quiet", "--batch",
+                                    "symlink",          "--dry-run", t.path()};
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -221,6 +223,7 @@ TEST(ConsoleReport, NamesOnATerminalAreEscaped) {
   for (const char* shown : {"/d/ctl'$'\\033''[31mred'", "/d/bell'$'\\a'", "/d/two'$'\\n''lines'",
                             "/d/tab'$'\\t''here'", "/d/bad'$'\\377'", "/d/caf\xc3\xa9\r\n"})
     EXPECT_NE(out.find(shown), std::string::npos) << shown << " in:\n" << out;
+  EXPECT_NE(out.find("would symbolic link: '" + t.path() + "/d/"), std::string::npos) << out;
 }
 
 TEST(ConsoleReport, ExitStatusAndWarnings) {
