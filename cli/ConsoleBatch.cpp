@@ -1,11 +1,14 @@
 #include "cli/ConsoleBatch.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <string>
 
 #include "actions/ListActionHost.h"
 #include "actions/Proof.h"
 #include "actions/Protocol.h"
+#include "cli/TerminalText.h"
 
 namespace tspot::cli {
 
@@ -92,10 +95,15 @@ class PrintingHost : public actions::ListActionHost {
   }
   void ItemDone(const Step& step) override {
     ListActionHost::ItemDone(step);
-    if (step.alreadyShared)
-      std::fprintf(io_.out, "already shared: %s -> %s\n", step.path.c_str(), step.target.c_str());
+    // On a terminal the names are shown as the report shows them there.
+    Step shown = step;
+    if (::isatty(::fileno(io_.out)) == 1)
+      for (std::string* name : {&shown.path, &shown.newPath, &shown.target, &shown.backupLeft})
+        if (!name->empty()) *name = TerminalText(*name);
+    if (shown.alreadyShared)
+      std::fprintf(io_.out, "already shared: %s -> %s\n", shown.path.c_str(), shown.target.c_str());
     else
-      std::fprintf(io_.out, "%s%s\n", dryRun_ ? "would " : "", Describe(step).c_str());
+      std::fprintf(io_.out, "%s%s\n", dryRun_ ? "would " : "", Describe(shown).c_str());
     std::fflush(io_.out);
   }
   int failures = 0;

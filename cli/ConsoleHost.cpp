@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "cli/TerminalText.h"
+
 namespace tspot::cli {
 
 ConsoleHost::ConsoleHost(engine::TEngine& eng, bool progress)
@@ -49,7 +51,8 @@ void ConsoleHost::Draw() {
   } else if (status == "Sorting...") {
     line = "sorting " + std::to_string(eng_.nTotal) + " files";
   } else {
-    line = "scanning: " + std::to_string(total) + " files  " + status;
+    // The status names the folder being scanned: its name must not drive the terminal.
+    line = "scanning: " + std::to_string(total) + " files  " + TerminalText(status);
   }
   size_t width = 80;
   struct winsize ws;

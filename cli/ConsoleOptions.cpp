@@ -67,6 +67,11 @@ const std::vector<OptionSpec>& OptionTable() {
            return "--format is text or json, not \"" + v + "\"";
          return std::string();
        }},
+      {"--null", "-0", nullptr,
+       "text report: each path ended by a NUL byte, each group\n"
+       "                          by an empty path (as find -print0); the summary\n"
+       "                          line goes to standard error",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.null); }},
       {"--batch", nullptr, "MODE",
        "after the report, apply to every group: delete, hardlink,\n"
        "                          symlink, shortcut, clone (all files but the first\n"
@@ -161,6 +166,11 @@ std::string UsageText() {
       "of equal files: one path a line, groups separated by an empty line, then a\n"
       "summary line (first files + further copies = total).\n"
       "\n"
+      "On a terminal, a name holding control characters or bytes that are not UTF-8 is\n"
+      "shown quoted as ls shows it, e.g. 'ctl'$'\\033''[31m' (bash reads it back as the\n"
+      "exact name); into a pipe or a file the bytes are written as they are. Programs\n"
+      "should read -0 or --format json, the exact formats: a name may hold a line break.\n"
+      "\n"
       "Options:\n";
   for (const auto& s : OptionTable()) {
     std::string left = "  ";
@@ -175,10 +185,11 @@ std::string UsageText() {
   }
   out +=
       "\n"
-      "JSON output: {\"groups\": [{\"number\", \"size\", \"compared_bytes\", \"files\":\n"
-      "[{\"path\", \"kind\", \"target\"}]}], \"summary\": {...}, \"unreadable\": [{\"path\",\n"
-      "\"error\"}]}. \"compared_bytes\" is less than \"size\" when --compare-first cut the\n"
-      "comparison: such a group is a proposal. Paths are the file system's bytes: valid UTF-8\n"
+      "JSON output (lossless): {\"groups\": [{\"number\", \"size\", \"compared_bytes\",\n"
+      "\"files\": [{\"path\", \"kind\", \"target\"}]}], \"summary\": {...}, \"unreadable\":\n"
+      "[{\"path\", \"error\"}]}. \"compared_bytes\" is less than \"size\" when --compare-first "
+      "cut\n"
+      "the comparison: such a group is a proposal. Paths are the file system's bytes: valid UTF-8\n"
       "is written as is, and each byte that is not part of valid UTF-8 is written as the\n"
       "escape \\udcXX (XX its hex value), as Python's \"surrogateescape\" does, so that\n"
       "the exact bytes can be recovered.\n"

@@ -19,6 +19,7 @@ struct ConsoleOptions {
   OutputFormat format = OutputFormat::kText;
   bool list = false;
   bool quiet = false;
+  bool null = false;  // -0: paths ended by NUL (text report only)
   bool help = false;
   bool version = false;
   BatchRequest batch;       // --batch MODE with --yes, --dry-run, --trash

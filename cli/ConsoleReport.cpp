@@ -11,6 +11,7 @@
 #include "cli/ConsoleHost.h"
 #include "cli/ConsoleOptions.h"
 #include "cli/ReportWriter.h"
+#include "cli/TerminalText.h"
 #include "engine/GroupFinder.h"
 #include "engine/SearchDriver.h"
 #include "tspot/Version.h"
@@ -36,8 +37,10 @@ int Usage(const std::string& error) {
 // Says on standard error what the report leaves out: each path that could not be read, their
 // count, and a comparison cut by --compare-first. True when paths could not be read.
 bool WarnIncomplete(const engine::TEngine& eng, int64_t partialLimit) {
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
   for (const auto& p : eng.Unreadable)
-    std::fprintf(stderr, "tspot: warning: %s: %s\n", p.path.c_str(), p.text.c_str());
+    std::fprintf(stderr, "tspot: warning: %s: %s\n",
+                 (terminal ? TerminalText(p.path) : p.path).c_str(), p.text.c_str());
   if (!eng.Unreadable.empty())
     std::fprintf(stderr, "tspot: warning: %zu %s could not be read: the report is incomplete\n",
                  eng.Unreadable.size(), eng.Unreadable.size() == 1 ? "path" : "paths");
@@ -67,6 +70,7 @@ int RunConsoleReport(int argc, char** argv) {
   if (opts.batch.mode == actions::BatchMode::None &&
       (opts.batch.yes || opts.batch.dryRun || opts.batch.trash))
     return Usage("--yes, --dry-run and --trash go with --batch");
+  if (opts.null && opts.format != OutputFormat::kText) return Usage("-0 goes with the text report");
 
   // The engine takes its roots as one text separated by ";"; a folder whose name holds ";"
   // cannot be passed through it.
@@ -91,7 +95,11 @@ int RunConsoleReport(int argc, char** argv) {
   ConsoleHost host(eng, !opts.quiet && ::isatty(STDERR_FILENO));
   host.opts = opts.search;
   host.opts.Directory = directories;
-  ReportWriter writer(stdout, opts.format, !opts.quiet);
+  // A terminal gets names it cannot be fooled by; a pipe or a file gets the bytes as they are.
+  const TextPaths paths = opts.null                      ? TextPaths::kNull
+                          : ::isatty(STDOUT_FILENO) == 1 ? TextPaths::kTerminal
+                                                         : TextPaths::kLines;
+  ReportWriter writer(stdout, opts.format, !opts.quiet, paths, opts.null ? stderr : stdout);
   writer.Begin();
   // Each group is listed (as selecting its row in the window would) and printed as soon as it
   // is found, while the workers compare the runs that follow.
@@ -104,8 +112,8 @@ int RunConsoleReport(int argc, char** argv) {
   writer.End(eng);
   const bool incomplete = WarnIncomplete(eng, writer.PartialLimit());
   if (opts.batch.mode != actions::BatchMode::None) {
-    // JSON stays valid on standard output: the batch's lines then go to standard error.
-    std::FILE* out = opts.format == OutputFormat::kJson ? stderr : stdout;
+    // JSON and -0 keep standard output exact: the batch's lines then go to standard error.
+    std::FILE* out = opts.format == OutputFormat::kJson || opts.null ? stderr : stdout;
     const int status =
         RunConsoleBatch(eng, host, opts.batch, {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
     if (status != 0) return status;

@@ -1,6 +1,7 @@
 #include "cli/ReportWriter.h"
 
 #include "cli/JsonText.h"
+#include "cli/TerminalText.h"
 #include "engine/GroupFinder.h"
 
 namespace tspot::cli {
@@ -32,10 +33,20 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
   const int64_t compared = cut ? limit : size;
   if (cut && (partial_ < 0 || limit < partial_)) partial_ = limit;
   if (format_ == OutputFormat::kText) {
-    std::string block = groups_ > 0 ? "\n" : "";
-    for (int i : entries) {
-      block += list[static_cast<size_t>(i)].Path();
-      block += '\n';
+    std::string block;
+    if (paths_ == TextPaths::kNull) {
+      for (int i : entries) {
+        block += list[static_cast<size_t>(i)].Path();
+        block += '\0';
+      }
+      block += '\0';
+    } else {
+      if (groups_ > 0) block += '\n';
+      for (int i : entries) {
+        const std::string& path = list[static_cast<size_t>(i)].Path();
+        block += paths_ == TextPaths::kTerminal ? TerminalText(path) : path;
+        block += '\n';
+      }
     }
     Write(block);
   } else {
@@ -58,7 +69,12 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
 void ReportWriter::End(const engine::TEngine& eng) {
   const std::string summary = engine::SummaryText(eng, partial_);
   if (format_ == OutputFormat::kText) {
-    if (summary_) Write((groups_ > 0 ? "\n" : "") + summary + "\n");
+    if (summary_ && summaryOut_ != out_) {
+      std::fputs((summary + "\n").c_str(), summaryOut_);
+      std::fflush(summaryOut_);
+    } else if (summary_) {
+      Write((groups_ > 0 ? "\n" : "") + summary + "\n");
+    }
   } else {
     std::string unreadable;
     for (const auto& p : eng.Unreadable)

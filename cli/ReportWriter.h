@@ -10,10 +10,24 @@
 
 namespace tspot::cli {
 
+// How the text report writes its paths.
+enum class TextPaths {
+  kLines,     // the bytes as they are, one path a line: a pipe or a file
+  kTerminal,  // one path a line, control characters and stray bytes escaped (TerminalText)
+  kNull,      // the bytes as they are, each path ended by NUL, each group by an empty path
+};
+
 class ReportWriter {
  public:
-  ReportWriter(std::FILE* out, OutputFormat format, bool summary)
-      : out_(out), format_(format), summary_(summary) {}
+  // `summaryOut` takes the text summary line when it is not `out` (with kNull, nothing but
+  // paths goes to `out`); null means `out`.
+  ReportWriter(std::FILE* out, OutputFormat format, bool summary,
+               TextPaths paths = TextPaths::kLines, std::FILE* summaryOut = nullptr)
+      : out_(out),
+        summaryOut_(summaryOut ? summaryOut : out),
+        format_(format),
+        paths_(paths),
+        summary_(summary) {}
 
   void Begin();
   // One group: its row caption, the recorded size of its files, and its catalogue entries in
@@ -30,7 +44,9 @@ class ReportWriter {
   void Write(const std::string& s) { std::fwrite(s.data(), 1, s.size(), out_); }
 
   std::FILE* out_;
+  std::FILE* summaryOut_;
   OutputFormat format_;
+  TextPaths paths_;
   bool summary_;
   int groups_ = 0;
   int64_t partial_ = -1;

@@ -26,9 +26,9 @@ QVariant EqualFilesModel::data(const QModelIndex& index, int role) const {
       return ActionImage(f.Kind);
     case Qt::ToolTipRole:
       // A plain file shows no tip; a link, shortcut or hard-linked name shows the file it
-      // stands for.
+      // stands for, as plain text whatever the name holds.
       if (f.Kind == engine::kPlain) return {};
-      return DisplayText(f.Target());
+      return PlainTip(DisplayText(f.Target()));
     default:
       return {};
   }

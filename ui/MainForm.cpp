@@ -24,6 +24,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "ui/AboutBox.h"
 #include "ui/Dialogs.h"
@@ -103,6 +104,7 @@ TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
   PopupMenuEqualPopup();
   PopupMenuGroupsPopup();
   DirectoryChange();
+  PlaceOnScreen();
 }
 
 TMainForm::~TMainForm() {
@@ -155,6 +157,10 @@ void TMainForm::BuildLayout() {
   MaskEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   MaskEdit->lineEdit()->setPlaceholderText(QStringLiteral("*.*"));
   MaskEdit->setStatusTip(tr("File mask, such as *.jpg"));
+  // A line edit keeps at most 32,767 characters by default, while the histories keep any
+  // length: the text shown, searched and saved must be the whole text.
+  for (QComboBox* box : {Directory, MaskEdit})
+    box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
   SubDirectories = MakeCheck(panelUp, tr("Search in s&ubdirectories"),
                              tr("Continue search into subdirectories"), true);
   auto* mbLabel = new QLabel(tr("C&ompare first  "), panelUp);
@@ -162,6 +168,7 @@ void TMainForm::BuildLayout() {
   Mb->setPlaceholderText(tr("All"));
   Mb->setStatusTip(tr("Megabits of file contentsto compare (0 for all data)"));
   Mb->setFixedWidth(60);
+  Mb->setMaxLength(std::numeric_limits<int>::max());
   mbLabel->setBuddy(Mb);
   auto* mbUnit = new QLabel(QStringLiteral("Mb"), panelUp);
   SameName = MakeCheck(panelUp, tr("Same na&me"),
@@ -318,6 +325,8 @@ void TMainForm::BuildLayout() {
   infoLabel->setFont(bold);
   Info = new QTextEdit(PanelText);
   Info->setReadOnly(true);
+  // Names and link targets are text, never markup, however the panel is written to.
+  Info->setAcceptRichText(false);
   Info->setLineWrapMode(QTextEdit::NoWrap);
   Info->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Info->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

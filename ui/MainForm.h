@@ -25,6 +25,7 @@
 #include "engine/Engine.h"
 #include "preview/DoPreview.h"
 #include "preview/InfoPanel.h"
+#include "ui/WindowPlacement.h"
 
 class QAction;
 class QCheckBox;
@@ -264,6 +265,8 @@ class TMainForm : public QMainWindow {
   void BuildMenus();
   void ConnectSignals();
   void LoadSettings();
+  // Applies the geometry LoadSettings read, once the layout is complete.
+  void PlaceOnScreen();
   void SaveSettings();
   void OnIdle();
   void LogListSelectItem(const QItemSelection& selected);
@@ -304,7 +307,8 @@ class TMainForm : public QMainWindow {
   bool resetPending_ = false;
   bool searchPending_ = false;
   bool shown_ = false;
-  int infoHeight_ = 138;  // height of PanelText until the window is first laid out
+  int infoHeight_ = 138;         // height of PanelText until the window is first laid out
+  SavedGeometry savedGeometry_;  // as read from the settings, before it is placed
 
   // Texts the engine wrote and the window shows at the next flush.
   QString pendingStatus_, pendingTotal_, pendingCurrent_, pendingInfo_;

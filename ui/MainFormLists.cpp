@@ -184,10 +184,15 @@ void TMainForm::MainListSelectItem() {
   const int first = FirstSelectedEqualRow();
   const int index = equal_->IndexOf(first);
   QString target;
-  if (index >= 0 && index < static_cast<int>(eng_.FileList.size()))
-    target = DisplayText(eng_.FileList[static_cast<size_t>(index)].Target());
-  // This hint has no separate status text: it is both the tip and the status-bar text.
-  MainList->setToolTip(target);
+  bool plain = true;
+  if (index >= 0 && index < static_cast<int>(eng_.FileList.size())) {
+    const engine::FINFO& f = eng_.FileList[static_cast<size_t>(index)];
+    target = DisplayText(f.Target());
+    plain = f.Kind == engine::kPlain;
+  }
+  // This hint is both the list's tip and its status-bar text. The tip shows the text literally,
+  // and a plain file, whose target is its own path, has none (as its row has none).
+  MainList->setToolTip(plain ? QString() : PlainTip(target));
   MainList->setStatusTip(target);
   PopupMenuEqualPopup();
   Info->clear();

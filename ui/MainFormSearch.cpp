@@ -27,8 +27,10 @@ QString UnreadableTip(const std::vector<engine::TEngine::PathProblem>& problems)
   for (size_t k = 0; k < problems.size() && k < kShown; ++k)
     lines << DisplayText(problems[k].path) + ": " + DisplayText(problems[k].text);
   if (problems.size() > kShown) lines << QString("... and %1 more").arg(problems.size() - kShown);
-  if (!lines.isEmpty()) lines.prepend("Not read:");
-  return lines.join('\n');
+  if (lines.isEmpty()) return QString();
+  lines.prepend("Not read:");
+  // Names from the disk: shown as plain text, whatever markup they hold.
+  return PlainTip(lines.join('\n'));
 }
 
 }  // namespace

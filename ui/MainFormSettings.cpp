@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -12,6 +13,7 @@
 #include "settings/TINI.h"
 #include "ui/MainForm.h"
 #include "ui/PathText.h"
+#include "ui/WindowPlacement.h"
 
 namespace tspot::ui {
 
@@ -60,18 +62,11 @@ void TMainForm::LoadSettings() {
   settings::TINI ini(settingsFile_);
   settingsFile_ = ini.FileName();
 
-  // Geometry first; then keep the window reachable on the primary screen.
-  int x = ini.ReadInteger(kOptions, "x", this->x());
-  int y = ini.ReadInteger(kOptions, "y", this->y());
-  const int cx = ini.ReadInteger(kOptions, "cx", width());
-  const int cy = ini.ReadInteger(kOptions, "cy", height());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QSize s = screen->geometry().size();
-    if (x > s.width() - 20) x = s.width() - 20;
-    if (y > s.height() - 20) y = s.height() - 20;
-  }
-  move(x, y);
-  resize(cx, cy);
+  // The geometry is placed on a screen once the layout is complete (PlaceOnScreen).
+  savedGeometry_.x = ini.ReadInteger(kOptions, "x", this->x());
+  savedGeometry_.y = ini.ReadInteger(kOptions, "y", this->y());
+  savedGeometry_.cx = ini.ReadInteger(kOptions, "cx", width());
+  savedGeometry_.cy = ini.ReadInteger(kOptions, "cy", height());
   infoHeight_ = ini.ReadInteger(kOptions, "Info height", infoHeight_);
 
   // Setting a box runs its handler when the state changes ("Do not check links" enables
@@ -94,6 +89,23 @@ void TMainForm::LoadSettings() {
 
   Mb->setText(TextFromBytes(ini.ReadString(kOptions, "Mb", BytesFromText(Mb->text()))));
   // The store was only read: destroying it leaves the file untouched.
+}
+
+void TMainForm::PlaceOnScreen() {
+  // The file may hold any number: a window placed as read could be lost off every screen, or
+  // so large that it can hardly be handled or closed. It is kept wholly on the screen that
+  // holds most of it, at least as large as the layout needs.
+  if (QLayout* l = layout()) l->activate();
+  std::vector<QRect> screens;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) screens.push_back(primary->availableGeometry());
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen != primary) screens.push_back(screen->availableGeometry());
+  const QRect shown =
+      PlaceWindow(savedGeometry_, screens, minimumSize().expandedTo(minimumSizeHint()),
+                  frameGeometry().size() - size());
+  move(shown.topLeft());
+  resize(shown.size());
 }
 
 void TMainForm::SaveSettings() {

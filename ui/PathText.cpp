@@ -19,6 +19,11 @@ QString TextFromBytes(std::string_view bytes) {
   return out;
 }
 
+QString PlainTip(const QString& text) {
+  if (text.isEmpty()) return {};
+  return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped());
+}
+
 std::string BytesFromText(const QString& text) {
   std::string out;
   out.reserve(static_cast<size_t>(text.size()));

@@ -17,6 +17,11 @@ QString TextFromBytes(std::string_view bytes);
 // to) becomes U+FFFD.
 std::string BytesFromText(const QString& text);
 
+// A tip that shows `text` literally. A tip takes any text that looks like markup as rich text
+// (a file named "<img src=x.png>" would show a picture), so the text is escaped inside an
+// explicitly rich tip that keeps its spaces and line breaks. Empty text gives no tip.
+QString PlainTip(const QString& text);
+
 // Display only: QString::fromUtf8, lossy for invalid UTF-8.
 inline QString DisplayText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -11,6 +11,17 @@
 
 namespace tspot::ui {
 
+namespace {
+
+// An exception's text may quote a file name: it is shown as plain text.
+void ShowFailure(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Twinspot"), text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace
+
 int RunWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tspot"));
@@ -27,9 +38,9 @@ int RunWindow(int argc, char** argv) {
     form.StartWithRoots(std::move(roots));
     QApplication::exec();
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QStringLiteral("Twinspot"), QString::fromUtf8(e.what()));
+    ShowFailure(QString::fromUtf8(e.what()));
   } catch (...) {
-    QMessageBox::critical(nullptr, QStringLiteral("Twinspot"), QString());
+    ShowFailure(QString());
   }
   return 0;
 }

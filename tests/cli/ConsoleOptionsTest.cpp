@@ -29,13 +29,14 @@ TEST(ConsoleOptions, EveryOption) {
   ConsoleOptions o;
   EXPECT_EQ(Parse({"/r", "--mask", "*.jpg", "--no-subdirs", "--check-links", "--ignore-links",
                    "--include-empty", "--same-name", "--compare-first=3", "--format", "json", "-q",
-                   "--", "--list"},
+                   "-0", "--", "--list"},
                   o),
             "");
   EXPECT_EQ(o.search.MaskEdit, "*.jpg");
   EXPECT_FALSE(o.search.SubDirectories);
   EXPECT_FALSE(o.search.DoNotCheck);
   EXPECT_TRUE(o.search.IgnoreLinks && o.search.IncludeEmpty && o.search.SameName && o.quiet);
+  EXPECT_TRUE(o.null);
   EXPECT_EQ(o.search.Mb, "3");
   EXPECT_EQ(o.format, OutputFormat::kJson);
   EXPECT_FALSE(o.list);  // after "--" it is a root
@@ -50,7 +51,8 @@ TEST(ConsoleOptions, BadUsage) {
                                              {"--compare-first", "abc"},
                                              {"--compare-first", "1.5"},
                                              {"--compare-first", "99999999999"},
-                                             {"--quiet=1"}}) {
+                                             {"--quiet=1"},
+                                             {"--null=1"}}) {
     ConsoleOptions o;
     EXPECT_NE(Parse(args, o), "") << args[0];
   }

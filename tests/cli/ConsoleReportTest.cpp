@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +49,9 @@ Result RunTspot(const std::vector<std::string>& args) {
   return r;
 }
 #define REQUIRE_BIN()
+#define TSPOT_BIN_OR_EMPTY TSPOT_BIN
 #else
+#define TSPOT_BIN_OR_EMPTY ""
 Result RunTspot(const std::vector<std::string>&) {
   return {};
 }
@@ -138,6 +141,92 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
                 "\"further_bytes\": 3, \"compared_bytes\": null, \"unreadable\": 0, "
                 "\"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"},\n"
                 "\"unreadable\": []}\n");
+}
+
+// Names that would drive a terminal; written into a file, the report keeps their bytes.
+const std::vector<std::string> kHostileNames = {"ctl\x1b[31mred", "bell\x07", "two\nlines",
+                                                "tab\there",      "bad\xff",  "caf\xc3\xa9"};
+
+TEST(ConsoleReport, NamesPassIntoAFileUnchanged) {
+  REQUIRE_BIN();
+  TempDir t;
+  std::string expected;
+  for (const std::string& n : kHostileNames) {
+    t.write("d/" + n, "same");
+    expected += t / "d/" + n + "\n";
+  }
+  Result r = RunTspot({"--list", "--quiet", t.path()});
+  EXPECT_EQ(r.status, 0);
+  // One group, in the listing's order: each name with its exact bytes, and nothing else.
+  EXPECT_EQ(r.out.size(), expected.size());
+  for (const std::string& n : kHostileNames)
+    EXPECT_NE(r.out.find(t / "d/" + n + "\n"), std::string::npos) << n;
+}
+
+TEST(ConsoleReport, NullEndsPathsAndGroups) {
+  REQUIRE_BIN();
+  Tree tr;
+  const TempDir& t = tr.t;
+  t.write("c/new\nline.bin", "xyz");
+  Result r = RunTspot({"--list", "-0", t.path()});
+  EXPECT_EQ(r.status, 0);
+  using namespace std::string_literals;
+  EXPECT_EQ(r.out, t / "c/new\nline.bin"s + '\0' + t / "c/x.bin" + '\0' + t / "c/y.bin" + '\0' +
+                       '\0' + t / "a/one.txt" + '\0' + t / "a/sub/two.txt" + '\0' +
+                       t / "b/three.txt" + '\0' + '\0');
+  // Nothing but paths on standard output: the summary line goes to standard error.
+  EXPECT_EQ(r.err, "2 groups, 6 files, 14 + 28 = 42 bytes\n");
+  r = RunTspot({"--list", "--null", "--quiet", t.path()});
+  EXPECT_EQ(r.err, "");
+  r = RunTspot({"--list", "-0", "--format", "json", t.path()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+}
+
+// Standard output on a pseudo-terminal: the report escapes what it prints there.
+TEST(ConsoleReport, NamesOnATerminalAreEscaped) {
+  REQUIRE_BIN();
+  TempDir t;
+  for (const std::string& n : kHostileNames) t.write("d/" + n, "same");
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  TempDir io;
+  // The batch's dry run prints the names again, on the same terminal.
+  std::vector<std::string> argStore{TSPOT_BIN_OR_EMPTY, "--list",    "--quiet", "--batch",
+                                    "symlink",          "--dry-run", t.path()};
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, slave, 1);
+  posix_spawn_file_actions_addopen(&fa, 2, (io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  // The report is far smaller than the terminal's buffer: wait first, then read what it wrote
+  // until the terminal is closed on both sides (read fails with EIO).
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  ::close(slave);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<size_t>(n));
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\x07'), std::string::npos);
+  for (const char* shown : {"/d/ctl'$'\\033''[31mred'", "/d/bell'$'\\a'", "/d/two'$'\\n''lines'",
+                            "/d/tab'$'\\t''here'", "/d/bad'$'\\377'", "/d/caf\xc3\xa9\r\n"})
+    EXPECT_NE(out.find(shown), std::string::npos) << shown << " in:\n" << out;
+  EXPECT_NE(out.find("would symbolic link: '" + t.path() + "/d/"), std::string::npos) << out;
 }
 
 TEST(ConsoleReport, ExitStatusAndWarnings) {

@@ -155,6 +155,17 @@ TEST_F(InfoPanelTest, SymbolicLinkToOneByte) {
   EXPECT_EQ(Show(Entry(link, 2, target, 1)), want);
 }
 
+TEST_F(InfoPanelTest, NamesWithMarkupAreShownLiterally) {
+  const std::string target = dir_.write("<img src=x.png>.txt", "ab");
+  const std::string link = dir_ / "<h1>link &amp; <b>";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const auto lines = Show(Entry(link, 2, target, 2));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], (InfoLine{QString::fromStdString(link), true}));
+  EXPECT_EQ(lines[5], (InfoLine{QString::fromStdString(target), false}));
+  EXPECT_EQ(edit_.toPlainText().count(QChar::ObjectReplacementCharacter), 0);  // no picture
+}
+
 TEST_F(InfoPanelTest, LinkWithVanishedTarget) {
   const std::string link = dir_ / "dangling";
   ASSERT_EQ(::symlink((dir_ / "nothing").c_str(), link.c_str()), 0);

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeView>
 
 #include "engine/SearchHost.h"
@@ -33,6 +35,14 @@ void Fill(TMainForm& form, const TempDir& dir, const std::vector<std::string>& n
 
 void SelectEqual(TMainForm& form, std::vector<bool> rows) {
   form.Host().SelectEqualFiles(rows);
+}
+
+// The text a tip shows: the tip label takes a text that looks like markup as rich text.
+QString ShownTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument doc;
+  doc.setHtml(tip);
+  return doc.toPlainText();
 }
 
 std::vector<int> Captions(TMainForm& form) {
@@ -180,14 +190,48 @@ TEST(WindowLists, RowTipsAndImagesByKind) {
   form->FlushDisplay();
   ui::EqualFilesModel& m = form->EqualFiles();
   EXPECT_FALSE(m.data(m.index(0, 0), Qt::ToolTipRole).isValid());
-  EXPECT_EQ(m.data(m.index(1, 0), Qt::ToolTipRole).toString().toStdString(), real);
-  EXPECT_EQ(m.data(m.index(2, 0), Qt::ToolTipRole).toString().toStdString(), real);
+  EXPECT_EQ(ShownTip(m.data(m.index(1, 0), Qt::ToolTipRole).toString()).toStdString(), real);
+  EXPECT_EQ(ShownTip(m.data(m.index(2, 0), Qt::ToolTipRole).toString()).toStdString(), real);
   EXPECT_FALSE(m.data(m.index(1, 0), Qt::DecorationRole).value<QIcon>().isNull());
   // The list's own hint follows the first selected row's target.
   form->Host().SelectEqualFiles({false, true, true});
   EXPECT_EQ(form->MainList->statusTip().toStdString(), real);
   form->Host().SelectEqualFiles({false, false, false});
   EXPECT_TRUE(form->MainList->statusTip().isEmpty());
+}
+
+TEST(WindowLists, NamesWithMarkupShowLiterallyInTipsAndInformation) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  engine::TEngine& eng = form->Engine();
+  const std::vector<std::string> names{"<img src=x.png>.txt", "<h1>big &amp; <b>x", "two  spaces"};
+  for (const std::string& n : names) {
+    const std::string target = dir.write(n, "x");
+    AddEntry(eng, dir / ("link to " + n), 1, engine::kSymlink, target);
+  }
+  AddEntry(eng, dir.write("<i>plain", "x"));
+  for (int i = 0; i < 4; ++i) form->Host().AddEqualFile(i);
+  form->FlushDisplay();
+  ui::EqualFilesModel& m = form->EqualFiles();
+  for (int row = 0; row < 3; ++row) {
+    const std::string target = dir / names[static_cast<size_t>(row)];
+    EXPECT_EQ(ShownTip(m.data(m.index(row, 0), Qt::ToolTipRole).toString()).toStdString(), target);
+    std::vector<bool> selected(4, false);
+    selected[static_cast<size_t>(row)] = true;
+    form->Host().SelectEqualFiles(selected);
+    EXPECT_EQ(ShownTip(form->MainList->toolTip()).toStdString(), target);
+    EXPECT_EQ(form->MainList->statusTip().toStdString(), target);
+    // The panel's first line is the row's own path, and "pointing to" lists the target.
+    const QString info = form->Info->toPlainText();
+    EXPECT_TRUE(info.startsWith(QString::fromStdString(dir / ("link to " + names[row])) + "\n"))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains("\n" + QString::fromStdString(target) + "\n")) << info.toStdString();
+  }
+  // A plain file has no tip at all, on its row or on the list.
+  EXPECT_FALSE(m.data(m.index(3, 0), Qt::ToolTipRole).isValid());
+  form->Host().SelectEqualFiles({false, false, false, true});
+  EXPECT_TRUE(form->MainList->toolTip().isEmpty());
+  EXPECT_TRUE(form->Info->toPlainText().startsWith(QString::fromStdString(dir / "<i>plain")));
 }
 
 TEST(WindowLists, DoNotCheckEnablesIgnoreLinks) {

@@ -144,23 +144,67 @@ TEST(WindowSettings, InfoHeightIsRestored) {
   EXPECT_EQ(ini.ReadInteger("Options", "Info height", 0), 200);
 }
 
-TEST(WindowSettings, PositionIsPulledBackOntoTheScreen) {
-  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+TEST(WindowSettings, GeometryIsKeptOnTheScreen) {
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  QSize least;  // the smallest size the layout allows
+  {
+    TempDir dir;
+    auto form = MakeForm(dir);
+    least = form->minimumSize().expandedTo(form->minimumSizeHint());
+  }
+  const int w = least.width() + 8, h = least.height() + 6;
+  ASSERT_GE(free.width(), w + 10);
+  ASSERT_GE(free.height(), h + 5);
+  const int right = free.x() + free.width(), bottom = free.y() + free.height();
+  auto n = [](const char* key, int v) { return std::string(key) + "=" + std::to_string(v); };
   struct Case {
-    const char* x;
-    const char* y;
-    int wantX, wantY;
+    std::vector<std::string> lines;
+    QRect shown;
   } cases[] = {
-      {"x=5000", "y=5000", screen.width() - 20, screen.height() - 20},
-      {"x=-300", "y=-40", -300, -40},
-      {"x=100", "y=50", 100, 50},
+      {{n("x", free.x() + 10), n("y", free.y() + 5), n("cx", w), n("cy", h)},
+       QRect(free.x() + 10, free.y() + 5, w, h)},
+      {{"x=5000", "y=5000", n("cx", w), n("cy", h)}, QRect(right - w, bottom - h, w, h)},
+      {{"x=-300", "y=-40", n("cx", w), n("cy", h)}, QRect(free.topLeft(), QSize(w, h))},
+      {{"x=-100000", "y=-100000", "cx=100000", "cy=100000"}, free},
+      {{"x=0", "y=0", "cx=0", "cy=-7"}, QRect(free.topLeft(), least)},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    auto form = MakeForm(dir, IniText({"[Options]", c.x, c.y}));
-    EXPECT_EQ(form->x(), c.wantX) << c.x;
-    EXPECT_EQ(form->y(), c.wantY) << c.y;
+    std::string ini = "\xEF\xBB\xBF[Options]\r\n";
+    for (const std::string& l : c.lines) ini += l + "\r\n";
+    {
+      auto form = MakeForm(dir, ini);
+      EXPECT_EQ(form->geometry(), c.shown) << c.lines[0] << " " << c.lines[2];
+    }
+    // What is saved is what the window had, so the next start is sane too.
+    settings::TINI saved(dir / "tspot.ini");
+    EXPECT_EQ(QRect(saved.ReadInteger("Options", "x", -1), saved.ReadInteger("Options", "y", -1),
+                    saved.ReadInteger("Options", "cx", -1), saved.ReadInteger("Options", "cy", -1)),
+              c.shown)
+        << c.lines[0];
   }
+}
+
+TEST(WindowSettings, LongTextsAreSavedWhole) {
+  TempDir dir;
+  // Longer than a line edit keeps by default (32,767 characters).
+  const std::string folder = "/" + std::string(40000, 'd'), mask = std::string(40000, 'm') + "*";
+  {
+    auto form = MakeForm(dir);
+    form->Host().SetDirectoryHistory({folder});
+    form->Host().SetMaskHistory({mask});
+    EXPECT_EQ(form->Host().DirectoryText(), folder);
+  }
+  {
+    settings::TINI ini(dir / "tspot.ini");
+    EXPECT_EQ(ini.ReadString("Options", "last", ""), folder);
+    EXPECT_EQ(ini.ReadString("Directories", "0", ""), folder);
+    EXPECT_EQ(ini.ReadString("Options", "Mask", ""), mask);
+    EXPECT_EQ(ini.ReadString("Patterns", "0", ""), mask);
+  }
+  auto again = MakeForm(dir);
+  EXPECT_EQ(again->Host().DirectoryText(), folder);
+  EXPECT_EQ(again->Host().MaskText(), mask);
 }
 
 TEST(WindowSettings, DirectoryHistoryStopsAtTheFirstGap) {
