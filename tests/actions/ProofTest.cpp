@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "actions/LinkActions.h"
 #include "tests/actions/FakeHost.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/DeepFolder.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -37,23 +37,8 @@ const Action kDestructive[] = {{"delete", DeleteActionExecute},
                                {"shortcut", ShorcutActionExecute}};
 
 // A bind mount of `from` onto `onto` for the scope; ok() is false where the kernel refuses.
-class BindMount {
- public:
-  BindMount(const std::string& from, std::string onto) : onto_(std::move(onto)) {
-    ok_ = ::mount(from.c_str(), onto_.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    if (!ok_) why_ = std::strerror(errno);
-  }
-  ~BindMount() {
-    if (ok_) ::umount2(onto_.c_str(), MNT_DETACH);
-  }
-  BindMount(const BindMount&) = delete;
-  BindMount& operator=(const BindMount&) = delete;
-  bool ok() const { return ok_; }
-  const std::string& why() const { return why_; }
-
- private:
-  std::string onto_, why_;
-  bool ok_ = false;
+struct BindMount : tspot::test::ScopedMount {
+  BindMount(const std::string& from, const std::string& onto) : ScopedMount(from, onto, "", "") {}
 };
 
 TEST(Proof, APartialGroupIsComparedInFullBeforeAFileIsTouched) {
