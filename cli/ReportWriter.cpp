@@ -1,5 +1,7 @@
 #include "cli/ReportWriter.h"
 
+#include <cerrno>
+
 #include "cli/JsonText.h"
 #include "engine/GroupFinder.h"
 
@@ -16,6 +18,12 @@ const char* KindName(int kind) {
     default:
       return "plain";
   }
+}
+
+void ReportWriter::Write(const std::string& s) {
+  if (error_ != 0) return;
+  errno = 0;
+  if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) error_ = errno != 0 ? errno : EIO;
 }
 
 void ReportWriter::Begin() {
@@ -59,7 +67,8 @@ void ReportWriter::End(const engine::TEngine& eng) {
           ", \"first_bytes\": " + std::to_string(eng.nFirst) + ", \"further_bytes\": " +
           std::to_string(eng.nSecond) + ", \"text\": " + JsonString(summary) + "}}\n");
   }
-  std::fflush(out_);
+  if (error_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_)))
+    error_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace tspot::cli

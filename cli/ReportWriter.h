@@ -22,13 +22,18 @@ class ReportWriter {
   // The summary (text: one line, unless suppressed; JSON: always) and the closing brackets.
   void End(const engine::TEngine& eng);
 
+  // The errno of the first write or flush that failed (a full disk, a closed pipe), else 0.
+  // After a failure nothing more is written.
+  int Error() const { return error_; }
+
  private:
-  void Write(const std::string& s) { std::fwrite(s.data(), 1, s.size(), out_); }
+  void Write(const std::string& s);
 
   std::FILE* out_;
   OutputFormat format_;
   bool summary_;
   int groups_ = 0;
+  int error_ = 0;
 };
 
 // "plain", "shortcut", "symlink" or "hardlink".

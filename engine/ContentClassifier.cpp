@@ -4,6 +4,8 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,7 +22,6 @@ constexpr size_t kKeepBudget = size_t{1} << 20;      // copies of small files ke
 constexpr size_t kLockstepBudget = size_t{1} << 20;  // buffers of one lockstep pass
 constexpr size_t kMinChunk = size_t{16} << 10;
 constexpr size_t kMaxChunk = size_t{1} << 20;
-constexpr size_t kMaxOpen = 64;         // files read in step at once
 constexpr size_t kBufSize = kMaxChunk;  // read buffer: a chunk, a lockstep pass, a small file
 
 struct Key {
@@ -46,7 +47,9 @@ struct ContentClassifier::UFile {
   Key key;
   size_t keptOff = SIZE_MAX;  // offset of a kept copy in kept_
   int cls = -1;
-  Fd fd;  // open while the file is being compared
+  int err = 0;          // why it could not be read, when not a change
+  bool pinned = false;  // being read in step: not closed to make room
+  Fd fd;                // open while the file is being compared
 };
 
 ContentClassifier::Buffer::~Buffer() {
@@ -62,14 +65,31 @@ char* ContentClassifier::Buffer::Get() {
 }
 
 ContentClassifier::ContentClassifier(const std::atomic<bool>& cancel,
-                                     const std::atomic<bool>* abort)
-    : cancel_(cancel), abort_(abort), kept_(kKeepBudget), buf_(kBufSize) {
+                                     const std::atomic<bool>* abort,
+                                     platform::DescriptorBudget& budget, size_t maxOpen)
+    : cancel_(cancel),
+      abort_(abort),
+      budget_(budget),
+      maxOpen_(std::clamp<size_t>(maxOpen, 2, kMaxOpen)),
+      kept_(kKeepBudget),
+      buf_(kBufSize) {
   static_assert(kSmall <= kBufSize && kLockstepBudget <= kBufSize);
 }
 
 ContentClassifier::~ContentClassifier() = default;
 
 bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) {
+  lease_ = platform::DescriptorLease(budget_, 2, maxOpen_, &cancel_);
+  bool done = lease_.count() > 0 && ClassifyRun(run, out);
+  files_.clear();  // closes what is still open
+  open_ = 0;
+  openOrder_.clear();
+  keptUsed_ = 0;
+  lease_.reset();
+  return done && !Cancelled();
+}
+
+bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& out) {
   run_ = &run;
   files_.clear();
   keptUsed_ = 0;
@@ -102,9 +122,10 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
     ItemOutcome& o = out[i];
     struct stat st;
     bool found = false, readable = true;
+    int err = 0;
     Fd fd;
     if (readOnProbe) {
-      fd = OpenForReading(item.name, st);
+      fd = OpenFile(item.name, st, err, false);
       found = fd.ok();
     }
     if (!found) {
@@ -137,9 +158,9 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
       const int64_t lim = run.opts.limit;
       f.range = lim >= 0 && f.curSize >= lim ? lim : f.curSize;  // to its end, or the limit
     }
-    if (!readable) f.range = -1;
+    if (!readable) Fail(f, err);
     if (readOnProbe && f.range > 0) {
-      f.fd = std::move(fd);
+      Adopt(f, std::move(fd));
       ReadSmall(static_cast<int>(files_.size()) - 1, true);
     }
   }
@@ -164,21 +185,89 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
     b = e;
   }
 
-  for (size_t i = 0; i < n; ++i)
-    if (itemFile_[i] >= 0) out[i].cls = files_[static_cast<size_t>(itemFile_[i])].cls;
-  files_.clear();  // closes what is still open
-  keptUsed_ = 0;
-  return !Cancelled();
+  for (size_t i = 0; i < n; ++i) {
+    if (itemFile_[i] < 0) continue;
+    const UFile& f = files_[static_cast<size_t>(itemFile_[i])];
+    out[i].cls = f.cls;
+    out[i].err = f.err;
+  }
+  return true;
 }
 
-bool ContentClassifier::EnsureOpen(UFile& f) {
+Fd ContentClassifier::OpenFile(const std::string& name, struct stat& st, int& err, bool mayDefer) {
+  for (;;) {
+    while (open_ >= lease_.count() && CloseOldest()) {
+    }
+    Fd fd = OpenForReading(name, st, &err);
+    if (fd.ok() || !platform::OutOfDescriptors(err) || mayDefer) return fd;
+    if (CloseOldest()) continue;
+    if (Cancelled()) {
+      err = ECANCELED;
+      return fd;
+    }
+    budget_.WaitForRelease(std::chrono::milliseconds(10));
+  }
+}
+
+bool ContentClassifier::CloseOldest() {
+  while (!openOrder_.empty()) {
+    auto it = std::find_if(openOrder_.begin(), openOrder_.end(), [&](int fi) {
+      const UFile& f = files_[static_cast<size_t>(fi)];
+      return !f.fd.ok() || !f.pinned;
+    });
+    if (it == openOrder_.end()) return false;
+    UFile& f = files_[static_cast<size_t>(*it)];
+    openOrder_.erase(it);
+    if (f.fd.ok()) {
+      Drop(f);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ContentClassifier::Adopt(UFile& f, Fd fd) {
+  Drop(f);
+  f.fd = std::move(fd);
+  if (!f.fd.ok()) return;
+  ++open_;
+  openOrder_.push_back(static_cast<int>(&f - files_.data()));
+}
+
+void ContentClassifier::Drop(UFile& f) {
+  if (!f.fd.ok()) return;
+  f.fd.reset();
+  --open_;
+}
+
+void ContentClassifier::Fail(UFile& f, int err) {
+  f.range = -1;
+  if (!ChangedSinceScan(err) && err != ECANCELED && f.err == 0) f.err = err;
+  Drop(f);
+}
+
+bool ContentClassifier::ReadExactly(UFile& f, char* dst, size_t len, int64_t off) {
+  const int64_t r = ReadAt(f.fd.get(), dst, len, off);
+  if (r == static_cast<int64_t>(len)) return true;
+  Fail(f, r < 0 ? errno : 0);  // a short read: the file ended early, so it changed
+  return false;
+}
+
+bool ContentClassifier::EnsureOpen(UFile& f, bool mayDefer) {
   if (f.fd.ok()) return true;
   struct stat st;
-  f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
-  if (f.fd.ok() && platform::IdOf(st) == f.id) return true;
-  f.range = -1;
-  f.fd.reset();
-  return false;
+  int err = 0;
+  Fd fd = OpenFile(run_->items[static_cast<size_t>(f.firstItem)].name, st, err, mayDefer);
+  if (!fd.ok()) {
+    if (!(mayDefer && platform::OutOfDescriptors(err))) Fail(f, err);
+    return false;
+  }
+  if (platform::IdOf(st) != f.id) {
+    Fail(f, 0);
+    return false;
+  }
+  Adopt(f, std::move(fd));
+  return true;
 }
 
 // Reads the whole compared range of a small file and keys it; keeps a copy while the budget
@@ -196,19 +285,17 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
     dst = buf_.Get();
   }
   if (!dst) {  // no memory to read into: the file cannot take part
-    f.range = -1;
-    f.fd.reset();
+    Fail(f, ENOMEM);
     return;
   }
-  if (ReadAt(f.fd.get(), dst, len, 0) != f.range) {
-    f.range = -1;
+  if (!ReadExactly(f, dst, len, 0)) {
     if (f.keptOff != SIZE_MAX) keptUsed_ = f.keptOff;
     f.keptOff = SIZE_MAX;
   } else {
     f.key = KeyOf(XXH3_128bits(dst, len));
     f.hashed = true;
   }
-  f.fd.reset();
+  Drop(f);
 }
 
 void ContentClassifier::Settle(const Group& part) {
@@ -216,7 +303,7 @@ void ContentClassifier::Settle(const Group& part) {
   int cls = run_->items[static_cast<size_t>(files_[static_cast<size_t>(first)].firstItem)].index;
   for (int f : part) {
     files_[static_cast<size_t>(f)].cls = cls;
-    files_[static_cast<size_t>(f)].fd.reset();
+    Drop(files_[static_cast<size_t>(f)]);
   }
 }
 
@@ -227,12 +314,8 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
     Group ok;
     for (int fi : g) {
       UFile& f = files_[static_cast<size_t>(fi)];
-      struct stat st;
-      Fd fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
-      if (fd.ok() && platform::IdOf(st) == f.id)
-        ok.push_back(fi);
-      else
-        f.range = -1;
+      if (EnsureOpen(f)) ok.push_back(fi);
+      Drop(f);
     }
     if (!ok.empty()) Settle(ok);
     return;
@@ -292,7 +375,7 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
   for (const Group& grp : groups) {
     if (Cancelled()) return;
     std::vector<Group> cand{grp};
-    if (grp.size() > kMaxOpen) SplitByKey(cand, range, 2);  // whole-file keys first
+    if (grp.size() > Cap()) SplitByKey(cand, range, 2);  // whole-file keys first
     for (const Group& c : cand) {
       parts.clear();
       Lockstep(c, range, parts);
@@ -318,12 +401,14 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
         const int64_t len = std::min(kBlock, range);
         const int64_t off = stage == 0 ? 0 : range - len;
         char* b = buf_.Get();
-        good = b && ReadAt(f.fd.get(), b, static_cast<size_t>(len), off) == len;
+        if (!b) Fail(f, ENOMEM);
+        good = b && ReadExactly(f, b, static_cast<size_t>(len), off);
         if (good) f.key = KeyOf(XXH3_128bits(b, static_cast<size_t>(len)));
       } else {
         AdviseSequential(f.fd.get());
         char* b = buf_.Get();
         good = b != nullptr;
+        if (!b) Fail(f, ENOMEM);
         XXH3_128bits_reset(state);
         for (int64_t off = 0; good && off < range; off += static_cast<int64_t>(kMaxChunk)) {
           if (Cancelled()) {
@@ -332,17 +417,16 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
           }
           const auto len =
               static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kMaxChunk), range - off));
-          good = ReadAt(f.fd.get(), b, len, off) == static_cast<int64_t>(len);
+          good = ReadExactly(f, b, len, off);
           if (good) XXH3_128bits_update(state, b, len);
         }
         if (good) f.key = KeyOf(XXH3_128bits_digest(state));
       }
       if (!good) {
-        f.range = -1;
-        f.fd.reset();
+        if (f.range >= 0) Fail(f, 0);  // cancelled
         continue;
       }
-      if (g.size() > kMaxOpen) f.fd.reset();
+      if (g.size() > Cap()) Drop(f);
       ok.push_back(fi);
     }
     std::stable_sort(ok.begin(), ok.end(), [&](int a, int b) {
@@ -366,16 +450,13 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
   groups = std::move(next);
 }
 
-// Exact partition of `g` by the bytes of the compared range. At most kMaxOpen files are read in
+// Exact partition of `g` by the bytes of the compared range. At most Cap() files are read in
 // step; a larger group is taken in batches, each with one file of every part found so far.
+// Files that found no descriptor free are put back for a later batch.
 void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Group>& parts) {
-  if (g.size() <= kMaxOpen) {
-    LockstepOpen(g, range, parts);
-    return;
-  }
   std::vector<Group> acc;
-  size_t next = 0;
-  while (next < g.size() && !Cancelled()) {
+  std::deque<int> pending(g.begin(), g.end());
+  while (!pending.empty() && !Cancelled()) {
     Group batch;
     std::vector<int> repOf;  // rep file -> acc index
     for (size_t k = 0; k < acc.size(); ++k) {
@@ -386,11 +467,17 @@ void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Grou
       repOf.push_back(static_cast<int>(k));
     }
     const size_t reps = batch.size();
-    size_t take = reps + 1 < kMaxOpen ? kMaxOpen - reps : 1;
-    for (; take > 0 && next < g.size(); --take) batch.push_back(g[next++]);
+    const size_t cap = Cap();
+    size_t take = reps + 1 < cap ? cap - reps : 1;
+    for (; take > 0 && !pending.empty(); --take) {
+      batch.push_back(pending.front());
+      pending.pop_front();
+    }
     std::vector<Group> sub;
-    LockstepOpen(batch, range, sub);
-    for (int fi : batch) files_[static_cast<size_t>(fi)].fd.reset();
+    Group deferred;
+    LockstepOpen(batch, reps, range, sub, deferred);
+    for (int fi : batch) Drop(files_[static_cast<size_t>(fi)]);
+    pending.insert(pending.begin(), deferred.begin(), deferred.end());
     for (Group& p : sub) {
       int target = -1;
       for (int fi : p) {
@@ -419,15 +506,31 @@ void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Grou
   }
 }
 
-void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<Group>& parts) {
+// Reads the files of `g` (the first `reps` of them stand for parts found before) in step.
+// When the descriptors run out after at least one new file and one other are open, the files
+// not opened yet go to `deferred`, untouched.
+void ContentClassifier::LockstepOpen(const Group& g, size_t reps, int64_t range,
+                                     std::vector<Group>& parts, Group& deferred) {
   Group live;
-  for (int fi : g) {
-    UFile& f = files_[static_cast<size_t>(fi)];
+  size_t opened = 0;  // files beyond the reps that are open
+  for (size_t k = 0; k < g.size(); ++k) {
+    UFile& f = files_[static_cast<size_t>(g[k])];
     if (f.range < 0) continue;
-    if (!EnsureOpen(f)) continue;
+    if (!deferred.empty()) {
+      deferred.push_back(g[k]);
+      continue;
+    }
+    const bool mayDefer = opened > 0 && live.size() >= 2;
+    if (!EnsureOpen(f, mayDefer)) {
+      if (f.range >= 0) deferred.push_back(g[k]);  // no descriptor free now
+      continue;
+    }
+    f.pinned = true;
+    if (k >= reps) ++opened;
     if (range > static_cast<int64_t>(kMaxChunk)) AdviseSequential(f.fd.get());
-    live.push_back(fi);
+    live.push_back(g[k]);
   }
+  for (int fi : live) files_[static_cast<size_t>(fi)].pinned = false;
   if (live.size() < 2) {
     for (int fi : live) parts.push_back({fi});
     return;
@@ -437,10 +540,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
   if (static_cast<int64_t>(chunk) > range) chunk = static_cast<size_t>(range);
   char* base = buf_.Get();
   if (!base || chunk == 0) {  // no memory to compare in: none of them can be called equal
-    for (int fi : live) {
-      files_[static_cast<size_t>(fi)].range = -1;
-      files_[static_cast<size_t>(fi)].fd.reset();
-    }
+    for (int fi : live) Fail(files_[static_cast<size_t>(fi)], ENOMEM);
     return;
   }
   // Slot of each live file in the buffer.
@@ -458,11 +558,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
       std::vector<Group> split;
       for (int fi : s) {
         UFile& f = files_[static_cast<size_t>(fi)];
-        if (ReadAt(f.fd.get(), bytesOf(fi), len, off) != static_cast<int64_t>(len)) {
-          f.range = -1;  // ended early or failed: never equal
-          f.fd.reset();
-          continue;
-        }
+        if (!ReadExactly(f, bytesOf(fi), len, off)) continue;  // ended early or failed
         auto it = std::find_if(split.begin(), split.end(), [&](const Group& p) {
           return std::memcmp(bytesOf(p[0]), bytesOf(fi), len) == 0;
         });
@@ -473,7 +569,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
       }
       for (Group& p : split) {
         if (p.size() == 1) {
-          files_[static_cast<size_t>(p[0])].fd.reset();
+          Drop(files_[static_cast<size_t>(p[0])]);
           parts.push_back(std::move(p));
         } else {
           next.push_back(std::move(p));
