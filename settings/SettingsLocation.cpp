@@ -45,22 +45,6 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 }  // namespace
 
-std::string ExecutableDir() {
-  std::string buf(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < buf.size()) {
-      buf.resize(static_cast<size_t>(n));
-      break;
-    }
-    buf.resize(buf.size() * 2);
-  }
-  auto slash = buf.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : buf.substr(0, slash);
-}
-
 std::string ConfigHome() {
   // Relative values are invalid by the XDG rules: they would tie the file to the working folder.
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')

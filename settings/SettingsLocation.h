@@ -5,10 +5,6 @@
 
 namespace tspot::settings {
 
-// The folder of the running program (from /proc/self/exe), without a trailing "/"; empty when
-// it cannot be read.
-std::string ExecutableDir();
-
 // The per-user configuration folder: $XDG_CONFIG_HOME when it holds an absolute path, else
 // $HOME/.config (the home folder from the password database when HOME is unset or empty).
 // Empty when neither can be determined.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ExecutablePath.h"
 #include "settings/IniText.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
@@ -18,7 +19,7 @@ bool HasLineBreak(std::string_view s) {
 TINI::TINI() : TINI(std::string()) {}
 
 TINI::TINI(const std::string& fileName)
-    : fileName_(fileName.empty() ? DefaultSettingsPath(ExecutableDir()) : fileName) {
+    : fileName_(fileName.empty() ? DefaultSettingsPath(platform::ExecutableDir()) : fileName) {
   Load();
 }
 

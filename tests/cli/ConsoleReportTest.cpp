@@ -53,7 +53,7 @@ Result RunTspot(const std::vector<std::string>& args, const std::string& stdoutP
 Result RunTspot(const std::vector<std::string>&, const std::string& = {}) {
   return {};
 }
-#define REQUIRE_BIN() GTEST_SKIP() << "tspot is not built (no window build)"
+#define REQUIRE_BIN() GTEST_SKIP() << "tspot is not built"
 #endif
 
 // x.bin and y.bin (3 bytes), one.txt, sub/two.txt and three.txt (11 bytes), unique.txt.
