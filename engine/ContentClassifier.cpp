@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "engine/FileReader.h"
+#include "engine/ForEachEqualKeyRun.h"
 #include "platform/CaseFold.h"
 
 namespace tspot::engine {
@@ -169,21 +170,18 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
   std::vector<int> valid;
   for (size_t f = 0; f < files_.size(); ++f)
     if (files_[f].range >= 0) valid.push_back(static_cast<int>(f));
-  std::stable_sort(valid.begin(), valid.end(),
-                   [&](int a, int b) { return files_[a].range < files_[b].range; });
-  for (size_t b = 0; b < valid.size();) {
-    size_t e = b + 1;
-    while (e < valid.size() && files_[valid[e]].range == files_[valid[b]].range) ++e;
-    Group g(valid.begin() + static_cast<std::ptrdiff_t>(b),
-            valid.begin() + static_cast<std::ptrdiff_t>(e));
-    std::sort(g.begin(), g.end());
-    if (g.size() == 1)
-      Settle(g);  // no other file of this length: nothing to compare it with
-    else
-      SettleGroup(g, files_[g[0]].range);
-    if (Cancelled()) return false;
-    b = e;
-  }
+  ForEachEqualKeyRun(
+      valid, [&](int f) { return files_[static_cast<size_t>(f)].range; },
+      [&](std::span<const int> sameRange) {
+        if (Cancelled()) return;
+        Group g(sameRange.begin(), sameRange.end());
+        std::sort(g.begin(), g.end());
+        if (g.size() == 1)
+          Settle(g);  // no other file of this length: nothing to compare it with
+        else
+          SettleGroup(g, files_[static_cast<size_t>(g[0])].range);
+      });
+  if (Cancelled()) return false;
 
   for (size_t i = 0; i < n; ++i) {
     if (itemFile_[i] < 0) continue;
@@ -308,6 +306,7 @@ void ContentClassifier::Settle(const Group& part) {
 }
 
 void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
+  auto keyOf = [&](int f) { return files_[static_cast<size_t>(f)].key; };
   std::vector<Group> parts;
   if (range == 0) {
     // Nothing to compare, but each file must still open.
@@ -327,19 +326,12 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
       if (files_[static_cast<size_t>(fi)].range >= 0) ok.push_back(fi);
       if (Cancelled()) return;
     }
-    std::stable_sort(ok.begin(), ok.end(), [&](int a, int b) {
-      return files_[static_cast<size_t>(a)].key < files_[static_cast<size_t>(b)].key;
-    });
-    for (size_t b = 0; b < ok.size();) {
-      size_t e = b + 1;
-      const Key& k = files_[static_cast<size_t>(ok[b])].key;
-      while (e < ok.size() && files_[static_cast<size_t>(ok[e])].key == k) ++e;
-      Group same(ok.begin() + static_cast<std::ptrdiff_t>(b),
-                 ok.begin() + static_cast<std::ptrdiff_t>(e));
-      b = e;
+    ForEachEqualKeyRun(ok, keyOf, [&](std::span<const int> run) {
+      if (Cancelled()) return;
+      Group same(run.begin(), run.end());
       if (same.size() == 1) {
         Settle(same);
-        continue;
+        return;
       }
       bool allKept = std::all_of(same.begin(), same.end(), [&](int fi) {
         return files_[static_cast<size_t>(fi)].keptOff != SIZE_MAX;
@@ -364,8 +356,7 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
         Lockstep(same, range, parts);
         for (const Group& p : parts) Settle(p);
       }
-      if (Cancelled()) return;
-    }
+    });
     return;
   }
 
@@ -388,6 +379,7 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
 // whole range. Files whose key stands alone are settled as distinct; files that fail to read
 // drop out (class -1). Groups keep their files open between stages while they are small.
 void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, int stage) {
+  auto keyOf = [&](int f) { return files_[static_cast<size_t>(f)].key; };
   std::vector<Group> next;
   XXH3_state_t* state = stage == 2 ? XXH3_createState() : nullptr;
   for (const Group& g : groups) {
@@ -429,22 +421,12 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
       if (g.size() > Cap()) Drop(f);
       ok.push_back(fi);
     }
-    std::stable_sort(ok.begin(), ok.end(), [&](int a, int b) {
-      return files_[static_cast<size_t>(a)].key < files_[static_cast<size_t>(b)].key;
-    });
-    for (size_t b = 0; b < ok.size();) {
-      size_t e = b + 1;
-      while (e < ok.size() &&
-             files_[static_cast<size_t>(ok[e])].key == files_[static_cast<size_t>(ok[b])].key)
-        ++e;
-      Group same(ok.begin() + static_cast<std::ptrdiff_t>(b),
-                 ok.begin() + static_cast<std::ptrdiff_t>(e));
-      if (same.size() == 1)
-        Settle(same);
+    ForEachEqualKeyRun(ok, keyOf, [&](std::span<const int> run) {
+      if (run.size() == 1)
+        Settle(Group(run.begin(), run.end()));
       else
-        next.push_back(std::move(same));
-      b = e;
-    }
+        next.emplace_back(run.begin(), run.end());
+    });
   }
   if (state) XXH3_freeState(state);
   groups = std::move(next);
