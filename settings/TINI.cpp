@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/AtomicFile.h"
 #include "platform/ExecutablePath.h"
 #include "settings/IniText.h"
-#include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "settings/StrToInt.h"
 
@@ -30,7 +30,7 @@ TINI::~TINI() {
 void TINI::Load() {
   sections_.clear();
   modified_ = false;
-  auto bytes = ReadSettingsFile(fileName_, kMaxFileBytes);
+  auto bytes = platform::ReadRegularFile(fileName_, kMaxFileBytes);
   if (!bytes) return;
   const std::string text = DecodeIniText(*bytes);
   bytes.reset();
@@ -175,7 +175,7 @@ std::string TINI::Serialize() const {
 
 bool TINI::Save() {
   if (!modified_) return true;
-  if (!ReplaceFileAtomically(fileName_, Serialize())) return false;
+  if (!platform::ReplaceFileAtomically(fileName_, Serialize())) return false;
   modified_ = false;
   return true;
 }
