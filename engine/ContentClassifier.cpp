@@ -197,8 +197,9 @@ Fd ContentClassifier::OpenFile(const std::string& name, struct stat& st, int& er
     while (open_ >= lease_.count() && CloseOldest()) {
     }
     Fd fd = OpenForReading(name, st, &err);
-    if (fd.ok() || !platform::OutOfDescriptors(err) || mayDefer) return fd;
+    if (fd.ok() || !platform::OutOfDescriptors(err)) return fd;
     if (CloseOldest()) continue;
+    if (mayDefer) return fd;
     if (Cancelled()) {
       err = ECANCELED;
       return fd;
@@ -438,19 +439,32 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
 void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Group>& parts) {
   std::vector<Group> acc;
   std::deque<int> pending(g.begin(), g.end());
+  auto liveRep = [&](const Group& part) {
+    auto it = std::find_if(part.begin(), part.end(),
+                           [&](int fi) { return files_[static_cast<size_t>(fi)].range >= 0; });
+    return it == part.end() ? -1 : *it;
+  };
+  size_t room = Cap();  // files a batch can open at once
   while (!pending.empty() && !Cancelled()) {
+    size_t live = 0;
+    for (const Group& part : acc) live += liveRep(part) >= 0 ? 1 : 0;
+    if (live > 0 && live + 1 > room) {
+      // More parts than files that can be open at once (descriptors ran short): the next
+      // file is compared with one file of each part in turn, two files at a time.
+      PlacePairwise(pending.front(), acc, range);
+      pending.pop_front();
+      continue;
+    }
     Group batch;
     std::vector<int> repOf;  // rep file -> acc index
     for (size_t k = 0; k < acc.size(); ++k) {
-      auto rep = std::find_if(acc[k].begin(), acc[k].end(),
-                              [&](int fi) { return files_[static_cast<size_t>(fi)].range >= 0; });
-      if (rep == acc[k].end()) continue;
-      batch.push_back(*rep);
+      const int r = liveRep(acc[k]);
+      if (r < 0) continue;
+      batch.push_back(r);
       repOf.push_back(static_cast<int>(k));
     }
     const size_t reps = batch.size();
-    const size_t cap = Cap();
-    size_t take = reps + 1 < cap ? cap - reps : 1;
+    size_t take = reps + 1 < room ? room - reps : 1;
     for (; take > 0 && !pending.empty(); --take) {
       batch.push_back(pending.front());
       pending.pop_front();
@@ -459,6 +473,7 @@ void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Grou
     Group deferred;
     LockstepOpen(batch, reps, range, sub, deferred);
     for (int fi : batch) Drop(files_[static_cast<size_t>(fi)]);
+    if (!deferred.empty()) room = std::max<size_t>(2, batch.size() - deferred.size());
     pending.insert(pending.begin(), deferred.begin(), deferred.end());
     for (Group& p : sub) {
       int target = -1;
@@ -488,6 +503,33 @@ void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Grou
   }
 }
 
+// Puts file `fi` into the part of `acc` whose bytes it shares, comparing it with one file of
+// each part in turn, or into a part of its own.
+void ContentClassifier::PlacePairwise(int fi, std::vector<Group>& acc, int64_t range) {
+  for (Group& part : acc) {
+    for (;;) {
+      auto rep = std::find_if(part.begin(), part.end(),
+                              [&](int f) { return files_[static_cast<size_t>(f)].range >= 0; });
+      if (rep == part.end() || Cancelled()) break;
+      const int r = *rep;
+      std::vector<Group> sub;
+      Group deferred;  // stays empty: a pair never defers
+      LockstepOpen({r, fi}, 1, range, sub, deferred);
+      Drop(files_[static_cast<size_t>(r)]);
+      Drop(files_[static_cast<size_t>(fi)]);
+      if (files_[static_cast<size_t>(fi)].range < 0) return;   // it could not be read
+      if (files_[static_cast<size_t>(r)].range < 0) continue;  // try another of the part
+      if (sub.size() == 1) {
+        part.push_back(fi);
+        return;
+      }
+      break;  // differs from this part
+    }
+    if (Cancelled()) return;
+  }
+  acc.push_back({fi});
+}
+
 // Reads the files of `g` (the first `reps` of them stand for parts found before) in step.
 // When the descriptors run out after at least one new file and one other are open, the files
 // not opened yet go to `deferred`, untouched.
@@ -495,6 +537,11 @@ void ContentClassifier::LockstepOpen(const Group& g, size_t reps, int64_t range,
                                      std::vector<Group>& parts, Group& deferred) {
   Group live;
   size_t opened = 0;  // files beyond the reps that are open
+  // Every file is opened afresh, in order (a few opens cost nothing beside the reads): files
+  // kept open from earlier stages could otherwise hold the descriptors that the files read
+  // first here need.
+  while (CloseOldest()) {
+  }
   for (size_t k = 0; k < g.size(); ++k) {
     UFile& f = files_[static_cast<size_t>(g[k])];
     if (f.range < 0) continue;
@@ -512,7 +559,7 @@ void ContentClassifier::LockstepOpen(const Group& g, size_t reps, int64_t range,
     if (range > static_cast<int64_t>(kMaxChunk)) AdviseSequential(f.fd.get());
     live.push_back(g[k]);
   }
-  for (int fi : live) files_[static_cast<size_t>(fi)].pinned = false;
+  for (int fi : g) files_[static_cast<size_t>(fi)].pinned = false;
   if (live.size() < 2) {
     for (int fi : live) parts.push_back({fi});
     return;

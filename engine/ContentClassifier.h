@@ -119,6 +119,7 @@ class ContentClassifier {
   void SettleGroup(const Group& g, int64_t range);
   void SplitByKey(std::vector<Group>& groups, int64_t range, int stage);
   void Lockstep(const Group& g, int64_t range, std::vector<Group>& parts);
+  void PlacePairwise(int fi, std::vector<Group>& acc, int64_t range);
   void LockstepOpen(const Group& g, size_t reps, int64_t range, std::vector<Group>& parts,
                     Group& deferred);
   void Settle(const Group& part);

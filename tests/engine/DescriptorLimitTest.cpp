@@ -19,8 +19,8 @@ using tspot::test::Catalogue;
 using tspot::test::Entry;
 using tspot::test::TempDir;
 
-constexpr int kPairs = 60;
-constexpr rlim_t kLimit = 40;  // fewer than the 120 files of one size
+constexpr int kPairs = 30;
+constexpr rlim_t kLimit = 32;  // far fewer than the 60 files of one size
 
 // Lowers the soft limit on open files for the life of the object.
 class LowFileLimit {
@@ -41,25 +41,29 @@ class LowFileLimit {
   bool ok_ = false;
 };
 
+struct Size {
+  const char* what;
+  size_t bytes;
+  size_t tagAt;  // where the pairs differ
+};
+const Size kSizes[] = {
+    // The first stage splits the run into pairs, which later stages read again.
+    {"small files, read whole", 4096, 0},
+    {"large files, head, tail and lockstep", 70 * 1024, 0},
+    // Head and tail alike: all of them are read in step, more than can be open at once.
+    {"large files differing in the middle", 70 * 1024, 35 * 1024},
+};
+
 // Pairs of equal files, every pair with other bytes, all of one size: one run of 2 * kPairs.
-// The pairs differ in their first bytes, so that the first stage already splits the run into
-// pairs, which the later stages read again.
-void AddPairs(const TempDir& t, Catalogue& cat, size_t size) {
+void AddPairs(const TempDir& t, Catalogue& cat, const Size& s) {
   for (int p = 0; p < kPairs; ++p) {
-    std::string body(size, 'x');
+    std::string body(s.bytes, 'x');
     const std::string tag = std::to_string(p) + "#";
-    body.replace(0, tag.size(), tag);
+    body.replace(s.tagAt, tag.size(), tag);
     cat.Add(Entry(t.write("a" + std::to_string(p), body)));
     cat.Add(Entry(t.write("b" + std::to_string(p), body)));
   }
 }
-
-struct Size {
-  const char* what;
-  size_t bytes;
-};
-const Size kSizes[] = {{"small files, read whole", 4096},
-                       {"large files, head, tail and lockstep", 70 * 1024}};
 
 // The process's budget was taken from the limit before it was lowered: the workers run into
 // EMFILE and must wait for descriptors rather than drop files.
@@ -69,7 +73,7 @@ TEST(DescriptorLimit, GroupFinderFindsEveryPair) {
     SCOPED_TRACE(s.what);
     TempDir t;
     Catalogue cat;
-    AddPairs(t, cat, s.bytes);
+    AddPairs(t, cat, s);
     std::vector<int> captions;
     {
       LowFileLimit limit(kLimit);
@@ -88,7 +92,7 @@ TEST(DescriptorLimit, ClassifierWithinBudgetFromLimit) {
     SCOPED_TRACE(s.what);
     TempDir t;
     Catalogue cat;
-    AddPairs(t, cat, s.bytes);
+    AddPairs(t, cat, s);
     tspot::engine::Run run;
     run.size = static_cast<int64_t>(s.bytes);
     for (size_t k = 0; k < cat.eng.FileList.size(); ++k) {
