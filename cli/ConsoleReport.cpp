@@ -52,6 +52,17 @@ bool WarnIncomplete(const engine::TEngine& eng, int64_t partialLimit) {
   return !eng.Unreadable.empty();
 }
 
+// Standard output flushed and free of errors: else a message and the status of a failure.
+int CheckedExit(int status) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int err = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "tspot: cannot write to standard output: %s\n", std::strerror(err));
+    return status != 0 ? status : 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int RunConsoleReport(int argc, char** argv) {
@@ -59,11 +70,11 @@ int RunConsoleReport(int argc, char** argv) {
   if (std::string err = ParseCommandLine(argc, argv, opts); !err.empty()) return Usage(err);
   if (opts.help) {
     std::fputs(UsageText().c_str(), stdout);
-    return 0;
+    return CheckedExit(0);
   }
   if (opts.version) {
     std::printf("tspot (%s) %s\n", version::kProduct, version::kVersion);
-    return 0;
+    return CheckedExit(0);
   }
   if (!opts.list) return Usage("the console report needs --list");
   if (opts.roots.empty()) return Usage("no folder to search");
@@ -103,22 +114,29 @@ int RunConsoleReport(int argc, char** argv) {
   writer.Begin();
   // Each group is listed (as selecting its row in the window would) and printed as soon as it
   // is found, while the workers compare the runs that follow.
+  // A report that cannot be written stops the search: nobody would see the rest.
   host.onListed = [&](int row) {
     writer.Group(eng, host.groups[static_cast<size_t>(row)].caption, host.equalFiles);
+    if (writer.Error() != 0) eng.bCancel = true;
   };
   if (!directories.empty()) engine::SearchActionExecute(eng, host);
-  host.ListPending();
+  if (writer.Error() == 0) host.ListPending();
   host.EndProgress();
   writer.End(eng);
+  if (writer.Error() != 0) {
+    // No batch acts on groups whose report nobody could read.
+    std::fprintf(stderr, "tspot: cannot write the report: %s\n", std::strerror(writer.Error()));
+    return 1;
+  }
   const bool incomplete = WarnIncomplete(eng, writer.PartialLimit());
   if (opts.batch.mode != actions::BatchMode::None) {
     // JSON and -0 keep standard output exact: the batch's lines then go to standard error.
     std::FILE* out = opts.format == OutputFormat::kJson || opts.null ? stderr : stdout;
     const int status =
         RunConsoleBatch(eng, host, opts.batch, {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
-    if (status != 0) return status;
+    if (status != 0) return CheckedExit(status);
   }
-  return incomplete ? 3 : 0;
+  return CheckedExit(incomplete ? 3 : 0);
 }
 
 }  // namespace tspot::cli

@@ -2,34 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/Utf8.h"
+
 namespace tspot::cli {
-
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and code
-// points above U+10FFFF are not valid).
-size_t Utf8Length(std::string_view s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  size_t len = b < 0x80                ? 1
-               : b >= 0xC2 && b < 0xE0 ? 2
-               : b >= 0xE0 && b < 0xF0 ? 3
-               : b >= 0xF0 && b < 0xF5 ? 4
-                                       : 0;
-  if (len <= 1) return len;
-  if (i + len > s.size()) return 0;
-  char32_t v = b & (0xFF >> (len + 1));
-  for (size_t k = 1; k < len; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (c & 0x3F);
-  }
-  if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v < 0xE000))) ||
-      (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
-    return 0;
-  return len;
-}
-
-}  // namespace
 
 std::string JsonString(std::string_view s) {
   std::string out;
@@ -37,7 +12,8 @@ std::string JsonString(std::string_view s) {
   out += '"';
   char esc[8];
   for (size_t i = 0; i < s.size();) {
-    const size_t len = Utf8Length(s, i);
+    char32_t cp;
+    const size_t len = platform::DecodeUtf8(s, i, cp);
     if (len == 0) {
       std::snprintf(esc, sizeof esc, "\\udc%02x", static_cast<unsigned char>(s[i]));
       out += esc;

@@ -1,5 +1,7 @@
 #include "cli/ReportWriter.h"
 
+#include <cerrno>
+
 #include "cli/JsonText.h"
 #include "cli/TerminalText.h"
 #include "engine/GroupFinder.h"
@@ -17,6 +19,12 @@ const char* KindName(int kind) {
     default:
       return "plain";
   }
+}
+
+void ReportWriter::Write(const std::string& s) {
+  if (error_ != 0) return;
+  errno = 0;
+  if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) error_ = errno != 0 ? errno : EIO;
 }
 
 void ReportWriter::Begin() {
@@ -89,7 +97,8 @@ void ReportWriter::End(const engine::TEngine& eng) {
           ", \"unreadable\": " + std::to_string(eng.Unreadable.size()) +
           ", \"text\": " + JsonString(summary) + "},\n\"unreadable\": [" + unreadable + "]}\n");
   }
-  std::fflush(out_);
+  if (error_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_)))
+    error_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace tspot::cli

@@ -40,8 +40,12 @@ class ReportWriter {
   // full.
   int64_t PartialLimit() const { return partial_; }
 
+  // The errno of the first write or flush that failed (a full disk, a closed pipe), else 0.
+  // After a failure nothing more is written.
+  int Error() const { return error_; }
+
  private:
-  void Write(const std::string& s) { std::fwrite(s.data(), 1, s.size(), out_); }
+  void Write(const std::string& s);
 
   std::FILE* out_;
   std::FILE* summaryOut_;
@@ -50,6 +54,7 @@ class ReportWriter {
   bool summary_;
   int groups_ = 0;
   int64_t partial_ = -1;
+  int error_ = 0;
 };
 
 // "plain", "shortcut", "symlink" or "hardlink".

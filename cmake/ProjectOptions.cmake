@@ -19,7 +19,8 @@ function(tspot_add_tests name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tspot_options GTest::gtest GTest::gtest_main)
+  # Sample files kept with the tests, inside the project.
+  target_compile_definitions(${name} PRIVATE TSPOT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSPOT_SHARED=${PROJECT_SOURCE_DIR}/../shared"
-                       TIMEOUT 240)
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 240)
 endfunction()

@@ -4,11 +4,14 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/FileReader.h"
+#include "engine/ForEachEqualKeyRun.h"
 #include "platform/CaseFold.h"
 
 namespace tspot::engine {
@@ -20,7 +23,6 @@ constexpr size_t kKeepBudget = size_t{1} << 20;      // copies of small files ke
 constexpr size_t kLockstepBudget = size_t{1} << 20;  // buffers of one lockstep pass
 constexpr size_t kMinChunk = size_t{16} << 10;
 constexpr size_t kMaxChunk = size_t{1} << 20;
-constexpr size_t kMaxOpen = 64;         // files read in step at once
 constexpr size_t kBufSize = kMaxChunk;  // read buffer: a chunk, a lockstep pass, a small file
 
 struct Key {
@@ -46,7 +48,9 @@ struct ContentClassifier::UFile {
   Key key;
   size_t keptOff = SIZE_MAX;  // offset of a kept copy in kept_
   int cls = -1;
-  Fd fd;  // open while the file is being compared
+  int err = 0;          // why it could not be read, when not a change
+  bool pinned = false;  // being read in step: not closed to make room
+  Fd fd;                // open while the file is being compared
 };
 
 ContentClassifier::Buffer::~Buffer() {
@@ -62,14 +66,31 @@ char* ContentClassifier::Buffer::Get() {
 }
 
 ContentClassifier::ContentClassifier(const std::atomic<bool>& cancel,
-                                     const std::atomic<bool>* abort)
-    : cancel_(cancel), abort_(abort), kept_(kKeepBudget), buf_(kBufSize) {
+                                     const std::atomic<bool>* abort,
+                                     platform::DescriptorBudget& budget, size_t maxOpen)
+    : cancel_(cancel),
+      abort_(abort),
+      budget_(budget),
+      maxOpen_(std::clamp<size_t>(maxOpen, 2, kMaxOpen)),
+      kept_(kKeepBudget),
+      buf_(kBufSize) {
   static_assert(kSmall <= kBufSize && kLockstepBudget <= kBufSize);
 }
 
 ContentClassifier::~ContentClassifier() = default;
 
 bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) {
+  lease_ = platform::DescriptorLease(budget_, 2, maxOpen_, &cancel_);
+  bool done = lease_.count() > 0 && ClassifyRun(run, out);
+  files_.clear();  // closes what is still open
+  open_ = 0;
+  openOrder_.clear();
+  keptUsed_ = 0;
+  lease_.reset();
+  return done && !Cancelled();
+}
+
+bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& out) {
   run_ = &run;
   files_.clear();
   keptUsed_ = 0;
@@ -102,9 +123,10 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
     ItemOutcome& o = out[i];
     struct stat st;
     bool found = false, readable = true;
+    int err = 0;
     Fd fd;
     if (readOnProbe) {
-      fd = OpenForReading(item.name, st);
+      fd = OpenFile(item.name, st, err, false);
       found = fd.ok();
     }
     if (!found) {
@@ -137,9 +159,9 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
       const int64_t lim = run.opts.limit;
       f.range = lim >= 0 && f.curSize >= lim ? lim : f.curSize;  // to its end, or the limit
     }
-    if (!readable) f.range = -1;
+    if (!readable) Fail(f, err);
     if (readOnProbe && f.range > 0) {
-      f.fd = std::move(fd);
+      Adopt(f, std::move(fd));
       ReadSmall(static_cast<int>(files_.size()) - 1, true);
     }
   }
@@ -148,37 +170,103 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
   std::vector<int> valid;
   for (size_t f = 0; f < files_.size(); ++f)
     if (files_[f].range >= 0) valid.push_back(static_cast<int>(f));
-  std::stable_sort(valid.begin(), valid.end(),
-                   [&](int a, int b) { return files_[a].range < files_[b].range; });
-  for (size_t b = 0; b < valid.size();) {
-    size_t e = b + 1;
-    while (e < valid.size() && files_[valid[e]].range == files_[valid[b]].range) ++e;
-    Group g(valid.begin() + static_cast<std::ptrdiff_t>(b),
-            valid.begin() + static_cast<std::ptrdiff_t>(e));
-    std::sort(g.begin(), g.end());
-    if (g.size() == 1)
-      Settle(g);  // no other file of this length: nothing to compare it with
-    else
-      SettleGroup(g, files_[g[0]].range);
-    if (Cancelled()) return false;
-    b = e;
-  }
+  ForEachEqualKeyRun(
+      valid, [&](int f) { return files_[static_cast<size_t>(f)].range; },
+      [&](std::span<const int> sameRange) {
+        if (Cancelled()) return;
+        Group g(sameRange.begin(), sameRange.end());
+        std::sort(g.begin(), g.end());
+        if (g.size() == 1)
+          Settle(g);  // no other file of this length: nothing to compare it with
+        else
+          SettleGroup(g, files_[static_cast<size_t>(g[0])].range);
+      });
+  if (Cancelled()) return false;
 
-  for (size_t i = 0; i < n; ++i)
-    if (itemFile_[i] >= 0) out[i].cls = files_[static_cast<size_t>(itemFile_[i])].cls;
-  files_.clear();  // closes what is still open
-  keptUsed_ = 0;
-  return !Cancelled();
+  for (size_t i = 0; i < n; ++i) {
+    if (itemFile_[i] < 0) continue;
+    const UFile& f = files_[static_cast<size_t>(itemFile_[i])];
+    out[i].cls = f.cls;
+    out[i].err = f.err;
+  }
+  return true;
 }
 
-bool ContentClassifier::EnsureOpen(UFile& f) {
+Fd ContentClassifier::OpenFile(const std::string& name, struct stat& st, int& err, bool mayDefer) {
+  for (;;) {
+    while (open_ >= lease_.count() && CloseOldest()) {
+    }
+    Fd fd = OpenForReading(name, st, &err);
+    if (fd.ok() || !platform::OutOfDescriptors(err)) return fd;
+    if (CloseOldest()) continue;
+    if (mayDefer) return fd;
+    if (Cancelled()) {
+      err = ECANCELED;
+      return fd;
+    }
+    budget_.WaitForRelease(std::chrono::milliseconds(10));
+  }
+}
+
+bool ContentClassifier::CloseOldest() {
+  while (!openOrder_.empty()) {
+    auto it = std::find_if(openOrder_.begin(), openOrder_.end(), [&](int fi) {
+      const UFile& f = files_[static_cast<size_t>(fi)];
+      return !f.fd.ok() || !f.pinned;
+    });
+    if (it == openOrder_.end()) return false;
+    UFile& f = files_[static_cast<size_t>(*it)];
+    openOrder_.erase(it);
+    if (f.fd.ok()) {
+      Drop(f);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ContentClassifier::Adopt(UFile& f, Fd fd) {
+  Drop(f);
+  f.fd = std::move(fd);
+  if (!f.fd.ok()) return;
+  ++open_;
+  openOrder_.push_back(static_cast<int>(&f - files_.data()));
+}
+
+void ContentClassifier::Drop(UFile& f) {
+  if (!f.fd.ok()) return;
+  f.fd.reset();
+  --open_;
+}
+
+void ContentClassifier::Fail(UFile& f, int err) {
+  f.range = -1;
+  if (!ChangedSinceScan(err) && err != ECANCELED && f.err == 0) f.err = err;
+  Drop(f);
+}
+
+bool ContentClassifier::ReadExactly(UFile& f, char* dst, size_t len, int64_t off) {
+  const int64_t r = ReadAt(f.fd.get(), dst, len, off);
+  if (r == static_cast<int64_t>(len)) return true;
+  Fail(f, r < 0 ? errno : 0);  // a short read: the file ended early, so it changed
+  return false;
+}
+
+bool ContentClassifier::EnsureOpen(UFile& f, bool mayDefer) {
   if (f.fd.ok()) return true;
   struct stat st;
-  f.fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
-  if (f.fd.ok() && platform::IdOf(st) == f.id) return true;
-  f.range = -1;
-  f.fd.reset();
-  return false;
+  int err = 0;
+  Fd fd = OpenFile(run_->items[static_cast<size_t>(f.firstItem)].name, st, err, mayDefer);
+  if (!fd.ok()) {
+    if (!(mayDefer && platform::OutOfDescriptors(err))) Fail(f, err);
+    return false;
+  }
+  if (platform::IdOf(st) != f.id) {
+    Fail(f, 0);
+    return false;
+  }
+  Adopt(f, std::move(fd));
+  return true;
 }
 
 // Reads the whole compared range of a small file and keys it; keeps a copy while the budget
@@ -196,19 +284,17 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
     dst = buf_.Get();
   }
   if (!dst) {  // no memory to read into: the file cannot take part
-    f.range = -1;
-    f.fd.reset();
+    Fail(f, ENOMEM);
     return;
   }
-  if (ReadAt(f.fd.get(), dst, len, 0) != f.range) {
-    f.range = -1;
+  if (!ReadExactly(f, dst, len, 0)) {
     if (f.keptOff != SIZE_MAX) keptUsed_ = f.keptOff;
     f.keptOff = SIZE_MAX;
   } else {
     f.key = KeyOf(XXH3_128bits(dst, len));
     f.hashed = true;
   }
-  f.fd.reset();
+  Drop(f);
 }
 
 void ContentClassifier::Settle(const Group& part) {
@@ -216,23 +302,20 @@ void ContentClassifier::Settle(const Group& part) {
   int cls = run_->items[static_cast<size_t>(files_[static_cast<size_t>(first)].firstItem)].index;
   for (int f : part) {
     files_[static_cast<size_t>(f)].cls = cls;
-    files_[static_cast<size_t>(f)].fd.reset();
+    Drop(files_[static_cast<size_t>(f)]);
   }
 }
 
 void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
+  auto keyOf = [&](int f) { return files_[static_cast<size_t>(f)].key; };
   std::vector<Group> parts;
   if (range == 0) {
     // Nothing to compare, but each file must still open.
     Group ok;
     for (int fi : g) {
       UFile& f = files_[static_cast<size_t>(fi)];
-      struct stat st;
-      Fd fd = OpenForReading(run_->items[static_cast<size_t>(f.firstItem)].name, st);
-      if (fd.ok() && platform::IdOf(st) == f.id)
-        ok.push_back(fi);
-      else
-        f.range = -1;
+      if (EnsureOpen(f)) ok.push_back(fi);
+      Drop(f);
     }
     if (!ok.empty()) Settle(ok);
     return;
@@ -244,19 +327,12 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
       if (files_[static_cast<size_t>(fi)].range >= 0) ok.push_back(fi);
       if (Cancelled()) return;
     }
-    std::stable_sort(ok.begin(), ok.end(), [&](int a, int b) {
-      return files_[static_cast<size_t>(a)].key < files_[static_cast<size_t>(b)].key;
-    });
-    for (size_t b = 0; b < ok.size();) {
-      size_t e = b + 1;
-      const Key& k = files_[static_cast<size_t>(ok[b])].key;
-      while (e < ok.size() && files_[static_cast<size_t>(ok[e])].key == k) ++e;
-      Group same(ok.begin() + static_cast<std::ptrdiff_t>(b),
-                 ok.begin() + static_cast<std::ptrdiff_t>(e));
-      b = e;
+    ForEachEqualKeyRun(ok, keyOf, [&](std::span<const int> run) {
+      if (Cancelled()) return;
+      Group same(run.begin(), run.end());
       if (same.size() == 1) {
         Settle(same);
-        continue;
+        return;
       }
       bool allKept = std::all_of(same.begin(), same.end(), [&](int fi) {
         return files_[static_cast<size_t>(fi)].keptOff != SIZE_MAX;
@@ -281,8 +357,7 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
         Lockstep(same, range, parts);
         for (const Group& p : parts) Settle(p);
       }
-      if (Cancelled()) return;
-    }
+    });
     return;
   }
 
@@ -292,7 +367,7 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
   for (const Group& grp : groups) {
     if (Cancelled()) return;
     std::vector<Group> cand{grp};
-    if (grp.size() > kMaxOpen) SplitByKey(cand, range, 2);  // whole-file keys first
+    if (grp.size() > Cap()) SplitByKey(cand, range, 2);  // whole-file keys first
     for (const Group& c : cand) {
       parts.clear();
       Lockstep(c, range, parts);
@@ -305,6 +380,7 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
 // whole range. Files whose key stands alone are settled as distinct; files that fail to read
 // drop out (class -1). Groups keep their files open between stages while they are small.
 void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, int stage) {
+  auto keyOf = [&](int f) { return files_[static_cast<size_t>(f)].key; };
   std::vector<Group> next;
   XXH3_state_t* state = stage == 2 ? XXH3_createState() : nullptr;
   for (const Group& g : groups) {
@@ -318,12 +394,14 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
         const int64_t len = std::min(kBlock, range);
         const int64_t off = stage == 0 ? 0 : range - len;
         char* b = buf_.Get();
-        good = b && ReadAt(f.fd.get(), b, static_cast<size_t>(len), off) == len;
+        if (!b) Fail(f, ENOMEM);
+        good = b && ReadExactly(f, b, static_cast<size_t>(len), off);
         if (good) f.key = KeyOf(XXH3_128bits(b, static_cast<size_t>(len)));
       } else {
         AdviseSequential(f.fd.get());
         char* b = buf_.Get();
         good = b != nullptr;
+        if (!b) Fail(f, ENOMEM);
         XXH3_128bits_reset(state);
         for (int64_t off = 0; good && off < range; off += static_cast<int64_t>(kMaxChunk)) {
           if (Cancelled()) {
@@ -332,65 +410,71 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
           }
           const auto len =
               static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kMaxChunk), range - off));
-          good = ReadAt(f.fd.get(), b, len, off) == static_cast<int64_t>(len);
+          good = ReadExactly(f, b, len, off);
           if (good) XXH3_128bits_update(state, b, len);
         }
         if (good) f.key = KeyOf(XXH3_128bits_digest(state));
       }
       if (!good) {
-        f.range = -1;
-        f.fd.reset();
+        if (f.range >= 0) Fail(f, 0);  // cancelled
         continue;
       }
-      if (g.size() > kMaxOpen) f.fd.reset();
+      if (g.size() > Cap()) Drop(f);
       ok.push_back(fi);
     }
-    std::stable_sort(ok.begin(), ok.end(), [&](int a, int b) {
-      return files_[static_cast<size_t>(a)].key < files_[static_cast<size_t>(b)].key;
-    });
-    for (size_t b = 0; b < ok.size();) {
-      size_t e = b + 1;
-      while (e < ok.size() &&
-             files_[static_cast<size_t>(ok[e])].key == files_[static_cast<size_t>(ok[b])].key)
-        ++e;
-      Group same(ok.begin() + static_cast<std::ptrdiff_t>(b),
-                 ok.begin() + static_cast<std::ptrdiff_t>(e));
-      if (same.size() == 1)
-        Settle(same);
+    ForEachEqualKeyRun(ok, keyOf, [&](std::span<const int> run) {
+      if (run.size() == 1)
+        Settle(Group(run.begin(), run.end()));
       else
-        next.push_back(std::move(same));
-      b = e;
-    }
+        next.emplace_back(run.begin(), run.end());
+    });
   }
   if (state) XXH3_freeState(state);
   groups = std::move(next);
 }
 
-// Exact partition of `g` by the bytes of the compared range. At most kMaxOpen files are read in
+// Exact partition of `g` by the bytes of the compared range. At most Cap() files are read in
 // step; a larger group is taken in batches, each with one file of every part found so far.
+// Files that found no descriptor free are put back for a later batch.
 void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Group>& parts) {
-  if (g.size() <= kMaxOpen) {
-    LockstepOpen(g, range, parts);
-    return;
-  }
   std::vector<Group> acc;
-  size_t next = 0;
-  while (next < g.size() && !Cancelled()) {
+  std::deque<int> pending(g.begin(), g.end());
+  auto liveRep = [&](const Group& part) {
+    auto it = std::find_if(part.begin(), part.end(),
+                           [&](int fi) { return files_[static_cast<size_t>(fi)].range >= 0; });
+    return it == part.end() ? -1 : *it;
+  };
+  size_t room = Cap();  // files a batch can open at once
+  while (!pending.empty() && !Cancelled()) {
+    size_t live = 0;
+    for (const Group& part : acc) live += liveRep(part) >= 0 ? 1 : 0;
+    if (live > 0 && live + 1 > room) {
+      // More parts than files that can be open at once (descriptors ran short): the next
+      // file is compared with one file of each part in turn, two files at a time.
+      PlacePairwise(pending.front(), acc, range);
+      pending.pop_front();
+      continue;
+    }
     Group batch;
     std::vector<int> repOf;  // rep file -> acc index
     for (size_t k = 0; k < acc.size(); ++k) {
-      auto rep = std::find_if(acc[k].begin(), acc[k].end(),
-                              [&](int fi) { return files_[static_cast<size_t>(fi)].range >= 0; });
-      if (rep == acc[k].end()) continue;
-      batch.push_back(*rep);
+      const int r = liveRep(acc[k]);
+      if (r < 0) continue;
+      batch.push_back(r);
       repOf.push_back(static_cast<int>(k));
     }
     const size_t reps = batch.size();
-    size_t take = reps + 1 < kMaxOpen ? kMaxOpen - reps : 1;
-    for (; take > 0 && next < g.size(); --take) batch.push_back(g[next++]);
+    size_t take = reps + 1 < room ? room - reps : 1;
+    for (; take > 0 && !pending.empty(); --take) {
+      batch.push_back(pending.front());
+      pending.pop_front();
+    }
     std::vector<Group> sub;
-    LockstepOpen(batch, range, sub);
-    for (int fi : batch) files_[static_cast<size_t>(fi)].fd.reset();
+    Group deferred;
+    LockstepOpen(batch, reps, range, sub, deferred);
+    for (int fi : batch) Drop(files_[static_cast<size_t>(fi)]);
+    if (!deferred.empty()) room = std::max<size_t>(2, batch.size() - deferred.size());
+    pending.insert(pending.begin(), deferred.begin(), deferred.end());
     for (Group& p : sub) {
       int target = -1;
       for (int fi : p) {
@@ -419,15 +503,63 @@ void ContentClassifier::Lockstep(const Group& g, int64_t range, std::vector<Grou
   }
 }
 
-void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<Group>& parts) {
-  Group live;
-  for (int fi : g) {
-    UFile& f = files_[static_cast<size_t>(fi)];
-    if (f.range < 0) continue;
-    if (!EnsureOpen(f)) continue;
-    if (range > static_cast<int64_t>(kMaxChunk)) AdviseSequential(f.fd.get());
-    live.push_back(fi);
+// Puts file `fi` into the part of `acc` whose bytes it shares, comparing it with one file of
+// each part in turn, or into a part of its own.
+void ContentClassifier::PlacePairwise(int fi, std::vector<Group>& acc, int64_t range) {
+  for (Group& part : acc) {
+    for (;;) {
+      auto rep = std::find_if(part.begin(), part.end(),
+                              [&](int f) { return files_[static_cast<size_t>(f)].range >= 0; });
+      if (rep == part.end() || Cancelled()) break;
+      const int r = *rep;
+      std::vector<Group> sub;
+      Group deferred;  // stays empty: a pair never defers
+      LockstepOpen({r, fi}, 1, range, sub, deferred);
+      Drop(files_[static_cast<size_t>(r)]);
+      Drop(files_[static_cast<size_t>(fi)]);
+      if (files_[static_cast<size_t>(fi)].range < 0) return;   // it could not be read
+      if (files_[static_cast<size_t>(r)].range < 0) continue;  // try another of the part
+      if (sub.size() == 1) {
+        part.push_back(fi);
+        return;
+      }
+      break;  // differs from this part
+    }
+    if (Cancelled()) return;
   }
+  acc.push_back({fi});
+}
+
+// Reads the files of `g` (the first `reps` of them stand for parts found before) in step.
+// When the descriptors run out after at least one new file and one other are open, the files
+// not opened yet go to `deferred`, untouched.
+void ContentClassifier::LockstepOpen(const Group& g, size_t reps, int64_t range,
+                                     std::vector<Group>& parts, Group& deferred) {
+  Group live;
+  size_t opened = 0;  // files beyond the reps that are open
+  // Every file is opened afresh, in order (a few opens cost nothing beside the reads): files
+  // kept open from earlier stages could otherwise hold the descriptors that the files read
+  // first here need.
+  while (CloseOldest()) {
+  }
+  for (size_t k = 0; k < g.size(); ++k) {
+    UFile& f = files_[static_cast<size_t>(g[k])];
+    if (f.range < 0) continue;
+    if (!deferred.empty()) {
+      deferred.push_back(g[k]);
+      continue;
+    }
+    const bool mayDefer = opened > 0 && live.size() >= 2;
+    if (!EnsureOpen(f, mayDefer)) {
+      if (f.range >= 0) deferred.push_back(g[k]);  // no descriptor free now
+      continue;
+    }
+    f.pinned = true;
+    if (k >= reps) ++opened;
+    if (range > static_cast<int64_t>(kMaxChunk)) AdviseSequential(f.fd.get());
+    live.push_back(g[k]);
+  }
+  for (int fi : g) files_[static_cast<size_t>(fi)].pinned = false;
   if (live.size() < 2) {
     for (int fi : live) parts.push_back({fi});
     return;
@@ -437,10 +569,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
   if (static_cast<int64_t>(chunk) > range) chunk = static_cast<size_t>(range);
   char* base = buf_.Get();
   if (!base || chunk == 0) {  // no memory to compare in: none of them can be called equal
-    for (int fi : live) {
-      files_[static_cast<size_t>(fi)].range = -1;
-      files_[static_cast<size_t>(fi)].fd.reset();
-    }
+    for (int fi : live) Fail(files_[static_cast<size_t>(fi)], ENOMEM);
     return;
   }
   // Slot of each live file in the buffer.
@@ -458,11 +587,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
       std::vector<Group> split;
       for (int fi : s) {
         UFile& f = files_[static_cast<size_t>(fi)];
-        if (ReadAt(f.fd.get(), bytesOf(fi), len, off) != static_cast<int64_t>(len)) {
-          f.range = -1;  // ended early or failed: never equal
-          f.fd.reset();
-          continue;
-        }
+        if (!ReadExactly(f, bytesOf(fi), len, off)) continue;  // ended early or failed
         auto it = std::find_if(split.begin(), split.end(), [&](const Group& p) {
           return std::memcmp(bytesOf(p[0]), bytesOf(fi), len) == 0;
         });
@@ -473,7 +598,7 @@ void ContentClassifier::LockstepOpen(const Group& g, int64_t range, std::vector<
       }
       for (Group& p : split) {
         if (p.size() == 1) {
-          files_[static_cast<size_t>(p[0])].fd.reset();
+          Drop(files_[static_cast<size_t>(p[0])]);
           parts.push_back(std::move(p));
         } else {
           next.push_back(std::move(p));

@@ -11,17 +11,28 @@
 //                              (or, past the memory budget, lockstep re-read)
 //     large range:  head 4 KiB ── tail 4 KiB (hashes) ──> lockstep byte comparison of all
 //                   candidates at once, each file read once, stopping where they part
-//                   (more than 64 candidates: a full XXH3-128 pass first, then lockstep)
+//                   (more candidates than this worker may open at once: a full XXH3-128
+//                   pass first, then lockstep in batches)
 //
 // Files that occur once in the run are never read; one file reached under several names is
 // read once.
+//
+// Descriptors: each run takes a share of the process's descriptor budget (at least two) and
+// keeps its open files within it, closing the files it kept open longest between stages and
+// opening them again when needed (checking they are still the files first seen). Running out
+// of descriptors anyway (EMFILE, ENFILE: spent elsewhere in the process) never makes a file
+// "cannot be compared": the worker closes what it can, waits for descriptors and goes on.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "engine/CompareOptions.h"
+#include "engine/FileReader.h"
+#include "platform/DescriptorBudget.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::engine {
@@ -51,13 +62,18 @@ struct ItemOutcome {
                           // -1: missing, unreadable, or ended before the range did
   int64_t curSize = -1;   // size of `name` now (-1 when missing)
   std::string nameKey;    // upper-cased name part of `name`, only with "Same name"
+  int err = 0;            // errno of why `name` could not be compared although it had not changed
+                          // (no permission, an I/O error, no memory); 0 otherwise
 };
 
 class ContentClassifier {
  public:
-  // Polls `cancel` (and `abort` when given) between files and between blocks.
+  // Polls `cancel` (and `abort` when given) between files and between blocks. Each run opens
+  // at most `maxOpen` files at once (at least two), taken from `budget`.
   explicit ContentClassifier(const std::atomic<bool>& cancel,
-                             const std::atomic<bool>* abort = nullptr);
+                             const std::atomic<bool>* abort = nullptr,
+                             platform::DescriptorBudget& budget = platform::ProcessDescriptors(),
+                             size_t maxOpen = kMaxOpen);
   ~ContentClassifier();
   ContentClassifier(const ContentClassifier&) = delete;
   ContentClassifier& operator=(const ContentClassifier&) = delete;
@@ -68,6 +84,8 @@ class ContentClassifier {
 
   // Largest compared range read whole in the first pass.
   static constexpr int64_t kSmall = 64 * 1024;
+  // Most files one worker reads in step.
+  static constexpr size_t kMaxOpen = 64;
 
  private:
   struct UFile;
@@ -77,18 +95,42 @@ class ContentClassifier {
     return cancel_.load(std::memory_order_relaxed) ||
            (abort_ && abort_->load(std::memory_order_relaxed));
   }
-  // Opens a file closed to save descriptors again; false (and the file marked unreadable)
-  // when it cannot be opened or is no longer the file first seen.
-  bool EnsureOpen(UFile& f);
+  bool ClassifyRun(const Run& run, std::vector<ItemOutcome>& out);
+  // Opens a name within this run's share of descriptors (see the class comment). With
+  // `mayDefer`, a lack of descriptors returns at once (err EMFILE or ENFILE) instead of
+  // waiting, for a caller that can go on with the files it has.
+  Fd OpenFile(const std::string& name, struct stat& st, int& err, bool mayDefer);
+  // Closes the open file kept open longest that is not being read in step; false when none.
+  bool CloseOldest();
+  void Adopt(UFile& f, Fd fd);
+  void Drop(UFile& f);
+  // The file cannot take part: it ended early or changed (err 0, or an err of a change), or
+  // it could not be read (err kept for the report).
+  void Fail(UFile& f, int err);
+  // Reads exactly `len` bytes at `off`; else fails the file.
+  bool ReadExactly(UFile& f, char* dst, size_t len, int64_t off);
+  // Opens a file closed to save descriptors again; false (and the file failed) when it
+  // cannot be opened or is no longer the file first seen. With `mayDefer`, false with the file
+  // untouched when the descriptors ran out.
+  bool EnsureOpen(UFile& f, bool mayDefer = false);
+  // Files read in step at once.
+  size_t Cap() const { return std::clamp<size_t>(lease_.count(), 2, kMaxOpen); }
   void ReadSmall(int f, bool keep);
   void SettleGroup(const Group& g, int64_t range);
   void SplitByKey(std::vector<Group>& groups, int64_t range, int stage);
   void Lockstep(const Group& g, int64_t range, std::vector<Group>& parts);
-  void LockstepOpen(const Group& g, int64_t range, std::vector<Group>& parts);
+  void PlacePairwise(int fi, std::vector<Group>& acc, int64_t range);
+  void LockstepOpen(const Group& g, size_t reps, int64_t range, std::vector<Group>& parts,
+                    Group& deferred);
   void Settle(const Group& part);
 
   const std::atomic<bool>& cancel_;
   const std::atomic<bool>* abort_;
+  platform::DescriptorBudget& budget_;
+  const size_t maxOpen_;
+  platform::DescriptorLease lease_;  // this run's share
+  size_t open_ = 0;                  // files of files_ open now
+  std::deque<int> openOrder_;        // files_ indexes in the order opened (stale ones skipped)
   const Run* run_ = nullptr;
   std::vector<UFile> files_;
   std::vector<int> itemFile_;  // item -> index into files_, -1 when missing

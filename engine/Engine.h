@@ -37,6 +37,9 @@ struct TEngine {
   // it started with before it touches FileList again: a reset run meanwhile freed the
   // catalogue under it.
   unsigned Generation = 0;
+  // Bumped by every group listing. A listing that finds another number after letting the host
+  // handle events has been superseded by a listing started meanwhile (another group picked).
+  unsigned ListingGeneration = 0;
 
   // For each catalogue entry, the group row (0-based, in order found) the finder put it in,
   // or -1. Filled by the group finder; lets a listing reuse what the search proved.

@@ -14,11 +14,6 @@ class EventPump {
                      std::chrono::milliseconds interval = std::chrono::milliseconds(20))
       : host_(host), interval_(interval), last_(std::chrono::steady_clock::now()) {}
 
-  // Pumps when the interval has passed since the last pump.
-  void Tick() {
-    auto now = std::chrono::steady_clock::now();
-    if (now - last_ >= interval_) Now(now);
-  }
   // True when the interval has passed (the caller refreshes its progress, then calls Now()).
   bool Due() const { return std::chrono::steady_clock::now() - last_ >= interval_; }
   // Pumps unconditionally.

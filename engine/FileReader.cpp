@@ -5,17 +5,55 @@
 
 #include <cerrno>
 
+#include "platform/DescriptorBudget.h"
+
 namespace tspot::engine {
 
-Fd OpenForReading(const std::string& path, struct stat& st) {
-  if (path.empty()) return Fd();
+Fd OpenForReading(const std::string& path, struct stat& st, int* err) {
+  int dummy;
+  int& e = err ? *err : dummy;
+  e = 0;
+  if (path.empty()) {
+    e = ENOENT;
+    return Fd();
+  }
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int fd = ::open(path.c_str(), kFlags | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), kFlags);  // not the file's owner
   Fd f(fd);
-  if (!f.ok()) return f;
-  if (::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) f.reset();
+  if (!f.ok()) {
+    e = errno;
+    return f;
+  }
+  if (::fstat(f.get(), &st) != 0) {
+    e = errno;
+    f.reset();
+  } else if (!S_ISREG(st.st_mode)) {
+    e = kNotRegular;
+    f.reset();
+  }
   return f;
+}
+
+bool ChangedSinceScan(int err) {
+  return err == kNotRegular || err == ENOENT || err == ENOTDIR || err == ELOOP || err == 0;
+}
+
+Fd OpenForReadingWaiting(const std::string& path, struct stat& st, int* err,
+                         const std::atomic<bool>* stop) {
+  int e = 0;
+  for (;;) {
+    Fd f = OpenForReading(path, st, &e);
+    if (f.ok() || !platform::OutOfDescriptors(e)) {
+      if (err) *err = e;
+      return f;
+    }
+    if (stop && stop->load(std::memory_order_relaxed)) {
+      if (err) *err = ECANCELED;
+      return f;
+    }
+    platform::ProcessDescriptors().WaitForRelease(std::chrono::milliseconds(10));
+  }
 }
 
 int64_t ReadAt(int fd, char* buf, size_t n, int64_t offset) {

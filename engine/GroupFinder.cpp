@@ -6,7 +6,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <tuple>
+#include <unordered_set>
 
 #include "engine/CompareOptions.h"
 #include "engine/ContentClassifier.h"
@@ -15,6 +17,8 @@
 #include "engine/SearchDriver.h"
 #include "engine/SizeFormat.h"
 #include "engine/WorkerPool.h"
+#include "platform/DescriptorBudget.h"
+#include "platform/ErrorText.h"
 
 namespace tspot::engine {
 
@@ -85,8 +89,13 @@ class Finder {
 
 void Finder::Run() {
   const unsigned threads = WorkerPool::DefaultThreads();
+  // Each worker's share of the process's descriptors: an equal part of the budget, so that a
+  // low limit slows the comparison down but never makes a file "cannot be compared".
+  platform::DescriptorBudget& budget = platform::ProcessDescriptors();
+  const size_t share = budget.total() / threads;
   for (unsigned k = 0; k < threads; ++k)
-    classifiers_.push_back(std::make_unique<ContentClassifier>(eng_.bCancel, &abort_));
+    classifiers_.push_back(
+        std::make_unique<ContentClassifier>(eng_.bCancel, &abort_, budget, share));
   pool_ = std::make_unique<WorkerPool>(threads);
 
   Dispatch();
@@ -193,6 +202,14 @@ void Finder::Walk(const engine::Run& run, int begin, const std::vector<ItemOutco
   for (int k = 0; k < n; ++k)
     eng_.ClassOf[static_cast<size_t>(begin + k)] =
         out[static_cast<size_t>(k)].fresh ? out[static_cast<size_t>(k)].cls : -2;
+  // Files that could not be compared though they had not changed: the result misses them.
+  std::unordered_set<std::string_view> reported;
+  for (int k = 0; k < n; ++k) {
+    const int err = out[static_cast<size_t>(k)].err;
+    const std::string& name = run.items[static_cast<size_t>(k)].name;
+    if (err != 0 && reported.insert(name).second)
+      eng_.Unreadable.push_back({name, platform::ErrorText(err)});
+  }
 
   const bool sameName = run.opts.sameName;
   // Entries equal by bytes (and, with "Same name", by name) lie together in byBytes; entries

@@ -18,14 +18,14 @@ namespace tspot::engine {
 
 namespace {
 
-// Bumped by every listing; a listing that sees another number after handling events has been
-// superseded by a listing nested inside it (the user picked another group meanwhile).
-unsigned gListing = 0;
-
 class Listing {
  public:
   Listing(TEngine& eng, SearchHost& host)
-      : eng_(eng), host_(host), pump_(host), generation_(++gListing), catalogue_(eng.Generation) {}
+      : eng_(eng),
+        host_(host),
+        pump_(host),
+        generation_(++eng.ListingGeneration),
+        catalogue_(eng.Generation) {}
   void Run();
 
  private:
@@ -38,7 +38,9 @@ class Listing {
   enum class Eq { kNo, kYes, kSuperseded };
 
   // Another listing started inside this one, or a reset emptied the catalogue meanwhile.
-  bool Superseded() const { return gListing != generation_ || eng_.Generation != catalogue_; }
+  bool Superseded() const {
+    return eng_.ListingGeneration != generation_ || eng_.Generation != catalogue_;
+  }
   const Now& StatOf(int k);
   bool AnchorExists(int k);
   bool Members(int a, std::vector<int>& members);

@@ -6,6 +6,7 @@
 
 #include "engine/FileReader.h"
 #include "platform/CaseFold.h"
+#include "platform/DescriptorBudget.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::engine {
@@ -47,10 +48,14 @@ bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
   if (opts.sameName && !platform::EqualsIgnoreCase(platform::BaseName(n1), platform::BaseName(n2)))
     return false;
 
+  // Two descriptors from the process's budget; a lack of descriptors is waited out, never
+  // taken for a difference.
+  platform::DescriptorLease lease(platform::ProcessDescriptors(), 2, 2, stop);
+  if (lease.count() == 0) return false;  // stopped
   struct stat o1, o2;
-  Fd f1 = OpenForReading(n1, o1);
+  Fd f1 = OpenForReadingWaiting(n1, o1, nullptr, stop);
   if (!f1.ok()) return false;
-  Fd f2 = OpenForReading(n2, o2);
+  Fd f2 = OpenForReadingWaiting(n2, o2, nullptr, stop);
   if (!f2.ok()) return false;
 
   int64_t range;

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -13,6 +12,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+
+#include "platform/DescriptorBudget.h"
 
 namespace tspot::kinview {
 
@@ -30,11 +31,10 @@ uint64_t InoBit(ino_t ino) {
   return uint64_t{1} << (static_cast<uint64_t>(ino) & 63);
 }
 
-// Half the soft limit on open files, within [4, 1024]: the rest stays free for the runtime.
+// Folders held open at once: the process's descriptor budget, at most 1024 (deeper folders
+// are opened again through ".." of their child, which costs little).
 size_t FdBudget() {
-  rlimit rl{};
-  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 1024;
-  return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur / 2), 4, 1024);
+  return std::min<size_t>(platform::DescriptorBudget::FromLimit(), 1024);
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
 #pragma once
-// The mounts this process sees, read from /proc/self/mountinfo.
+// The mounts this process sees, read from /proc/self/mountinfo (by platform/MountInfo, which
+// kinview compiles on its own), and lookups in them.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/MountInfo.h"
+
 namespace tspot::kinview {
 
-struct Mount {
-  uint64_t id = 0;     // the mount's id, as statx() reports it in stx_mnt_id
-  std::string point;   // where it is mounted, unescaped (bytes)
-  std::string fstype;  // e.g. "ext4", "tmpfs", "overlay"
-};
+// id (as statx() reports it in stx_mnt_id), point, fstype, ...
+using Mount = platform::MountEntry;
 
 class MountTable {
  public:
@@ -32,9 +32,5 @@ class MountTable {
  private:
   std::vector<Mount> mounts_;
 };
-
-// Undoes the octal escapes ("\040" for a space, "\134" for a backslash, ...) of a mountinfo
-// field. A backslash not followed by three octal digits stays as it is.
-std::string UnescapeMountField(std::string_view field);
 
 }  // namespace tspot::kinview

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kinview/ListAll.h"
+#include "platform/DescriptorBudget.h"
 
 namespace tspot::kinview {
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 0;
   }
+  // The walk holds folders open; take the most the system allows.
+  tspot::platform::RaiseOpenFileLimit();
   ListAll(std::vector<std::string>(argv + 1, argv + argc), stdout);
   std::fflush(stdout);
   return 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Utf8.h"
+
 namespace tspot::platform {
 
 // Upper-cases each code point of UTF-8 text. Bytes that are not valid UTF-8 are kept as they
@@ -16,12 +18,5 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Three-way comparison ignoring case: <0, 0, >0. An empty string sorts first.
 int CompareIgnoreCase(std::string_view a, std::string_view b);
-
-// Appends the UTF-8 encoding of one code point (at most U+10FFFF).
-void AppendUtf8(std::string& out, char32_t cp);
-
-// Decodes UTF-8 into code points; an invalid byte becomes 0xDC00 + byte (lossless, like
-// Python's surrogateescape), so every byte sequence maps to one sequence of code points.
-std::u32string DecodeUtf8Lossless(std::string_view s);
 
 }  // namespace tspot::platform

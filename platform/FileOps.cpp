@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/UniqueFd.h"
 #include "platform/Xattrs.h"
 
@@ -94,41 +95,22 @@ int CopyFile(const std::string& src, const std::string& dst, const FileId* repla
 
   // A short fixed name, so that a long destination name cannot make the temporary one too
   // long; the leading dot keeps it out of listings while it exists.
-  std::string tmp = std::string(DirPart(dst)) + ".tspot-copy-XXXXXX";
-  Fd out(::mkostemp(tmp.data(), O_CLOEXEC));
-  if (out.get() < 0) return errno;
-
-  auto fail = [&](int err) {
-    ::unlink(tmp.c_str());
-    return err;
+  auto fill = [&](int out) {
+    if (int err = CopyBytes(in.get(), out)) return err;
+    // Owner first (where allowed: changing it clears set-id bits), then the mode, then the
+    // extended attributes and access lists (an ACL sets the group bits of the mode), then the
+    // times, which every earlier step would otherwise move.
+    if (::fchown(out, st.st_uid, st.st_gid) != 0) {
+      // Only the superuser may give a file away; a copy owned by its maker is fine.
+    }
+    if (::fchmod(out, st.st_mode & 07777) != 0) return errno;
+    if (int err = CopyXattrs(in.get(), out)) return err;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::futimens(out, times) == 0 ? 0 : errno;
   };
-  if (int err = CopyBytes(in.get(), out.get())) return fail(err);
-  // Owner first (where allowed: changing it clears set-id bits), then the mode, then the
-  // times, which every earlier step would otherwise move.
-  if (::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
-    // Only the superuser may give a file away; a copy owned by its maker is fine.
-  }
-  if (::fchmod(out.get(), st.st_mode & 07777) != 0) return fail(errno);
-  // Extended attributes and access control lists after the mode (an ACL sets the group bits
-  // of the mode), before the times.
-  if (int err = CopyXattrs(in.get(), out.get())) return fail(err);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (::futimens(out.get(), times) != 0) return fail(errno);
-  if (::fsync(out.get()) != 0) return fail(errno);
-  struct stat ost;
-  if (::fstat(out.get(), &ost) != 0) return fail(errno);
-  if (int err = out.close()) return fail(err);
-
-  if (replaceOnly) {
-    struct stat dst_st;
-    if (::lstat(dst.c_str(), &dst_st) != 0) return fail(errno);
-    if (!(IdOf(dst_st) == *replaceOnly)) return fail(EEXIST);
-    if (::rename(tmp.c_str(), dst.c_str()) != 0) return fail(errno);
-  } else if (int err = RenameNoReplace(tmp, dst)) {
-    return fail(err);
-  }
-  if (made) *made = IdOf(ost);
-  return 0;
+  return WriteThenRename(dst, std::string(DirPart(dst)) + ".tspot-copy-XXXXXX", fill,
+                         replaceOnly ? RenameMode::kReplaceSame : RenameMode::kNoReplace,
+                         replaceOnly, made);
 }
 
 }  // namespace tspot::platform

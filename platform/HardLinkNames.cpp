@@ -5,11 +5,10 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/MountInfo.h"
 #include "platform/Mounts.h"
 
 namespace tspot::platform {
@@ -25,15 +24,8 @@ constexpr unsigned long kBtrfsMagic = 0x9123683E;
 // keeps a bind mount of a folder inside itself from turning the walk into a loop.
 std::unordered_set<std::string> OtherMountPoints(const std::string& root) {
   std::unordered_set<std::string> out;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string id, parent, devno, fsroot, mnt;
-    if (!(ls >> id >> parent >> devno >> fsroot >> mnt)) continue;
-    mnt = UnescapeMountField(mnt);
-    if (mnt != root) out.insert(std::move(mnt));
-  }
+  for (MountEntry& m : ReadMountInfo())
+    if (m.point != root) out.insert(std::move(m.point));
   return out;
 }
 

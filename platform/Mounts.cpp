@@ -2,10 +2,8 @@
 
 #include <sys/vfs.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/FileSystem.h"
+#include "platform/MountInfo.h"
 
 namespace tspot::platform {
 
@@ -17,40 +15,12 @@ bool IsUnder(const std::string& path, const std::string& mount) {
 }
 }  // namespace
 
-std::string UnescapeMountField(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size()) {
-      int v = 0;
-      bool ok = true;
-      for (size_t k = 1; k <= 3; ++k) {
-        const char c = s[i + k];
-        if (c < '0' || c > '7') ok = false;
-        v = v * 8 + (c - '0');
-      }
-      if (ok) {
-        out += static_cast<char>(v);
-        i += 3;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
 std::string MountPointOf(const std::string& path) {
   std::string real = RealPath(path);
   if (real.empty()) real = AbsoluteLexical(path);
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line, best = "/";
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string id, parent, devno, root, mnt;
-    if (!(ls >> id >> parent >> devno >> root >> mnt)) continue;
-    mnt = UnescapeMountField(mnt);
-    if (IsUnder(real, mnt) && mnt.size() >= best.size()) best = mnt;
-  }
+  std::string best = "/";
+  for (const MountEntry& m : ReadMountInfo())
+    if (IsUnder(real, m.point) && m.point.size() >= best.size()) best = m.point;
   return best;
 }
 

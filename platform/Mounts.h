@@ -7,10 +7,6 @@
 
 namespace tspot::platform {
 
-// A field of /proc/self/mountinfo with its \ooo octal escapes (blank, tab, newline,
-// backslash) decoded.
-std::string UnescapeMountField(std::string_view field);
-
 // The mount point that holds `path` (longest matching mount in /proc/self/mountinfo of the
 // path's real location). "/" when nothing better is known.
 std::string MountPointOf(const std::string& path);

@@ -11,6 +11,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Shortcut.h"
+#include "platform/Utf8.h"
 
 namespace tspot::platform {
 
@@ -46,27 +47,9 @@ std::optional<std::string> Utf8ToUtf16Le(std::string_view s) {
   std::string out;
   out.reserve(s.size() * 2);
   for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t len;
-    uint32_t cp, min;
-    if (c < 0x80) {
-      len = 1, cp = c, min = 0;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, min = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (s.size() - i < len) return std::nullopt;
-    for (size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return std::nullopt;
-      cp = cp << 6 | (cc & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return std::nullopt;
+    char32_t cp;
+    const size_t len = DecodeUtf8(s, i, cp);
+    if (len == 0) return std::nullopt;
     if (cp < 0x10000) {
       PutU16(out, cp);
     } else {

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 
+#include "platform/Utf8.h"
 #include "preview/FileBytes.h"
 
 namespace tspot::preview {
@@ -12,46 +13,16 @@ namespace {
 
 // Length of the valid UTF-8 prefix of `s`; `cutAtEnd` is set when what follows is a sequence
 // that is merely incomplete at the end of `s`.
-qsizetype ValidUtf8Prefix(const QByteArray& s, bool* cutAtEnd) {
-  *cutAtEnd = false;
-  const auto* p = reinterpret_cast<const unsigned char*>(s.constData());
-  const qsizetype n = s.size();
-  qsizetype i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    int len;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return i;
-    }
-    if (i + len > n) {
-      // Incomplete at the end: the continuation bytes present must still be valid.
-      for (qsizetype k = i + 1; k < n; ++k)
-        if ((p[k] & 0xC0) != 0x80) return i;
-      *cutAtEnd = true;
-      return i;
-    }
-    for (int k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return i;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+qsizetype ValidUtf8Prefix(const QByteArray& bytes, bool* cutAtEnd) {
+  const std::string_view s(bytes.constData(), static_cast<size_t>(bytes.size()));
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp;
+    const size_t len = platform::DecodeUtf8(s, i, cp, cutAtEnd);
+    if (len == 0) break;
     i += len;
   }
-  return n;
+  return static_cast<qsizetype>(i);
 }
 
 // Text has few control characters besides tab, line ends, form feed and escape; more than one

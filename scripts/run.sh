@@ -7,11 +7,11 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_TESTS=OFF >/dev/null
 cmake --build build -j"${JOBS:-2}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/ui/tspot "$@"
+  exec build/app/tspot "$@"
 fi
 echo "No display found (\$DISPLAY and \$WAYLAND_DISPLAY are unset): running the console report." >&2
 if [ $# -eq 0 ]; then
   echo "Give the folders to search, for example: scripts/run.sh ~/Pictures" >&2
   exit 2
 fi
-exec build/ui/tspot --list "$@"
+exec build/app/tspot --list "$@"

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/AtomicFile.h"
+#include "platform/ExecutablePath.h"
 #include "settings/IniText.h"
-#include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "settings/StrToInt.h"
 
@@ -18,7 +19,7 @@ bool HasLineBreak(std::string_view s) {
 TINI::TINI() : TINI(std::string()) {}
 
 TINI::TINI(const std::string& fileName)
-    : fileName_(fileName.empty() ? DefaultSettingsPath(ExecutableDir()) : fileName) {
+    : fileName_(fileName.empty() ? DefaultSettingsPath(platform::ExecutableDir()) : fileName) {
   Load();
 }
 
@@ -29,7 +30,7 @@ TINI::~TINI() {
 void TINI::Load() {
   sections_.clear();
   modified_ = false;
-  auto bytes = ReadSettingsFile(fileName_, kMaxFileBytes);
+  auto bytes = platform::ReadRegularFile(fileName_, kMaxFileBytes);
   if (!bytes) return;
   const std::string text = DecodeIniText(*bytes);
   bytes.reset();
@@ -174,7 +175,7 @@ std::string TINI::Serialize() const {
 
 bool TINI::Save() {
   if (!modified_) return true;
-  if (!ReplaceFileAtomically(fileName_, Serialize())) return false;
+  if (!platform::ReplaceFileAtomically(fileName_, Serialize())) return false;
   modified_ = false;
   return true;
 }

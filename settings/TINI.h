@@ -22,7 +22,7 @@ class TINI {
   // A larger file is read only this far; a real settings file is a few kilobytes.
   static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
-  // Opens the default settings file (DefaultSettingsPath(ExecutableDir())) and loads it.
+  // Opens the default settings file (DefaultSettingsPath(platform::ExecutableDir())) and loads it.
   TINI();
   // Opens and loads `fileName` as given; an empty name means the default file. A file that
   // cannot be read gives an empty store.

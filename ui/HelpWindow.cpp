@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
@@ -12,6 +13,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
+#include "platform/ExecutablePath.h"
 #include "tspot/HelpPaths.h"
 #include "tspot/Version.h"
 
@@ -38,10 +40,9 @@ QPointer<HelpWindow>& SharedWindow() {
 
 QStringList HelpWindow::HelpDirCandidates() {
   QStringList dirs;
-  // Before QApplication exists there is no program folder to start from.
-  if (QCoreApplication::instance() != nullptr) {
+  if (const std::string exeDir = platform::ExecutableDir(); !exeDir.empty()) {
     const QString beside =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+        QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(exeDir)) + QLatin1Char('/') +
                         QString::fromUtf8(help::kFromProgramDir));
     dirs << beside;
   }

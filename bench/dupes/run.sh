@@ -40,7 +40,7 @@ echo "Building tspot (Release) in $BUILD ..." >&2
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_TESTS=OFF -DTSPOT_GUI=ON \
   >/dev/null
 cmake --build "$BUILD" -j2 --target tspot >/dev/null
-TSPOT=$REPO/$BUILD/ui/tspot
+TSPOT=$REPO/$BUILD/app/tspot
 
 rm -rf "$TREE"
 python3 bench/dupes/make_tree.py "$TREE" --scale "$SCALE"

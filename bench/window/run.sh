@@ -21,6 +21,6 @@ best() {  # best wall time in ms of RUNS runs of a command
   done
   echo "$best"
 }
-if build-bench-window/ui/tspot --list "$TREE" >/dev/null 2>&1; then
-  echo "console report (tspot --list, whole process): $(best build-bench-window/ui/tspot --list "$TREE") ms"
+if build-bench-window/app/tspot --list "$TREE" >/dev/null 2>&1; then
+  echo "console report (tspot --list, whole process): $(best build-bench-window/app/tspot --list "$TREE") ms"
 fi

@@ -22,9 +22,10 @@ struct Result {
 };
 
 #ifdef TSPOT_BIN
-Result RunTspot(const std::vector<std::string>& args) {
+// Runs tspot with standard output into a file (or into `stdoutPath` when given).
+Result RunTspot(const std::vector<std::string>& args, const std::string& stdoutPath = {}) {
   TempDir io;
-  const std::string outPath = io / "out", errPath = io / "err";
+  const std::string outPath = stdoutPath.empty() ? io / "out" : stdoutPath, errPath = io / "err";
   std::vector<std::string> argStore{TSPOT_BIN};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -33,7 +34,8 @@ Result RunTspot(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(),
+                                   O_WRONLY | (stdoutPath.empty() ? O_CREAT | O_TRUNC : 0), 0600);
   posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::setenv("LC_ALL", "C", 1);
   pid_t pid;
@@ -44,7 +46,7 @@ Result RunTspot(const std::vector<std::string>& args) {
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   }
   posix_spawn_file_actions_destroy(&fa);
-  r.out = ReadFile(outPath);
+  if (stdoutPath.empty()) r.out = ReadFile(outPath);
   r.err = ReadFile(errPath);
   return r;
 }
@@ -52,10 +54,10 @@ Result RunTspot(const std::vector<std::string>& args) {
 #define TSPOT_BIN_OR_EMPTY TSPOT_BIN
 #else
 #define TSPOT_BIN_OR_EMPTY ""
-Result RunTspot(const std::vector<std::string>&) {
+Result RunTspot(const std::vector<std::string>&, const std::string& = {}) {
   return {};
 }
-#define REQUIRE_BIN() GTEST_SKIP() << "tspot is not built (no window build)"
+#define REQUIRE_BIN() GTEST_SKIP() << "tspot is not built"
 #endif
 
 // x.bin and y.bin (3 bytes), one.txt, sub/two.txt and three.txt (11 bytes), unique.txt.
@@ -294,6 +296,24 @@ TEST(ConsoleReport, UnreadableAndPartialResultsAreTold) {
                        "\", \"error\": \"File name too long\"}\n]}"),
             std::string::npos)
       << r.out;
+}
+
+// Output that cannot be written (a full disk) is an error with a message, never a success.
+TEST(ConsoleReport, FailedWritesFail) {
+  REQUIRE_BIN();
+  Tree tr;
+  const TempDir& t = tr.t;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--list", t.path()},
+      {"--list", "--format", "json", t.path()},
+      {"--list", "--quiet", t.path()},
+      {"--help"},
+  };
+  for (const auto& args : cases) {
+    Result r = RunTspot(args, "/dev/full");
+    EXPECT_EQ(r.status, 1) << args[1];
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << args[1] << ": " << r.err;
+  }
 }
 
 }  // namespace

@@ -172,24 +172,51 @@ TEST(Scanner, NoSubdirectoriesAndMask) {
   EXPECT_TRUE(s.Has("x.txt"));
 }
 
+// A host that cancels when the scan enters its n-th folder (the status bar shows each folder
+// entered), and counts the folders entered after that.
+class CancelAtFolder : public BasicHost {
+ public:
+  CancelAtFolder(TEngine& eng, std::string under, int n)
+      : BasicHost(eng), under_(std::move(under)), n_(n) {}
+  void SetStatus(const std::string& text) override {
+    BasicHost::SetStatus(text);
+    if (text.rfind(under_, 0) != 0) return;
+    if (eng_.bCancel) ++enteredAfterCancel;
+    if (++entered == n_) eng_.bCancel = true;
+  }
+  int entered = 0, enteredAfterCancel = 0;
+
+ private:
+  std::string under_;
+  int n_;
+};
+
 TEST(Scanner, CancelKeepsWhatWasFound) {
+  // 50 folders of one equal file each: a whole scan lists 50 files in one group.
   TempDir t;
-  for (int i = 0; i < 50; ++i)
-    t.write("d" + std::to_string(i) + "/f.txt", std::string(10 + i, 'x'));
+  for (int i = 0; i < 50; ++i) t.write("d" + std::to_string(i) + "/f.txt", "same bytes");
   TEngine eng;
-  BasicHost host(eng);
+  CancelAtFolder host(eng, t / "d", 5);
   host.opts.Directory = t.path();
-  int seen = 0;
-  host.onProcessEvents = [&] {
-    if (host.searchRunning && ++seen == 1 && eng.nTotal > 0) eng.bCancel = true;
-  };
-  // Make every tick due so the cancel is seen at once.
   SearchActionExecute(eng, host);
+  // The cancel came in the fifth folder, and no folder was entered after it.
+  EXPECT_EQ(host.entered, 5);
+  EXPECT_EQ(host.enteredAfterCancel, 0);
+  EXPECT_GE(eng.nTotal, 4);  // what was found before the cancel stays
+  EXPECT_LT(eng.nTotal, 50);
+  EXPECT_EQ(eng.FileList.size(), static_cast<size_t>(eng.nTotal));
+  EXPECT_TRUE(host.groups.empty());  // a cancelled scan is not grouped
   EXPECT_FALSE(host.searchRunning);
   EXPECT_TRUE(host.searchActionEnabled);
   EXPECT_FALSE(eng.bCancel);
-  EXPECT_LE(eng.nTotal, 50);
-  EXPECT_TRUE(host.groups.empty());
+
+  // The same tree searched to the end: every file, one group.
+  TEngine whole;
+  BasicHost wholeHost(whole);
+  wholeHost.opts.Directory = t.path();
+  SearchActionExecute(whole, wholeHost);
+  EXPECT_EQ(whole.nTotal, 50);
+  EXPECT_EQ(wholeHost.groups.size(), 1u);
 }
 
 }  // namespace

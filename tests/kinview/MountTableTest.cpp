@@ -5,14 +5,6 @@
 namespace tspot::kinview {
 namespace {
 
-TEST(MountTable, UnescapesOctal) {
-  EXPECT_EQ(UnescapeMountField("/mnt/a\\040b"), "/mnt/a b");
-  EXPECT_EQ(UnescapeMountField("/x\\011\\012\\134y"), "/x\t\n\\y");
-  EXPECT_EQ(UnescapeMountField("/x\\0"), "/x\\0");      // too short: kept
-  EXPECT_EQ(UnescapeMountField("/x\\08a"), "/x\\08a");  // not octal: kept
-  EXPECT_EQ(UnescapeMountField("/\\377"), std::string("/\xFF"));
-}
-
 TEST(MountTable, ParsesAndFinds) {
   const MountTable t = MountTable::Parse(
       "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"

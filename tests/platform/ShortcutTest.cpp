@@ -26,10 +26,9 @@ namespace {
 using test::ReadFile;
 using test::TempDir;
 
+// Shortcut samples kept with the tests (tests/data/lnk, see the README there).
 std::string SamplesDir() {
-  const char* shared = std::getenv("TSPOT_SHARED");
-  std::string base = shared && *shared ? shared : "/work/shared";
-  return base + "/testdata/lnk";
+  return TSPOT_TEST_DATA "/lnk";
 }
 
 std::string Base64Decode(std::string_view text) {
@@ -57,7 +56,7 @@ std::string Base64Decode(std::string_view text) {
   return out;
 }
 
-// The shared samples are stored as base64 text; a raw shortcut (starting with its header size
+// The samples are stored as base64 text; a raw shortcut (starting with its header size
 // 0x4C) is taken as it is.
 std::string LoadSample(const std::string& name) {
   std::string raw = ReadFile(SamplesDir() + "/" + name);
@@ -246,7 +245,9 @@ TEST(ShortcutTest, HostileFieldsAreRefused) {
        [relAt](std::string& b) { b[relAt] = b[relAt + 1] = '\xFF'; }, local},
       {"name string claimed but absent",
        [](std::string& b) { SetU32(b, kFlags, GetU32(b, kFlags) | 0x100 | 0x4); }, ""},
-      {"every flag set", [](std::string& b) { SetU32(b, kFlags, 0xFFFFFFFF); }, "?"},
+      // An ID list is then claimed where the LinkInfo starts: its size field taken for the
+      // list's length sends every later field out of place, and nothing consistent is left.
+      {"every flag set", [](std::string& b) { SetU32(b, kFlags, 0xFFFFFFFF); }, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,9 +255,7 @@ TEST(ShortcutTest, HostileFieldsAreRefused) {
     c.mutate(bytes);
     std::vector<char> exact(bytes.begin(), bytes.end());
     std::string got = ParseShortcutTarget(std::string_view(exact.data(), exact.size()), "/p");
-    if (c.expected != "?") {
-      EXPECT_EQ(got, c.expected);
-    }
+    EXPECT_EQ(got, c.expected);
   }
 }
 

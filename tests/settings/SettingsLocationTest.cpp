@@ -95,12 +95,5 @@ TEST(SettingsLocation, FileBesideTheProgramElseTheConfigFolder) {
   }
 }
 
-TEST(SettingsLocation, ExecutableDirHoldsTheRunningProgram) {
-  std::string exe = ExecutableDir();
-  ASSERT_FALSE(exe.empty());
-  EXPECT_TRUE(IsDir(exe));
-  EXPECT_NE(exe.back(), '/');
-}
-
 }  // namespace
 }  // namespace tspot::settings

@@ -2,29 +2,22 @@
 //
 // The executable itself links no Qt: the window lives in the module tspot-window.so, loaded
 // with dlopen() only when the window is wanted, so the console report starts fast and small.
+// A build without the window (TSPOT_GUI off) still makes this program, the console report.
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "cli/ConsoleReport.h"
+#include "platform/DescriptorBudget.h"
+#include "platform/ExecutablePath.h"
 
 namespace {
 
-// Folder of the running executable, with a trailing "/".
-std::string ExecutableDir() {
-  std::vector<char> buf(PATH_MAX + 1);
-  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return "./";
-  std::string path(buf.data(), static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
-}
-
+#ifdef TSPOT_WINDOW_MODULE_REL
 int RunWindowModule(int argc, char** argv) {
-  const std::string dir = ExecutableDir();
+  std::string dir = tspot::platform::ExecutableDir();
+  dir = dir.empty() ? "./" : dir == "/" ? dir : dir + "/";
   // Beside the executable in the build tree; under the library folder once installed.
   const std::string candidates[] = {dir + "tspot-window.so", dir + TSPOT_WINDOW_MODULE_REL};
   std::string errors;
@@ -44,10 +37,21 @@ int RunWindowModule(int argc, char** argv) {
                errors.c_str());
   return 1;
 }
+#else
+int RunWindowModule(int, char**) {
+  std::fprintf(stderr,
+               "tspot: this build has no window.\n"
+               "The console report works: tspot --list FOLDER... (tspot --help)\n");
+  return 1;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A search may hold many files open at once: take the most the system allows, before
+  // anything derives the process's descriptor budget from it.
+  tspot::platform::RaiseOpenFileLimit();
   // The console report runs before, and without, any Qt object.
   if (tspot::cli::WantsConsoleReport(argc, argv)) return tspot::cli::RunConsoleReport(argc, argv);
   return RunWindowModule(argc, argv);

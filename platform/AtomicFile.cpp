@@ -1,4 +1,4 @@
-#include "settings/SettingsFile.h"
+#include "platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,14 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/FileSystem.h"
+#include "platform/FileOps.h"
 #include "platform/UniqueFd.h"
 
-namespace tspot::settings {
+namespace tspot::platform {
 
 namespace {
 
-using Fd = platform::UniqueFd;
+using Fd = UniqueFd;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -45,7 +45,7 @@ std::optional<std::string> ReadLink(const std::string& path, size_t sizeHint) {
 
 }  // namespace
 
-std::optional<std::string> ReadSettingsFile(const std::string& path, size_t maxBytes) {
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes) {
   if (path.empty()) return std::nullopt;
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st;
@@ -75,10 +75,48 @@ std::string FollowLinks(const std::string& path) {
     if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
     auto link = ReadLink(p, static_cast<size_t>(st.st_size));
     if (!link || link->empty()) return p;
-    p = (*link)[0] == '/' ? *link : std::string(platform::DirPart(p)) + *link;
+    p = (*link)[0] == '/' ? *link : std::string(DirPart(p)) + *link;
   }
   errno = ELOOP;
   return {};
+}
+
+int WriteThenRename(const std::string& dst, std::string tempPattern,
+                    const std::function<int(int fd)>& fill, RenameMode mode, const FileId* expected,
+                    FileId* made) {
+  Fd fd(::mkostemp(tempPattern.data(), O_CLOEXEC));
+  if (fd.get() < 0) return errno;
+  auto fail = [&](int err) {
+    ::unlink(tempPattern.c_str());
+    return err;
+  };
+  if (int err = fill(fd.get())) return fail(err);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  struct stat mine;
+  if (::fstat(fd.get(), &mine) != 0) return fail(errno);
+  if (int err = fd.close()) return fail(err);
+
+  switch (mode) {
+    case RenameMode::kReplace:
+      if (::rename(tempPattern.c_str(), dst.c_str()) != 0) return fail(errno);
+      break;
+    case RenameMode::kNoReplace:
+      if (int err = RenameNoReplace(tempPattern, dst)) return fail(err);
+      break;
+    case RenameMode::kReplaceSame: {
+      struct stat now;
+      if (::lstat(dst.c_str(), &now) != 0) return fail(errno);
+      if (!expected || !(IdOf(now) == *expected)) return fail(EEXIST);
+      if (::rename(tempPattern.c_str(), dst.c_str()) != 0) return fail(errno);
+      break;
+    }
+  }
+  if (made) *made = IdOf(mine);
+
+  const std::string dir(DirPart(dst));
+  Fd dirFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
+  return 0;
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
@@ -96,35 +134,24 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   }
 
   // The temporary name must stay within the 255 bytes a name may have.
-  std::string temp = std::string(platform::DirPart(target)) + "." +
-                     std::string(platform::BaseName(target).substr(0, 200)) + ".XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
-
-  bool ok = WriteAll(fd.get(), bytes);
-  if (ok && exists) {
-    struct stat mine;
-    if (::fstat(fd.get(), &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
-      // Only root may give a file away; for anyone else the new file stays theirs.
-      (void)!::fchown(fd.get(), old.st_uid, old.st_gid);
+  std::string temp =
+      std::string(DirPart(target)) + "." + std::string(BaseName(target).substr(0, 200)) + ".XXXXXX";
+  auto fill = [&](int fd) {
+    if (!WriteAll(fd, bytes)) return errno;
+    if (exists) {
+      struct stat mine;
+      if (::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
+        // Only root may give a file away; for anyone else the new file stays theirs.
+        (void)!::fchown(fd, old.st_uid, old.st_gid);
+      }
     }
-  }
-  if (ok) ok = ::fchmod(fd.get(), exists ? old.st_mode & 07777 : 0600) == 0;
-  if (ok) ok = ::fsync(fd.get()) == 0;
-  if (ok) ok = ::close(fd.release()) == 0;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
+    return ::fchmod(fd, exists ? old.st_mode & 07777 : 0600) == 0 ? 0 : errno;
+  };
+  if (int err = WriteThenRename(target, temp, fill, RenameMode::kReplace)) {
+    errno = err;
     return false;
   }
-
-  // Make the rename itself durable; a failure here no longer endangers either version.
-  std::string dir(platform::DirPart(target));
-  Fd dirFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) ::fsync(dirFd.get());
   return true;
 }
 
-}  // namespace tspot::settings
+}  // namespace tspot::platform
