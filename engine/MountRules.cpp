@@ -1,8 +1,10 @@
 #include "engine/MountRules.h"
 
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 
 #include "platform/FileSystem.h"
+#include "platform/MountInfo.h"
 #include "platform/MountList.h"
 #include "platform/PseudoFileSystem.h"
 
@@ -36,10 +38,11 @@ MountRules::MountRules(const std::vector<std::string>& roots, bool subdirs) {
   std::vector<std::string> realRoots;
   for (const std::string& r : roots)
     if (std::string real = platform::RealPath(r); !real.empty()) realRoots.push_back(real);
-  for (const platform::MountEntry& m : platform::ReadMountList()) {
-    typeOf_.emplace(m.dev, m.fsType);
-    if (m.fsType != "overlay") continue;
-    for (const std::string& layer : platform::OverlayLayers(m.superOptions)) {
+  for (const platform::MountEntry& m : platform::ReadMountInfo()) {
+    const dev_t dev = ::makedev(m.major, m.minor);
+    typeOf_.emplace(dev, m.fstype);
+    if (m.fstype != "overlay") continue;
+    for (const std::string& layer : platform::OverlayLayers(m.superOptionsListed)) {
       const std::string real = platform::RealPath(layer);
       if (real.empty()) continue;
       bool covered = false;
@@ -49,7 +52,7 @@ MountRules::MountRules(const std::vector<std::string>& roots, bool subdirs) {
             !HasHiddenComponent(std::string_view(real).substr(root == "/" ? 1 : root.size())))
           covered = true;
       }
-      if (covered) hiddenViews_.emplace(m.dev, m.mountPoint);
+      if (covered) hiddenViews_.emplace(dev, m.point);
     }
   }
 }

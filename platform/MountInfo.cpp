@@ -55,7 +55,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     // id parent major:minor root point options [optional fields...] - fstype source options
     const std::string_view id = NextField(line);
     NextField(line);  // parent id
-    NextField(line);  // major:minor
+    const std::string_view devno = NextField(line);
     const std::string_view root = NextField(line);
     const std::string_view point = NextField(line);
     if (id.empty() || point.empty() || point[0] != '/') continue;
@@ -77,7 +77,19 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     m.point = UnescapeMountField(point);
     m.fstype = UnescapeMountField(NextField(line));
     m.source = UnescapeMountField(NextField(line));
-    m.superOptions = UnescapeMountField(NextField(line));
+    const std::string_view options = NextField(line);
+    m.superOptions = UnescapeMountField(options);
+    m.superOptionsListed = std::string(options);
+    if (const size_t colon = devno.find(':'); colon != std::string_view::npos) {
+      auto number = [](std::string_view numeral) {
+        unsigned n = 0;
+        for (char c : numeral)
+          if (c >= '0' && c <= '9') n = n * 10 + static_cast<unsigned>(c - '0');
+        return n;
+      };
+      m.major = number(devno.substr(0, colon));
+      m.minor = number(devno.substr(colon + 1));
+    }
     mounts.push_back(std::move(m));
   }
   return mounts;

@@ -17,6 +17,10 @@ struct MountEntry {
   std::string fstype;        // e.g. "ext4", "tmpfs", "overlay"
   std::string source;        // e.g. "/dev/sda1", "overlay"
   std::string superOptions;  // e.g. "rw,lowerdir=/a,upperdir=/b,workdir=/c"
+  // The super options as listed, still escaped: a comma or colon inside a value is told from
+  // a separator only there (see OverlayLayers).
+  std::string superOptionsListed;
+  unsigned major = 0, minor = 0;  // the device numbers of files on this mount (their st_dev)
 };
 
 // Undoes the octal escapes ("\040" for a space, "\134" for a backslash, ...) of a mountinfo

@@ -1,40 +1,8 @@
 #include "platform/MountList.h"
 
-#include <sys/sysmacros.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
-#include "platform/Mounts.h"
+#include "platform/MountInfo.h"
 
 namespace tspot::platform {
-
-std::vector<MountEntry> ReadMountList() {
-  std::vector<MountEntry> out;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    // id parent major:minor root mount-point options [optional fields...] - type source super
-    std::istringstream ls(line);
-    std::string id, parent, devno, root, mnt, opts, field;
-    if (!(ls >> id >> parent >> devno >> root >> mnt >> opts)) continue;
-    while (ls >> field && field != "-") {
-    }
-    if (field != "-") continue;
-    MountEntry e;
-    std::string source;
-    if (!(ls >> e.fsType >> source)) continue;
-    ls >> e.superOptions;
-    const size_t colon = devno.find(':');
-    if (colon == std::string::npos) continue;
-    e.dev = ::makedev(std::strtoul(devno.c_str(), nullptr, 10),
-                      std::strtoul(devno.c_str() + colon + 1, nullptr, 10));
-    e.mountPoint = UnescapeMountField(mnt);
-    out.push_back(std::move(e));
-  }
-  return out;
-}
 
 namespace {
 
