@@ -97,6 +97,9 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     // backup name, and the user is told that the file was replaced and where the backup is.
     const bool recycle = host.Recycle();
     Step step{r.op, path, newName, keptPath};
+    step.item = FileOf(item);
+    step.kept = keptPath;
+    step.keptFile = FileOf(kept);
     if (OpResult res = DelFile(ops, backup, recycle); !res.ok()) {
       step.backupLeft = backup;
       host.MessageBox(kWarningCaption,
@@ -107,7 +110,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     }
     NoteOwnStep(host, item, kept, false);
     UpdateEntry(host, i, r.kind, newName, keptPath, kept);
-    host.ItemDone(step);
+    if (!host.StepDone(step)) return;
   }
   Epilogue(host);
 }
