@@ -20,6 +20,6 @@ function(tspot_add_tests name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tspot_options GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSPOT_SHARED=${PROJECT_SOURCE_DIR}/../shared"
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state;TSPOT_SHARED=${PROJECT_SOURCE_DIR}/../shared"
                        TIMEOUT 240)
 endfunction()
