@@ -161,9 +161,10 @@ int Journal::Write(const std::string& line, std::string* error) {
   const std::string dir = Folder(path_);
   if (int err = MakeDirs(dir)) return fail(err, "cannot create the folder of");
   const bool existed = ::access(path_.c_str(), F_OK) == 0;
-  platform::UniqueFd fd(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  platform::UniqueFd fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (fd.get() < 0) return fail(errno, "cannot open");
-  // A line cut short by a crash would swallow the next record: start on a fresh line.
+  // A line cut short by a crash would swallow the next record: start on a fresh line (the
+  // file is opened for reading too, to look at its last byte).
   std::string text = line;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return fail(errno, "cannot look at");
