@@ -19,7 +19,9 @@ namespace tspot::actions {
 class Journal;
 
 // Buttons of a message box, as the window shows them.
-enum class Buttons { Ok, YesNo, YesNoCancel };
+// YesNoSafe: Yes and No with No the default button, for a question whose Yes cannot be taken
+// back lightly (the undo of a run).
+enum class Buttons { Ok, YesNo, YesNoCancel, YesNoSafe };
 // The button the user pressed (Ok for a box with one button; closing a question counts as No,
 // or as Cancel where there is one).
 enum class Answer { Ok, Yes, No, Cancel };
@@ -32,6 +34,7 @@ inline Answer DismissedAnswer(Buttons buttons) {
     case Buttons::Ok:
       return Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoSafe:
       return Answer::No;
     case Buttons::YesNoCancel:
       return Answer::Cancel;

@@ -61,6 +61,24 @@ const char* OpName(int op) {
   return "?";
 }
 
+const char* OpTitle(int op) {
+  switch (op) {
+    case Step::Delete:
+      return "Delete";
+    case Step::HardLink:
+      return "Hard link";
+    case Step::SymLink:
+      return "Symbolic link";
+    case Step::Shortcut:
+      return "Shortcut";
+    case Step::Copy:
+      return "Copy";
+    case Step::Clone:
+      return "Clone";
+  }
+  return "?";
+}
+
 std::string Journal::DefaultPath() {
   std::string base;
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
@@ -108,7 +126,7 @@ int Journal::Record(const Step& step, std::string* error) {
     head.Set("type", "run");
     head.Set("run", run_);
     head.SetInt("time", Now());
-    head.Set("action", label_.empty() ? OpName(step.op) : label_);
+    head.Set("action", label_.empty() ? OpTitle(step.op) : label_);
     head.Set("from", from_);
     text = head.Text() + "\n";
   }
