@@ -83,7 +83,7 @@ TEST(ConsoleBatch, OptionsAndModes) {
   const char* bad[] = {"tspot", "--list", "--batch=move", "/x"};
   ConsoleOptions o2;
   EXPECT_EQ(ParseCommandLine(4, const_cast<char**>(bad), o2),
-            "--batch is delete, hardlink, symlink, shortcut or copy, not \"move\"");
+            "--batch is delete, hardlink, symlink, shortcut, clone or copy, not \"move\"");
   const std::pair<const char*, BatchMode> modes[] = {
       {"delete", BatchMode::Delete},   {"hardlink", BatchMode::HardLink},
       {"symlink", BatchMode::SymLink}, {"shortcut", BatchMode::Shortcut},
