@@ -100,7 +100,11 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     step.item = FileOf(item);
     step.kept = keptPath;
     step.keptFile = FileOf(kept);
-    if (OpResult res = DelFile(ops, backup, recycle); !res.ok()) {
+    // The replaced file's own data: gone for good, or in the trash at the entry the journal
+    // records.
+    step.trashed = recycle;
+    if (OpResult res = DelFile(ops, backup, recycle, &step.trash); !res.ok()) {
+      step.trashed = false;
       step.backupLeft = backup;
       host.MessageBox(kWarningCaption,
                       path + "\nwas replaced, but its backup could not be " +

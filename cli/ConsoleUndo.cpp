@@ -118,6 +118,10 @@ int PrintJournal(bool json, std::FILE* out, std::FILE* err) {
                 : rec.Str("trashFile").empty()
                     ? " (to the trash, place unknown)"
                     : " (trash: " + Shown(out, rec.Str("trashFile")) + ")";
+      else if (!rec.Str("trashFile").empty())
+        line += " (its old data in the trash: " + Shown(out, rec.Str("trashFile")) + ")";
+      if (!rec.Str("backupLeft").empty())
+        line += " (its backup stays at " + Shown(out, rec.Str("backupLeft")) + ")";
       std::fprintf(out, "%s\n", line.c_str());
     } else if (type == "undo") {
       std::fprintf(out, "  undo %s: %s%s%s\n", rec.Str("result").c_str(),
