@@ -1,6 +1,7 @@
 #include "actions/ActionHost.h"
 
 #include "actions/Journal.h"
+#include "actions/Protocol.h"
 
 namespace tspot::actions {
 
@@ -10,7 +11,7 @@ bool ActionHost::StepDone(const Step& step) {
     std::string error;
     if (journal_->Record(step, &error) != 0) {
       ok = false;
-      MessageBox("Error in Echoframe",
+      MessageBox(kErrorCaption,
                  "Couldn't write the action journal:\n" + error + "\n\n" + step.path +
                      "\nwas changed, but the change cannot be undone. The action stops here.",
                  Buttons::Ok);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "actions/ActionHost.h"
+#include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::actions {
@@ -74,17 +75,27 @@ UndoOutcome Separate(const JournalLine& rec, const Ops& ops, bool pretend) {
     out.text = made + " is no longer what the action made; left alone";
     return out;
   }
-  // The copy takes the kept file's contents: it must still be what the action saw.
-  auto st = platform::Stat(kept);
-  if (!st || !(platform::IdOf(*st) == IdIn(rec, "kept")) || st->st_size != rec.Int("keptSize") ||
-      platform::MTimeNs(*st) != rec.Int("keptMTime")) {
-    out.text = "the kept file " + kept + " has changed since; left alone";
-    return out;
+  // The contents the copy takes. A hard link is the kept file itself: it is its own source,
+  // whatever has become of the kept file's name since. A clone is a file of its own that
+  // shares its blocks: it is copied onto itself, with blocks of its own. A symbolic link or
+  // shortcut leads to the kept file, which must still be what the action saw.
+  const std::string op = rec.Str("op");
+  const std::string source = op == "hardlink" || op == "clone" ? made : kept;
+  if (op != "hardlink" && op != "clone") {
+    auto st = platform::Stat(kept);
+    if (!st || !(platform::IdOf(*st) == IdIn(rec, "kept")) || st->st_size != rec.Int("keptSize") ||
+        platform::MTimeNs(*st) != rec.Int("keptMTime")) {
+      out.text = "the kept file " + kept + " has changed since; left alone";
+      return out;
+    }
   }
   platform::FileId copy;
   if (made == path) {
     // Over the link (or the clone) in one rename, and only while it is still that file.
-    if (int err = ops.copy(kept, path, &madeId, &copy)) {
+    const int err = op == "clone" && !pretend
+                        ? platform::CopyFile(source, path, &madeId, &copy, /*ownBlocks=*/true)
+                        : ops.copy(source, path, &madeId, &copy);
+    if (err) {
       out.text = err == EEXIST ? "the name is another file now; left alone"
                                : std::string("couldn't copy the kept file: ") + std::strerror(err);
       return out;
@@ -92,7 +103,7 @@ UndoOutcome Separate(const JournalLine& rec, const Ops& ops, bool pretend) {
   } else {
     // A shortcut beside the old name: the copy takes the old name, which must be free, and
     // then the shortcut goes.
-    if (int err = ops.copy(kept, path, nullptr, &copy)) {
+    if (int err = ops.copy(source, path, nullptr, &copy)) {
       out.text = err == EEXIST ? "the name is taken since; left alone, and so is " + made
                                : std::string("couldn't copy the kept file: ") + std::strerror(err);
       return out;

@@ -18,10 +18,9 @@ namespace {
 
 using Fd = UniqueFd;
 
-// Copies every byte of `in` to `out`: copy_file_range where the kernel can (reflinks and
-// in-kernel copies), plain read/write where it cannot.
-int CopyBytes(int in, int out) {
-  bool kernelCopy = true;
+// Copies every byte of `in` to `out`: copy_file_range where the kernel can and `kernelCopy`
+// allows (reflinks and in-kernel copies), plain read/write otherwise.
+int CopyBytes(int in, int out, bool kernelCopy) {
   for (;;) {
     if (kernelCopy) {
       ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
@@ -85,7 +84,7 @@ int RemoveFile(const std::string& path) {
 }
 
 int CopyFile(const std::string& src, const std::string& dst, const FileId* replaceOnly,
-             FileId* made) {
+             FileId* made, bool ownBlocks) {
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return errno;
   struct stat st;
@@ -102,7 +101,7 @@ int CopyFile(const std::string& src, const std::string& dst, const FileId* repla
     ::unlink(tmp.c_str());
     return err;
   };
-  if (int err = CopyBytes(in.get(), out.get())) return fail(err);
+  if (int err = CopyBytes(in.get(), out.get(), !ownBlocks)) return fail(err);
   // Owner first (where allowed: changing it clears set-id bits), then the mode, then the
   // times, which every earlier step would otherwise move.
   if (::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
