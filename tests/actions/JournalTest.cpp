@@ -210,6 +210,24 @@ TEST(Journal, ADamagedLineIsSkippedWithAWarning) {
   j.ExpectAllBack();
 }
 
+TEST(Journal, AJournalThatCannotBeWrittenStopsTheActionAfterTheStepInHand) {
+  Journaled j;
+  j.host.SetJournal(std::make_shared<Journal>(j.d / "a/one/not a folder/journal.jsonl", "test"));
+  std::vector<std::string> errors;
+  j.host.onMessage = [&](const std::string&, const std::string& text, Buttons) {
+    errors.push_back(text);
+    return Answer::Ok;
+  };
+  const BatchResult r = RunBatch(j.host, BatchMode::HardLink);
+  EXPECT_TRUE(r.stopped);
+  ASSERT_EQ(j.host.steps.size(), 1u);  // done on disk, so still reported
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Couldn't write the action journal"), std::string::npos);
+  EXPECT_NE(errors[0].find("cannot be undone"), std::string::npos);
+  // Nothing after the step in hand was touched.
+  EXPECT_NE(Inode(j.d / "b/two"), Inode(j.d / "a/two"));
+}
+
 TEST(Journal, RecordsKeepEveryByteAndTheFolderFollowsXdgStateHome) {
   JournalLine rec;
   const std::string odd = std::string("a\"b\\c\n\x01\xff\xc3\xa9/\xf0\x9f\x98\x80", 14);
