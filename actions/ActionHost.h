@@ -4,6 +4,7 @@
 // Every call comes from the thread that runs the action; an action never keeps a reference
 // to a row across calls that may change the list.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,11 +12,16 @@
 #include "actions/Ops.h"
 #include "engine/Engine.h"
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 
 namespace tspot::actions {
 
+class Journal;
+
 // Buttons of a message box, as the window shows them.
-enum class Buttons { Ok, YesNo, YesNoCancel };
+// YesNoSafe: Yes and No with No the default button, for a question whose Yes cannot be taken
+// back lightly (the undo of a run).
+enum class Buttons { Ok, YesNo, YesNoCancel, YesNoSafe };
 // The button the user pressed (Ok for a box with one button; closing a question counts as No,
 // or as Cancel where there is one).
 enum class Answer { Ok, Yes, No, Cancel };
@@ -28,12 +34,21 @@ inline Answer DismissedAnswer(Buttons buttons) {
     case Buttons::Ok:
       return Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoSafe:
       return Answer::No;
     case Buttons::YesNoCancel:
       return Answer::Cancel;
   }
   return Answer::No;
 }
+
+// A file as the search saw it.
+struct StepFile {
+  platform::FileId id;
+  int64_t size = -1;
+  int64_t mtime = 0;  // nanoseconds
+  int64_t ctime = 0;
+};
 
 struct Step {
   enum Op { Delete, HardLink, SymLink, Shortcut, Copy, Clone };
@@ -48,6 +63,14 @@ struct Step {
   // already shared all its blocks with the kept file (nothing done).
   int64_t bytes = 0;
   bool alreadyShared = false;
+  // For the journal: the item and the kept file as the search saw them (identity, size,
+  // times; the kept file's are empty when the action had none), and where a deleted file
+  // went: `trashed` when it went to the trash, with its entry when that could be found.
+  StepFile item = {};
+  std::string kept = {};
+  StepFile keptFile = {};
+  bool trashed = false;
+  platform::TrashEntry trash = {};
 };
 
 // What our own steps did to files the search saw, so that a later check does not take our
@@ -126,7 +149,19 @@ class ActionHost {
   virtual void SetBatchRunning(bool running) = 0;
 
   // --- Optional report of each file changed. ---
+  // Actions never call it directly but through StepDone, which journals the step first.
   virtual void ItemDone(const Step& step) { (void)step; }
+
+  // Reports one step done: its journal record is written and flushed first (when the host has
+  // a journal and its file calls are real, not a dry run's), then ItemDone is called. When the
+  // journal cannot take the record, the step (already done on disk) is still reported, the
+  // user is told, bCancel is set and false is returned: the action stops, so that nothing
+  // more is changed that the journal would not know.
+  bool StepDone(const Step& step);
+
+  // The journal the actions of this host write to; none by default (tests, previews).
+  void SetJournal(std::shared_ptr<Journal> journal) { journal_ = std::move(journal); }
+  Journal* GetJournal() const { return journal_.get(); }
 
   // The file-system calls the actions make for this host: the system's unless a dry run or a
   // test put others in (ScopedOps). Each host owns its table; nothing is process-wide.
@@ -139,6 +174,7 @@ class ActionHost {
  private:
   Ops ops_ = SystemOps();
   OwnChanges own_;
+  std::shared_ptr<Journal> journal_;
 };
 
 }  // namespace tspot::actions

@@ -7,6 +7,7 @@
 #include "actions/CopyAction.h"
 #include "actions/DeleteAction.h"
 #include "actions/DryRun.h"
+#include "actions/Journal.h"
 #include "actions/LinkActions.h"
 #include "actions/Ops.h"
 #include "actions/Proof.h"
@@ -46,6 +47,26 @@ std::string BatchQuestion(BatchMode mode, int64_t partialLimit) {
   return question;
 }
 
+const char* BatchLabel(BatchMode mode) {
+  switch (mode) {
+    case BatchMode::Delete:
+      return "delete all";
+    case BatchMode::Shortcut:
+      return "shortcut all";
+    case BatchMode::SymLink:
+      return "symbolic link all";
+    case BatchMode::HardLink:
+      return "hard link all";
+    case BatchMode::Copy:
+      return "copy all";
+    case BatchMode::Clone:
+      return "clone all";
+    case BatchMode::None:
+      break;
+  }
+  return "";
+}
+
 void DeleteAllExecute(ActionHost& host, BatchMode mode) {
   if (mode == BatchMode::None) return;
   if (host.MessageBox("Warning in Twinspot", BatchQuestion(mode, host.Engine().PartialLimit),
@@ -60,6 +81,7 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
   std::optional<ScopedOps> pretend;
   if (dryRun) pretend.emplace(host, DryRunOps());
   host.Own().Clear();
+  JournalRun run(host, std::string("Batch: ") + BatchLabel(mode));
 
   auto& eng = host.Engine();
   eng.bCancel = false;

@@ -26,6 +26,9 @@ enum class BatchMode : int {
 // before it is changed.
 std::string BatchQuestion(BatchMode mode, int64_t partialLimit = -1);
 
+// The batch's name in the journal: "hard link all", ...
+const char* BatchLabel(BatchMode mode);
+
 // Asks the batch question (caption "Warning in Twinspot", Yes/No) and, on Yes, runs the batch.
 void DeleteAllExecute(ActionHost& host, BatchMode mode);
 

@@ -45,7 +45,11 @@ void CloneActionExecute(ActionHost& host) {
     if (proof == Proof::Stop) return;
 
     Step step{Step::Clone, path, path, keptPath};
+    step.item = FileOf(item);
+    step.kept = keptPath;
+    step.keptFile = FileOf(kept);
     if (platform::SharesExtents(keptPath, path)) {
+      // Nothing changes on disk, so nothing is journaled.
       step.alreadyShared = true;
       host.ItemDone(step);
       continue;
@@ -66,7 +70,7 @@ void CloneActionExecute(ActionHost& host) {
     NoteOwnCTime(host, item.Id);
     NoteOwnCTime(host, kept.Id);
     step.bytes = shared;
-    host.ItemDone(step);
+    if (!host.StepDone(step)) return;
   }
   Epilogue(host);
 }

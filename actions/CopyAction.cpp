@@ -95,7 +95,10 @@ void OriginalExecute(ActionHost& host) {
     }
     NoteOwnCTime(host, item.Id);  // the other names of a hard-linked source lost one name
     UpdateEntry(host, i, engine::kPlain, newName, newName, copy);
-    host.ItemDone({Step::Copy, path, newName, target});
+    Step step{Step::Copy, path, newName, target};
+    step.item = FileOf(item);
+    step.trashed = newName != path && host.Recycle();
+    if (!host.StepDone(step)) return;
   }
   Epilogue(host);
 }

@@ -66,7 +66,8 @@ void DeleteActionExecute(ActionHost& host) {
       return;
     }
     const bool recycle = host.Recycle();
-    if (OpResult res = DelFile(host.FileOps(), item.Path(), recycle); !res.ok()) {
+    platform::TrashEntry where;
+    if (OpResult res = DelFile(host.FileOps(), item.Path(), recycle, &where); !res.ok()) {
       ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n",
               item.Path(), res);
       RemoveRows(host, deleted);
@@ -75,7 +76,18 @@ void DeleteActionExecute(ActionHost& host) {
     }
     deleted.push_back(i);
     if (kept) NoteOwnStep(host, item, *kept, true);
-    host.ItemDone({Step::Delete, item.Path(), item.Path(), {}});
+    Step step{Step::Delete, item.Path(), item.Path(), {}};
+    step.item = FileOf(item);
+    if (kept) {
+      step.kept = kept->Path();
+      step.keptFile = FileOf(*kept);
+    }
+    step.trashed = recycle;
+    step.trash = where;
+    if (!host.StepDone(step)) {
+      RemoveRows(host, deleted);
+      return;
+    }
   }
   RemoveRows(host, deleted);
   Epilogue(host);

@@ -89,13 +89,14 @@ Ops DryRunOps() {
     o->drop(path);
     return 0;
   };
-  ops.trash = [o](const std::string& path, std::string* message) {
+  ops.trash = [o](const std::string& path, std::string* message, platform::TrashEntry*) {
     if (!o->exists(path)) return ENOENT;
     if (int err = platform::CanTrash(path, message)) return err;
     o->drop(path);
     return 0;
   };
   ops.fsType = platform::FileSystemType;
+  ops.pretend = true;
   return ops;
 }
 

@@ -97,7 +97,14 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     // backup name, and the user is told that the file was replaced and where the backup is.
     const bool recycle = host.Recycle();
     Step step{r.op, path, newName, keptPath};
-    if (OpResult res = DelFile(ops, backup, recycle); !res.ok()) {
+    step.item = FileOf(item);
+    step.kept = keptPath;
+    step.keptFile = FileOf(kept);
+    // The replaced file's own data: gone for good, or in the trash at the entry the journal
+    // records.
+    step.trashed = recycle;
+    if (OpResult res = DelFile(ops, backup, recycle, &step.trash); !res.ok()) {
+      step.trashed = false;
       step.backupLeft = backup;
       host.MessageBox(kWarningCaption,
                       path + "\nwas replaced, but its backup could not be " +
@@ -107,7 +114,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     }
     NoteOwnStep(host, item, kept, false);
     UpdateEntry(host, i, r.kind, newName, keptPath, kept);
-    host.ItemDone(step);
+    if (!host.StepDone(step)) return;
   }
   Epilogue(host);
 }

@@ -16,7 +16,8 @@ Ops SystemOps() {
   o.hardLink = platform::HardLink;
   o.symLink = platform::SymLink;
   o.shortcut = platform::CreateShortcut;
-  o.copy = platform::CopyFile;
+  o.copy = [](const std::string& src, const std::string& dst, const platform::FileId* replaceOnly,
+              platform::FileId* made) { return platform::CopyFile(src, dst, replaceOnly, made); };
   o.remove = platform::RemoveFile;
   o.share = [](const std::string& kept, const std::string& item, int64_t* shared) {
     return platform::ShareExtents(kept, item, shared);

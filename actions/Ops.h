@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 
 namespace tspot::actions {
 
@@ -27,9 +28,13 @@ struct Ops {
   std::function<int(const std::string& kept, const std::string& item, int64_t* shared)> share;
   // 0 when the volume of `path` takes sharing requests.
   std::function<int(const std::string& path)> shareSupport;
-  std::function<int(const std::string& path, std::string* message)> trash;
+  // Moves `path` to the trash; `where` (may be null) receives the entry it became.
+  std::function<int(const std::string& path, std::string* message, platform::TrashEntry* where)>
+      trash;
   // statfs f_type of the volume holding a path (0 when unknown).
   std::function<long(const std::string& path)> fsType;
+  // True for a table that only pretends (a dry run): nothing it does is journaled.
+  bool pretend = false;
 };
 
 // The system's calls (platform/).

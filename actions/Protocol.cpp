@@ -42,11 +42,16 @@ OpResult RenFile(const Ops& ops, const std::string& name, bool restore, std::str
   return OpResult::From(err);
 }
 
-OpResult DelFile(const Ops& ops, const std::string& path, bool recycle) {
+OpResult DelFile(const Ops& ops, const std::string& path, bool recycle,
+                 platform::TrashEntry* where) {
   if (!recycle) return OpResult::From(ops.remove(path));
   std::string message;
-  int err = ops.trash(path, &message);
+  int err = ops.trash(path, &message, where);
   return OpResult::From(err, message);
+}
+
+StepFile FileOf(const engine::FINFO& info) {
+  return StepFile{info.Id, info.Size, info.MTime, info.CTime};
 }
 
 void ShowErr(ActionHost& host, const std::string& text, const std::string& name,

@@ -33,8 +33,9 @@ std::string BackupName(const std::string& name);
 OpResult RenFile(const Ops& ops, const std::string& name, bool restore, std::string& backup);
 
 // Deletes the name `path` itself (a set-aside backup, or a file the user deletes): to the
-// trash when `recycle`, else unlinked.
-OpResult DelFile(const Ops& ops, const std::string& path, bool recycle);
+// trash when `recycle`, else unlinked. `where` (may be null) receives the trash entry.
+OpResult DelFile(const Ops& ops, const std::string& path, bool recycle,
+                 platform::TrashEntry* where = nullptr);
 
 // An error box: `text` + `name` + "\n\n" + the system's text of `result`.
 void ShowErr(ActionHost& host, const std::string& text, const std::string& name,
@@ -69,6 +70,9 @@ bool HasLnkExtension(const std::string& path);
 std::string LinkName(const std::string& path);
 // The name of a shortcut that replaces `path`: ".lnk" appended unless already there.
 std::string ShortcutName(const std::string& path);
+
+// A record's file as a step reports it to the journal.
+StepFile FileOf(const engine::FINFO& info);
 
 // The record of a row.
 engine::FINFO& RowInfo(ActionHost& host, int row);

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
 
+#include "actions/Journal.h"
 #include "actions/ListActionHost.h"
 #include "actions/Proof.h"
 #include "actions/Protocol.h"
@@ -113,7 +115,8 @@ class PrintingHost : public actions::ListActionHost {
   bool dryRun_;
 };
 
-// Reads one answer line; only "y" or "yes" (any case) is a yes.
+}  // namespace
+
 bool AskYes(const BatchStreams& io, const std::string& question) {
   std::fprintf(io.err, "%s [y/N] ", question.c_str());
   std::fflush(io.err);
@@ -123,8 +126,6 @@ bool AskYes(const BatchStreams& io, const std::string& question) {
   while (!answer.empty() && (answer.back() == ' ' || answer.back() == '\r')) answer.pop_back();
   return answer == "y" || answer == "yes";
 }
-
-}  // namespace
 
 int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRequest& request,
                     const BatchStreams& io) {
@@ -154,6 +155,9 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
                  actions::ComparedPart(eng.PartialLimit).c_str());
   PrintingHost ah(eng, host, io, request.dryRun);
   ah.recycle = request.trash;
+  // Every step of a real run goes to the journal, so that `tspot --undo` can take it back.
+  if (!request.dryRun)
+    ah.SetJournal(std::make_shared<actions::Journal>(actions::Journal::DefaultPath(), "console"));
   if (request.ops) ah.SetFileOps(*request.ops);
   actions::BatchResult r = actions::RunBatch(ah, request.mode, request.dryRun);
   size_t n = 0, backups = 0, alreadyShared = 0;

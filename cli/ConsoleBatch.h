@@ -36,6 +36,10 @@ struct BatchStreams {
   bool interactive;
 };
 
+// Asks `question` on io.err and reads one answer line from io.in; only "y" or "yes" (any
+// case) is a yes.
+bool AskYes(const BatchStreams& io, const std::string& question);
+
 // Runs the batch over the groups the search left in `host` (listing each through the engine).
 // Returns the exit status: 0 when every step was done (or, in a dry run, would be), 1 when a
 // step failed or was refused or the question was declined, 2 when the question cannot be asked

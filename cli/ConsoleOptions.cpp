@@ -84,12 +84,20 @@ const std::vector<OptionSpec>& OptionTable() {
                   "\"";
          return std::string();
        }},
-      {"--yes", nullptr, nullptr, "with --batch: do not ask",
+      {"--yes", nullptr, nullptr, "with --batch or --undo: do not ask",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.yes); }},
-      {"--dry-run", nullptr, nullptr, "with --batch: print what would be done, change nothing",
+      {"--dry-run", nullptr, nullptr,
+       "with --batch or --undo: print what would be done,\n                          change "
+       "nothing",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.dryRun); }},
       {"--trash", nullptr, nullptr, "with --batch: deleted files go to the trash, not away",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.trash); }},
+      {"--undo", nullptr, nullptr,
+       "undo the last batch or action (from the journal); with\n"
+       "                          --dry-run: print what it would do; --yes: do not ask",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.undo); }},
+      {"--journal", nullptr, nullptr, "print the journal of actions (--format json: as JSON)",
+       [](ConsoleOptions& o, const std::string&) { return Flag(o.journal); }},
       {"--keep", nullptr, "DIR",
        "files under DIR are always kept: never deleted, linked away\n"
        "                          or shared onto another file (repeatable)",

@@ -23,6 +23,8 @@ struct ConsoleOptions {
   bool help = false;
   bool version = false;
   BatchRequest batch;       // --batch MODE with --yes, --dry-run, --trash
+  bool undo = false;        // --undo (with --dry-run, --yes): undo the journal's last run
+  bool journal = false;     // --journal: print the action journal
   engine::KeepPolicy keep;  // --keep DIR (repeatable), --keep-rule RULE
 
   // The window's defaults: subfolders searched, links not examined.

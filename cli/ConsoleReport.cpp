@@ -10,6 +10,7 @@
 
 #include "cli/ConsoleHost.h"
 #include "cli/ConsoleOptions.h"
+#include "cli/ConsoleUndo.h"
 #include "cli/ReportWriter.h"
 #include "cli/TerminalText.h"
 #include "engine/GroupFinder.h"
@@ -22,7 +23,9 @@ bool WantsConsoleReport(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     if (a == "--") return false;
-    if (a == "--list" || a == "-h" || a == "--help" || a == "--version") return true;
+    if (a == "--list" || a == "-h" || a == "--help" || a == "--version" || a == "--undo" ||
+        a == "--journal")
+      return true;
   }
   return false;
 }
@@ -75,6 +78,18 @@ int RunConsoleReport(int argc, char** argv) {
   if (opts.version) {
     std::printf("tspot (%s) %s\n", version::kProduct, version::kVersion);
     return CheckedExit(0);
+  }
+  if (opts.undo || opts.journal) {
+    if (opts.undo && opts.journal) return Usage("--undo and --journal go alone");
+    if (opts.list || !opts.roots.empty() || opts.batch.mode != actions::BatchMode::None ||
+        opts.batch.trash)
+      return Usage(std::string(opts.undo ? "--undo" : "--journal") +
+                   " takes no folder, --list or --batch");
+    if (opts.journal && (opts.batch.yes || opts.batch.dryRun))
+      return Usage("--yes and --dry-run go with --batch or --undo");
+    if (opts.journal) return PrintJournal(opts.format == OutputFormat::kJson, stdout, stderr);
+    return RunConsoleUndo(opts.batch.dryRun, opts.batch.yes,
+                          {stdin, stdout, stderr, ::isatty(STDIN_FILENO) == 1});
   }
   if (!opts.list) return Usage("the console report needs --list");
   if (opts.roots.empty()) return Usage("no folder to search");

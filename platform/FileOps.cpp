@@ -19,10 +19,9 @@ namespace {
 
 using Fd = UniqueFd;
 
-// Copies every byte of `in` to `out`: copy_file_range where the kernel can (reflinks and
-// in-kernel copies), plain read/write where it cannot.
-int CopyBytes(int in, int out) {
-  bool kernelCopy = true;
+// Copies every byte of `in` to `out`: copy_file_range where the kernel can and `kernelCopy`
+// allows (reflinks and in-kernel copies), plain read/write otherwise.
+int CopyBytes(int in, int out, bool kernelCopy) {
   for (;;) {
     if (kernelCopy) {
       ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
@@ -86,7 +85,7 @@ int RemoveFile(const std::string& path) {
 }
 
 int CopyFile(const std::string& src, const std::string& dst, const FileId* replaceOnly,
-             FileId* made) {
+             FileId* made, bool ownBlocks) {
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return errno;
   struct stat st;
@@ -96,7 +95,7 @@ int CopyFile(const std::string& src, const std::string& dst, const FileId* repla
   // A short fixed name, so that a long destination name cannot make the temporary one too
   // long; the leading dot keeps it out of listings while it exists.
   auto fill = [&](int out) {
-    if (int err = CopyBytes(in.get(), out)) return err;
+    if (int err = CopyBytes(in.get(), out, !ownBlocks)) return err;
     // Owner first (where allowed: changing it clears set-id bits), then the mode, then the
     // extended attributes and access lists (an ACL sets the group bits of the mode), then the
     // times, which every earlier step would otherwise move.

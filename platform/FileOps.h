@@ -34,7 +34,9 @@ int RemoveFile(const std::string& path);
 //    is now another file, ENOENT when it is gone.
 // On any failure the temporary file is removed and `dst` is as it was. On success, `made`
 // (when given) receives the identity of the new file.
+// `ownBlocks`: every byte is read and written, so that the copy shares no data blocks with its
+// source (the kernel's copy shares them on copy-on-write volumes such as Btrfs and XFS).
 int CopyFile(const std::string& src, const std::string& dst, const FileId* replaceOnly,
-             FileId* made = nullptr);
+             FileId* made = nullptr, bool ownBlocks = false);
 
 }  // namespace tspot::platform

@@ -1,10 +1,13 @@
 #include "platform/Trash.h"
 
+#include <dirent.h>
 #include <gio/gio.h>
 #include <gio/gunixmounts.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Mounts.h"
@@ -36,15 +39,61 @@ int ErrnoOf(const GError* e) {
   }
 }
 
+// The entry of identity `id` in the trash folder `trash`, if it has one.
+TrashEntry EntryIn(const std::string& trash, const std::string& name, const FileId& id) {
+  const std::string files = trash + "/files/";
+  auto entry = [&](const std::string& n) {
+    auto st = LStat(files + n);
+    if (!st || !(IdOf(*st) == id)) return TrashEntry{};
+    return TrashEntry{files + n, trash + "/info/" + n + ".trashinfo", id};
+  };
+  if (TrashEntry e = entry(name); e.found()) return e;
+  DIR* dir = ::opendir(files.c_str());
+  if (!dir) return {};
+  TrashEntry found;
+  while (const dirent* d = ::readdir(dir)) {
+    if (d->d_ino != id.ino) continue;
+    if ((found = entry(d->d_name)).found()) break;
+  }
+  ::closedir(dir);
+  return found;
+}
+
 }  // namespace
 
-int MoveToTrash(const std::string& path, std::string* message) {
+TrashEntry FindTrashEntry(const std::string& path, const FileId& id) {
+  const std::string name(BaseName(path));
+  std::vector<std::string> trashes{std::string(g_get_user_data_dir()) + "/Trash"};
+  std::string folder(DirPart(path));
+  if (folder.empty()) folder = ".";
+  const std::string top = MountPointOf(folder);
+  const std::string base = top == "/" ? std::string() : top;
+  const std::string uid = std::to_string(::getuid());
+  trashes.push_back(base + "/.Trash/" + uid);
+  trashes.push_back(base + "/.Trash-" + uid);
+  for (const std::string& trash : trashes) {
+    auto st = Stat(trash);
+    if (!st || st->st_dev != id.dev) continue;  // a rename never leaves its volume
+    if (TrashEntry e = EntryIn(trash, name, id); e.found()) return e;
+  }
+  return {};
+}
+
+int MoveToTrash(const std::string& path, std::string* message, TrashEntry* where) {
+  std::optional<FileId> before;
+  if (where) {
+    *where = {};
+    if (auto st = LStat(path)) before = IdOf(*st);
+  }
   // GIO takes file names as the file system's bytes, so names that are not UTF-8 work too.
   GFile* file = g_file_new_for_path(path.c_str());
   GError* error = nullptr;
   gboolean ok = g_file_trash(file, nullptr, &error);
   g_object_unref(file);
-  if (ok) return 0;
+  if (ok) {
+    if (where && before) *where = FindTrashEntry(path, *before);
+    return 0;
+  }
   int err = error ? ErrnoOf(error) : EIO;
   if (message) *message = error && error->message ? error->message : "";
   if (error) g_error_free(error);

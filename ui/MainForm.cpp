@@ -99,6 +99,7 @@ TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
 
   LoadSettings();
   SetUpDirectoryInput();
+  SetUpUndo();
 
   DoViewClick();
   PopupMenuEqualPopup();

@@ -174,6 +174,8 @@ class TMainForm : public QMainWindow {
   QAction* OriginalAll = nullptr;
   QAction* CloneAction = nullptr;  // share the data of the selected files with the kept file
   QAction* CloneAll = nullptr;
+  // "Undo ...": the last run of the action journal (MainFormUndo.cpp).
+  QAction* UndoAction = nullptr;
 
   // ---- Popup menus ----
   QMenu* PopupMenuEqual = nullptr;
@@ -240,6 +242,8 @@ class TMainForm : public QMainWindow {
   // The batch actions: `which` is DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll or
   // CloneAll.
   virtual void DeleteAllExecute(QAction* which);
+  // Undoes the journal's last run after a question naming it (No the default button).
+  virtual void UndoActionExecute();
   virtual void HelpActionExecute();
   virtual void AboutActionExecute();
 
@@ -282,6 +286,10 @@ class TMainForm : public QMainWindow {
   void RunAction(const std::function<void(actions::ActionHost&)>& action);
   // The directory input's helpers (MainFormDirectory.cpp).
   void SetUpDirectoryInput();
+  // The journal the actions write to, the Undo item in the equal-files popup, and its caption
+  // that names the run it would undo (MainFormUndo.cpp).
+  void SetUpUndo();
+  void UndoActionPopup();
   void AppendToDirectoryText(QString& text, const std::string& name);
 
   engine::TEngine eng_;

@@ -7,6 +7,7 @@
 #include "actions/CloneAction.h"
 #include "actions/CopyAction.h"
 #include "actions/DeleteAction.h"
+#include "actions/Journal.h"
 #include "actions/LinkActions.h"
 #include "preview/ExplorerMenu.h"
 #include "ui/AboutBox.h"
@@ -21,7 +22,11 @@ void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& actio
   // The batch and the auto advance pump events, so a key press can arrive meanwhile.
   if (actionRunning_ || engineDepth_ > 0 || closing_) return;
   actionRunning_ = true;
-  action(*actionHost_);
+  {
+    // One command is one run of the journal (a batch included).
+    actions::JournalRun run(*actionHost_, {});
+    action(*actionHost_);
+  }
   actionRunning_ = false;
   FlushDisplay();
   PopupMenuEqualPopup();

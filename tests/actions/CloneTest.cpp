@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 
 #include "actions/Batch.h"
 #include "actions/CloneAction.h"
+#include "actions/Journal.h"
+#include "actions/Undo.h"
 #include "platform/Dedupe.h"
 #include "tests/actions/FakeHost.h"
 #include "tests/support/TempDir.h"
@@ -119,6 +122,38 @@ TEST(Clone, SharesTheDataAndKeepsTheFilesSeparate) {
     Write(a, "changed");
     EXPECT_EQ(ReadFile(k), data);
     EXPECT_EQ(ReadFile(b), data);
+  }
+}
+
+// Undo of a clone batch: each file gets blocks of its own again (a kernel copy would share
+// them once more), with its contents, name and identity-checked place unchanged.
+TEST(Clone, UndoGivesEachFileBlocksOfItsOwn) {
+  for (const char* type : {"btrfs", "xfs"}) {
+    SCOPED_TRACE(type);
+    LoopVolume v(type);
+    if (!v.ok()) {
+      GTEST_SKIP() << v.why();
+    }
+    const std::string data = RandomBytes(1 << 20);
+    const std::string k = v / "k", a = v / "a";
+    for (const auto& p : {k, a}) Write(p, data);
+    TempDir state;
+    FakeHost h;
+    auto journal = std::make_shared<Journal>(state / "journal.jsonl", "test");
+    h.SetJournal(journal);
+    h.Show({k, a}, {false, true});
+    CloneActionExecute(h);
+    ASSERT_EQ(h.steps.size(), 1u);
+    ASSERT_TRUE(tspot::platform::SharesExtents(k, a));
+
+    auto plan = LastRun(Journal::Read(journal->Path()));
+    ASSERT_TRUE(plan.has_value());
+    ASSERT_EQ(plan->Count(UndoStep::Separate), 1);
+    const UndoResult r = RunUndo(*plan, journal.get(), h.FileOps(), [](const UndoOutcome&) {});
+    EXPECT_EQ(r.done, 1);
+    EXPECT_FALSE(tspot::platform::SharesExtents(k, a));
+    EXPECT_EQ(ReadFile(a), data);
+    EXPECT_EQ(ReadFile(k), data);
   }
 }
 

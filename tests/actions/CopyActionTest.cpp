@@ -136,7 +136,7 @@ TEST(CopyAction, AShortcutThatCannotBeDeletedStaysAndTheCopyGoes) {
   h.recycle = true;
   h.Show({t / "y.lnk"}, {true});
   Ops o = SystemOps();
-  o.trash = [](const std::string&, std::string* m) {
+  o.trash = [](const std::string&, std::string* m, tspot::platform::TrashEntry*) {
     *m = "Unable to find or create trash directory";
     return EIO;
   };

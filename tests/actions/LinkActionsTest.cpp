@@ -283,7 +283,7 @@ TEST(LinkActions, DiscardFailureKeepsTheBackupSaysWhereAndGoesOn) {
     h.recycle = true;
     h.Show({x, y, z}, {false, true, true});
     Ops o = SystemOps();
-    o.trash = [](const std::string&, std::string* m) {
+    o.trash = [](const std::string&, std::string* m, tspot::platform::TrashEntry*) {
       *m = "Trashing on system internal mounts is not supported";
       return ENOTSUP;
     };

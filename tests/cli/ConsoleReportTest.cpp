@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -314,6 +315,55 @@ TEST(ConsoleReport, FailedWritesFail) {
     EXPECT_EQ(r.status, 1) << args[1];
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << args[1] << ": " << r.err;
   }
+}
+
+// A console batch goes to the journal; --journal prints it, --undo needs a terminal or --yes,
+// --dry-run changes nothing, and an undone run is not undone twice.
+TEST(ConsoleReport, JournalAndUndo) {
+  REQUIRE_BIN();
+  Tree tr;
+  const TempDir& t = tr.t;
+  const char* old = std::getenv("XDG_STATE_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_STATE_HOME", (t / "state").c_str(), 1);
+  auto inode = [](const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  Result r = RunTspot({"--list", "--quiet", t / "a", t / "b", "--batch", "hardlink", "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(inode(t / "a/one.txt"), inode(t / "b/three.txt"));
+
+  r = RunTspot({"--journal"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("console: Batch: hard link all"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  hardlink: " + t / "b/three.txt"), std::string::npos) << r.out;
+  r = RunTspot({"--journal", "--format", "json"});
+  EXPECT_EQ(r.out.rfind("[\n  {\"type\":\"run\"", 0), 0u) << r.out;
+
+  r = RunTspot({"--undo"});  // standard input is not a terminal
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("2 links or clones become again a separate file"), std::string::npos)
+      << r.err;
+  r = RunTspot({"--undo", "--dry-run"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("would restore: " + t / "b/three.txt"), std::string::npos) << r.out;
+  EXPECT_EQ(inode(t / "a/one.txt"), inode(t / "b/three.txt"));
+
+  r = RunTspot({"--undo", "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(inode(t / "a/one.txt"), inode(t / "b/three.txt"));
+  EXPECT_NE(inode(t / "a/one.txt"), inode(t / "a/sub/two.txt"));
+  EXPECT_EQ(ReadFile(t / "b/three.txt"), "hello world");
+  r = RunTspot({"--undo", "--yes"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("nothing to undo"), std::string::npos) << r.err;
+  EXPECT_EQ(RunTspot({"--undo", t.path()}).status, 2);
+
+  if (old)
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
@@ -79,6 +80,30 @@ TEST(Trash, FailuresKeepTheFileAndSayWhy) {
   EXPECT_NE(MoveToTrash(f, &message), 0);
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(ReadFile(f), "x");
+}
+
+// The entry a file became is found by its identity, also when an older file of the same name
+// is in the trash already (GIO then gives the new one another name).
+TEST(Trash, TheEntryOfEachTrashedFileIsFoundByItsIdentity) {
+  ASSERT_TRUE(kHomeSet);
+  const std::string file = Home().path + "/same name";
+  std::vector<TrashEntry> entries;
+  for (const char* bytes : {"first", "second"}) {
+    Write(file, bytes);
+    TrashEntry where;
+    std::string message;
+    int err = MoveToTrash(file, &message, &where);
+    if (err == ENOTSUP) GTEST_SKIP() << "no home trash on this volume: " << message;
+    ASSERT_EQ(err, 0) << message;
+    ASSERT_TRUE(where.found());
+    EXPECT_EQ(ReadFile(where.file), bytes);
+    EXPECT_NE(ReadFile(where.info).find("Path=" + Home().path + "/same%20name\n"),
+              std::string::npos);
+    EXPECT_EQ(IdOf(*LStat(where.file)), where.id);
+    entries.push_back(where);
+  }
+  EXPECT_NE(entries[0].file, entries[1].file);
+  EXPECT_NE(entries[0].info, entries[1].info);
 }
 
 }  // namespace

@@ -257,23 +257,32 @@ TEST(WindowActions, MessageBoxButtons) {
     QMessageBox::StandardButtons shown;
     QMessageBox::StandardButton press;  // NoButton: closed with Esc
     Answer answer;
+    QMessageBox::StandardButton def;  // the default button (Enter)
   } cases[] = {
-      {Buttons::Ok, QMessageBox::Ok, QMessageBox::Ok, Answer::Ok},
-      {Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, Answer::Yes},
-      {Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, Answer::No},
+      {Buttons::Ok, QMessageBox::Ok, QMessageBox::Ok, Answer::Ok, QMessageBox::Ok},
+      {Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, Answer::Yes,
+       QMessageBox::Yes},
+      {Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, Answer::No,
+       QMessageBox::Yes},
+      {Buttons::YesNoSafe, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, Answer::No,
+       QMessageBox::No},
+      {Buttons::YesNoSafe, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, Answer::Yes,
+       QMessageBox::No},
       {Buttons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-       QMessageBox::No, Answer::No},
+       QMessageBox::No, Answer::No, QMessageBox::Yes},
       {Buttons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-       QMessageBox::NoButton, Answer::Cancel},
+       QMessageBox::NoButton, Answer::Cancel, QMessageBox::Yes},
   };
   for (const Case& c : cases) {
     QMessageBox::StandardButtons seen;
+    QMessageBox::StandardButton def = QMessageBox::NoButton;
     QString caption, text;
     bool noIcon = false;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
       seen = box->standardButtons();
+      def = box->standardButton(box->defaultButton());
       caption = box->windowTitle();
       text = box->text();
       noIcon = box->icon() == QMessageBox::NoIcon;
@@ -285,6 +294,7 @@ TEST(WindowActions, MessageBoxButtons) {
     const Answer a = ui::ShowMessageBox(nullptr, "Error in Echoframe", "<b>x</b> & y", c.buttons);
     EXPECT_EQ(a, c.answer);
     EXPECT_EQ(seen, c.shown);
+    EXPECT_EQ(def, c.def);
     EXPECT_EQ(caption, QStringLiteral("Error in Echoframe"));
     EXPECT_EQ(text, QStringLiteral("<b>x</b> & y"));
     EXPECT_TRUE(noIcon);

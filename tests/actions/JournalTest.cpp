@@ -1,0 +1,260 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "actions/Batch.h"
+#include "actions/DryRun.h"
+#include "actions/Journal.h"
+#include "actions/ListActionHost.h"
+#include "actions/Undo.h"
+#include "engine/BasicHost.h"
+#include "engine/SearchDriver.h"
+#include "tests/actions/Fixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace tspot::actions;
+using tspot::test::DiskDir;
+using tspot::test::Exists;
+using tspot::test::Inode;
+using tspot::test::LinkText;
+using tspot::test::ReadFile;
+using tspot::test::TempDir;
+
+// Files of three groups (one with a name that is not UTF-8) and one unique file, on a disk
+// volume where the home trash takes them; searched as the window searches, then handed to
+// actions that journal into a private journal file.
+struct Journaled {
+  DiskDir d;
+  TempDir state;
+  std::string journalPath = state / "Orlivane/journal.jsonl";
+  std::shared_ptr<Journal> journal = std::make_shared<Journal>(journalPath, "test");
+  tspot::engine::TEngine eng;
+  tspot::engine::BasicHost list{eng};
+  ListActionHost host{eng, list};
+  std::map<std::string, std::string> before;  // every file's bytes before the batch
+
+  Journaled() {
+    for (const auto& [rel, bytes] :
+         std::map<std::string, std::string>{{"a/one", "first group"},
+                                            {"b/one", "first group"},
+                                            {"c/one \xff copy", "first group"},
+                                            {"a/two", "second group!"},
+                                            {"b/two", "second group!"},
+                                            {"a/alone", "unique"}}) {
+      before[d.write(rel, bytes)] = bytes;
+    }
+    // Old times, so that a file's own time is told from the kept file's.
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, (d / "b/two").c_str(), old, 0);
+    list.opts.Directory = d.path();
+    tspot::engine::SearchActionExecute(eng, list);
+    host.SetJournal(journal);
+  }
+
+  UndoPlan Plan() const {
+    auto plan = LastRun(Journal::Read(journalPath));
+    if (!plan) throw std::runtime_error("no run in the journal");
+    return *plan;
+  }
+  UndoResult Undo(std::vector<UndoOutcome>* outcomes = nullptr) {
+    return RunUndo(Plan(), journal.get(), SystemOps(), [&](const UndoOutcome& o) {
+      if (outcomes) outcomes->push_back(o);
+    });
+  }
+  void ExpectAllBack() const {
+    for (const auto& [path, bytes] : before) {
+      EXPECT_EQ(LinkText(path), "") << path;
+      EXPECT_EQ(ReadFile(path), bytes) << path;
+    }
+  }
+};
+
+TEST(Journal, BatchDeleteToTheTrashThenUndoGivesEveryFileBack) {
+  Journaled j;
+  j.host.recycle = true;
+  ASSERT_FALSE(RunBatch(j.host, BatchMode::Delete).stopped);
+  ASSERT_EQ(j.host.steps.size(), 3u);
+  EXPECT_FALSE(Exists(j.d / "b/one"));
+
+  // The journal holds one run with one record per file, each naming its trash entry.
+  const UndoPlan plan = j.Plan();
+  EXPECT_EQ(plan.action, "Batch: delete all");
+  ASSERT_EQ(plan.steps.size(), 3u);
+  EXPECT_EQ(plan.Count(UndoStep::FromTrash), 3);
+  for (const auto& s : plan.steps) {
+    EXPECT_TRUE(Exists(s.record.Str("trashFile")));
+    EXPECT_TRUE(Exists(s.record.Str("trashInfo")));
+  }
+
+  const UndoResult r = j.Undo();
+  EXPECT_EQ(r.done, 3);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_TRUE(r.journalError.empty());
+  j.ExpectAllBack();
+  for (const auto& s : plan.steps) {
+    EXPECT_FALSE(Exists(s.record.Str("trashFile")));
+    EXPECT_FALSE(Exists(s.record.Str("trashInfo")));
+  }
+  // The run is recorded as undone: there is nothing more to undo.
+  EXPECT_FALSE(LastRun(Journal::Read(j.journalPath)).has_value());
+}
+
+TEST(Journal, HardLinkBatchThenUndoGivesSeparateFilesWithEqualContents) {
+  Journaled j;
+  ASSERT_FALSE(RunBatch(j.host, BatchMode::HardLink).stopped);
+  EXPECT_EQ(Inode(j.d / "b/two"), Inode(j.d / "a/two"));
+
+  const UndoResult r = j.Undo();
+  EXPECT_EQ(r.done, 3);
+  j.ExpectAllBack();
+  for (const char* rel : {"a/one", "b/one", "c/one \xff copy", "a/two", "b/two"}) {
+    struct stat st;
+    ASSERT_EQ(::lstat((j.d / rel).c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u) << rel;
+  }
+  EXPECT_NE(Inode(j.d / "b/one"), Inode(j.d / "a/one"));
+  EXPECT_NE(Inode(j.d / "b/two"), Inode(j.d / "a/two"));
+  // The file's own modification time comes back with it.
+  struct stat st;
+  ASSERT_EQ(::stat((j.d / "b/two").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+}
+
+// Undo never overwrites: a name taken since (or a link that is no longer ours) is left as it
+// is, and so is what the run left of the file.
+TEST(Journal, AnUndoWhoseNameIsTakenSinceLeavesBothFiles) {
+  struct Case {
+    BatchMode mode;
+    bool recycle;
+  };
+  for (const Case c : {Case{BatchMode::Delete, true}, Case{BatchMode::SymLink, false},
+                       Case{BatchMode::Shortcut, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    Journaled j;
+    j.host.recycle = c.recycle;
+    ASSERT_FALSE(RunBatch(j.host, c.mode).stopped);
+    // Someone puts a file of their own under the name b/one.
+    const std::string taken = j.d / "b/one";
+    ::unlink(taken.c_str());
+    j.d.write("b/one", "someone else's");
+    std::vector<UndoOutcome> outcomes;
+    const UndoResult r = j.Undo(&outcomes);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.done, 2);
+    EXPECT_EQ(ReadFile(taken), "someone else's");
+    for (const auto& o : outcomes) {
+      if (!o.done) {
+        EXPECT_EQ(o.path, taken);
+      }
+    }
+    if (c.mode == BatchMode::Delete) {
+      // The old file stays in the trash.
+      bool inTrash = false;
+      for (const auto& rec : Journal::Read(j.journalPath).records)
+        if (rec.Str("type") == "step" && rec.Str("path") == taken)
+          inTrash = ReadFile(rec.Str("trashFile")) == "first group";
+      EXPECT_TRUE(inTrash);
+    }
+    if (c.mode == BatchMode::Shortcut) {
+      EXPECT_FALSE(Exists(j.d / "b/two.lnk"));
+      EXPECT_TRUE(Exists(j.d / "b/one.lnk"));
+    }
+  }
+}
+
+TEST(Journal, ADeletionForGoodIsToldBeforeTheUndoAndADryRunJournalsNothing) {
+  Journaled j;
+  ASSERT_FALSE(RunBatch(j.host, BatchMode::Delete, /*dryRun=*/true).stopped);
+  EXPECT_FALSE(Exists(j.journalPath));
+
+  ASSERT_FALSE(RunBatch(j.host, BatchMode::Delete).stopped);
+  const UndoPlan plan = j.Plan();
+  EXPECT_EQ(plan.Count(UndoStep::Lost), 3);
+  EXPECT_NE(UndoQuestion(plan).find("3 files were deleted for good and cannot come back"),
+            std::string::npos);
+  const UndoResult r = j.Undo();
+  EXPECT_EQ(r.cannot, 3);
+  EXPECT_EQ(r.done + r.left, 0);
+}
+
+TEST(Journal, ADamagedLineIsSkippedWithAWarning) {
+  Journaled j;
+  ASSERT_FALSE(RunBatch(j.host, BatchMode::HardLink).stopped);
+  {
+    // A line of nonsense, then a record cut short by a crash (no line end).
+    std::ofstream f(j.journalPath, std::ios::app);
+    f << "not json at all\n{\"type\":\"step\",\"run\":\"x\",\"pa";
+  }
+  // The next record starts on a line of its own.
+  JournalLine rec;
+  rec.Set("type", "note");
+  rec.Set("run", "y");
+  std::string error;
+  ASSERT_EQ(j.journal->Append(rec, &error), 0) << error;
+
+  const Journal::Contents c = Journal::Read(j.journalPath);
+  EXPECT_EQ(c.warnings.size(), 2u);
+  EXPECT_EQ(c.records.back().Str("type"), "note");
+  const auto plan = LastRun(c);
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->steps.size(), 3u);
+  EXPECT_EQ(j.Undo().done, 3);
+  j.ExpectAllBack();
+}
+
+TEST(Journal, AJournalThatCannotBeWrittenStopsTheActionAfterTheStepInHand) {
+  Journaled j;
+  j.host.SetJournal(std::make_shared<Journal>(j.d / "a/one/not a folder/journal.jsonl", "test"));
+  std::vector<std::string> errors;
+  j.host.onMessage = [&](const std::string&, const std::string& text, Buttons) {
+    errors.push_back(text);
+    return Answer::Ok;
+  };
+  const BatchResult r = RunBatch(j.host, BatchMode::HardLink);
+  EXPECT_TRUE(r.stopped);
+  ASSERT_EQ(j.host.steps.size(), 1u);  // done on disk, so still reported
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Couldn't write the action journal"), std::string::npos);
+  EXPECT_NE(errors[0].find("cannot be undone"), std::string::npos);
+  // Nothing after the step in hand was touched.
+  EXPECT_NE(Inode(j.d / "b/two"), Inode(j.d / "a/two"));
+}
+
+TEST(Journal, RecordsKeepEveryByteAndTheFolderFollowsXdgStateHome) {
+  JournalLine rec;
+  const std::string odd = std::string("a\"b\\c\n\x01\xff\xc3\xa9/\xf0\x9f\x98\x80", 14);
+  rec.Set("path", odd);
+  rec.SetInt("n", -42);
+  rec.SetBool("b", true);
+  const auto back = JournalLine::Parse(rec.Text());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->Str("path"), odd);
+  EXPECT_EQ(back->Int("n"), -42);
+  EXPECT_TRUE(back->Bool("b"));
+  EXPECT_EQ(rec.Text().find('\n'), std::string::npos);
+  for (const char* bad : {"", "{", "{\"a\":}", "{\"a\":1,}", "[1]", "{\"a\":\"\\udc\"}"})
+    EXPECT_FALSE(JournalLine::Parse(bad).has_value()) << bad;
+
+  const char* saved = std::getenv("XDG_STATE_HOME");
+  const std::string keep = saved ? saved : "";
+  ::setenv("XDG_STATE_HOME", "/x/state", 1);
+  EXPECT_EQ(Journal::DefaultPath(), "/x/state/Orlivane/journal.jsonl");
+  ::setenv("XDG_STATE_HOME", "relative", 1);
+  const char* home = std::getenv("HOME");
+  EXPECT_EQ(Journal::DefaultPath(),
+            std::string(home ? home : "") + "/.local/state/Orlivane/journal.jsonl");
+  if (saved)
+    ::setenv("XDG_STATE_HOME", keep.c_str(), 1);
+  else
+    ::unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Undo of the last run of the action journal: the item of the equal-files popup, its caption
+// naming the run, the question and the undo itself.
+#include <QAction>
+#include <QMenu>
+#include <cstring>
+
+#include "actions/Journal.h"
+#include "actions/Undo.h"
+#include "ui/MainForm.h"
+#include "ui/PathText.h"
+#include "ui/WindowActionHost.h"
+
+namespace tspot::ui {
+
+void TMainForm::SetUpUndo() {
+  actionHost_->SetJournal(
+      std::make_shared<actions::Journal>(actions::Journal::DefaultPath(), "window"));
+  UndoAction = new QAction(tr("&Undo..."), this);
+  UndoAction->setStatusTip(
+      tr("Undo the last action or batch: files come back from the trash, "
+         "links become separate files again"));
+  addAction(UndoAction);
+  connect(UndoAction, &QAction::triggered, this, [this] { UndoActionExecute(); });
+  PopupMenuEqual->addSeparator();
+  PopupMenuEqual->addAction(UndoAction);
+  connect(PopupMenuEqual, &QMenu::aboutToShow, this, [this] { UndoActionPopup(); });
+  UndoAction->setEnabled(false);
+}
+
+void TMainForm::UndoActionPopup() {
+  auto plan = actions::LastRun(actions::Journal::Read(actionHost_->GetJournal()->Path()));
+  UndoAction->setEnabled(plan.has_value() && !actionRunning_);
+  UndoAction->setText(plan ? tr("&Undo %1...").arg(QString::fromStdString(plan->action))
+                           : tr("&Undo (nothing to undo)"));
+}
+
+void TMainForm::UndoActionExecute() {
+  if (actionRunning_ || engineDepth_ > 0 || closing_) return;
+  actions::Journal& journal = *actionHost_->GetJournal();
+  const actions::Journal::Contents contents = actions::Journal::Read(journal.Path());
+  std::string warnings;
+  for (const auto& w : contents.warnings) warnings += w + "\n";
+  if (contents.err != 0) {
+    AskUser(tr("Error in Echoframe"),
+            DisplayText(journal.Path()) + tr("\ncannot be read: ") +
+                QString::fromLocal8Bit(std::strerror(contents.err)),
+            actions::Buttons::Ok);
+    return;
+  }
+  const auto plan = actions::LastRun(contents);
+  if (!plan) {
+    AskUser(tr("Undo"), tr("There is nothing to undo."), actions::Buttons::Ok);
+    return;
+  }
+  const std::string question =
+      actions::UndoQuestion(*plan) + (warnings.empty() ? "" : "\n\n" + warnings);
+  if (AskUser(tr("Undo"), DisplayText(question), actions::Buttons::YesNoSafe) !=
+      actions::Answer::Yes)
+    return;
+
+  actionRunning_ = true;
+  actionHost_->ReleasePreview();
+  std::string left;
+  const actions::UndoResult r =
+      actions::RunUndo(*plan, &journal, actionHost_->FileOps(), [&](const actions::UndoOutcome& o) {
+        if (!o.done) left += o.path + ": " + o.text + "\n";
+      });
+  actionRunning_ = false;
+  std::string summary = std::to_string(r.done) + (r.done == 1 ? " file" : " files") +
+                        " restored. The lists show the search as it was: search again to see "
+                        "the files as they are now.";
+  if (!left.empty()) summary += "\n\nLeft as they are:\n" + left;
+  if (!r.journalError.empty())
+    summary += "\n\nThe journal could not record the undo: " + r.journalError;
+  AskUser(tr("Undo"), DisplayText(summary), actions::Buttons::Ok);
+}
+
+}  // namespace tspot::ui
