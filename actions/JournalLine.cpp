@@ -2,77 +2,15 @@
 
 #include <cstdio>
 
+#include "platform/JsonText.h"
+#include "platform/Utf8.h"
+
 namespace tspot::actions {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and code
-// points above U+10FFFF are not valid).
-size_t Utf8Length(std::string_view s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const size_t len = b < 0x80                ? 1
-                     : b >= 0xC2 && b < 0xE0 ? 2
-                     : b >= 0xE0 && b < 0xF0 ? 3
-                     : b >= 0xF0 && b < 0xF5 ? 4
-                                             : 0;
-  if (len <= 1) return len;
-  if (i + len > s.size()) return 0;
-  char32_t v = b & (0xFF >> (len + 1));
-  for (size_t k = 1; k < len; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (c & 0x3F);
-  }
-  if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v < 0xE000))) ||
-      (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
-    return 0;
-  return len;
-}
-
 void Quote(std::string& out, std::string_view s) {
-  out += '"';
-  char esc[8];
-  for (size_t i = 0; i < s.size();) {
-    const size_t len = Utf8Length(s, i);
-    if (len == 0) {
-      std::snprintf(esc, sizeof esc, "\\udc%02x", static_cast<unsigned char>(s[i]));
-      out += esc;
-      ++i;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (len == 1 && (c < 0x20 || c == '"' || c == '\\')) {
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += static_cast<char>(c);
-      } else {
-        std::snprintf(esc, sizeof esc, "\\u%04x", c);
-        out += esc;
-      }
-    } else {
-      out.append(s.substr(i, len));
-    }
-    i += len;
-  }
-  out += '"';
-}
-
-void AppendUtf8(std::string& out, char32_t v) {
-  if (v < 0x80) {
-    out += static_cast<char>(v);
-  } else if (v < 0x800) {
-    out += static_cast<char>(0xC0 | (v >> 6));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  } else if (v < 0x10000) {
-    out += static_cast<char>(0xE0 | (v >> 12));
-    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (v >> 18));
-    out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  }
+  out += platform::JsonString(s);
 }
 
 // A reader over one line; every method returns false on text it does not accept.
@@ -149,11 +87,11 @@ struct Reader {
             if (i + 2 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return false;
             i += 2;
             if (!Hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
-            AppendUtf8(out, 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00));
+            platform::AppendUtf8(out, 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00));
           } else if (v >= 0xDC00 && v < 0xE000) {
             return false;
           } else {
-            AppendUtf8(out, v);
+            platform::AppendUtf8(out, v);
           }
           break;
         }

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 
-#include "cli/JsonText.h"
 #include "cli/TerminalText.h"
 #include "engine/GroupFinder.h"
+#include "platform/JsonText.h"
 
 namespace tspot::cli {
+
+using platform::JsonString;
 
 const char* KindName(int kind) {
   switch (kind) {

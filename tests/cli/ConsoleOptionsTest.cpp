@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/JsonText.h"
+#include "platform/JsonText.h"
 
 namespace {
 
 using namespace tspot::cli;
+using tspot::platform::JsonString;
 
 std::string Parse(std::vector<std::string> args, ConsoleOptions& o) {
   std::vector<char*> argv{const_cast<char*>("tspot")};

@@ -1,10 +1,10 @@
-#include "cli/JsonText.h"
+#include "platform/JsonText.h"
 
 #include <cstdio>
 
 #include "platform/Utf8.h"
 
-namespace tspot::cli {
+namespace tspot::platform {
 
 std::string JsonString(std::string_view s) {
   std::string out;
@@ -13,7 +13,7 @@ std::string JsonString(std::string_view s) {
   char esc[8];
   for (size_t i = 0; i < s.size();) {
     char32_t cp;
-    const size_t len = platform::DecodeUtf8(s, i, cp);
+    const size_t len = DecodeUtf8(s, i, cp);
     if (len == 0) {
       std::snprintf(esc, sizeof esc, "\\udc%02x", static_cast<unsigned char>(s[i]));
       out += esc;
@@ -55,4 +55,4 @@ std::string JsonString(std::string_view s) {
   return out;
 }
 
-}  // namespace tspot::cli
+}  // namespace tspot::platform
