@@ -23,6 +23,10 @@ class DirCompleter : public QCompleter {
 
   QFileSystemModel* FileSystem() const { return dirs_; }
 
+  // True when every proposal equals the text of the box (a trailing "/" aside), so the list
+  // has nothing to offer.
+  bool OnlyEchoes() const;
+
  private:
   // The completion prefix up to and including its last ";" (empty when there is none).
   QString FixedPart() const;
