@@ -255,6 +255,7 @@ void TMainForm::BuildLayout() {
 
   // The two lists, each beside its column of buttons, in two rows of equal height.
   auto* grid = new QGridLayout;
+  grid->setVerticalSpacing(4);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(0, 1);
@@ -279,7 +280,9 @@ void TMainForm::BuildLayout() {
   MainList->setMinimumWidth(120);
   grid->addWidget(MainList, 0, 0);
 
+  // The button columns are packed tight: their heights set the window's smallest height.
   auto* equalButtons = new QVBoxLayout;
+  equalButtons->setSpacing(2);
   ButtonFolder = button(panelLeft, FolderAction);
   ButtonErase = button(panelLeft, DeleteAction);
   Button3 = button(panelLeft, ShorcutAction);
@@ -329,12 +332,16 @@ void TMainForm::BuildLayout() {
   Reclaim = MakeReadOnlyEdit(panelLeft, tr("Space that deleting the copies would free: hard links "
                                            "of the kept file and files under keep folders count "
                                            "for nothing"));
-  summary->addWidget(InfoEdit, 3);
-  summary->addWidget(Reclaim, 2);
+  // The figure is short; the summary line takes the rest of the width.
+  Reclaim->setFixedWidth(Reclaim->fontMetrics().horizontalAdvance(tr("Reclaimable: 1,023.9 MiB")) +
+                         12);
+  summary->addWidget(InfoEdit, 1);
+  summary->addWidget(Reclaim, 0);
   groupColumn->addLayout(summary);
   grid->addLayout(groupColumn, 1, 0);
 
   auto* groupButtons = new QVBoxLayout;
+  groupButtons->setSpacing(2);
   Button6 = button(panelLeft, NextLogAction);
   Button7 = button(panelLeft, PrevLogAction);
   Button5 = button(panelLeft, OpenLogAction);

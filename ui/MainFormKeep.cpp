@@ -62,6 +62,7 @@ void TMainForm::ShowReclaimable() {
     return;
   }
   Reclaim->setText(tr("Reclaimable: %1").arg(DisplayText(engine::ShortSize(eng_.nReclaimable))));
+  Reclaim->setCursorPosition(0);
   Reclaim->setToolTip(DisplayText(engine::ReclaimableText(eng_.nReclaimable)));
 }
 

@@ -155,7 +155,10 @@ void TMainForm::FlushDisplay() {
   if (infoDirty_) {
     infoDirty_ = false;
     InfoEdit->setText(pendingInfo_);
-    InfoEdit->setToolTip(UnreadableTip(eng_.Unreadable));
+    InfoEdit->setCursorPosition(0);  // the start of the line is what tells it
+    // The tip holds the whole line, which a narrow window cuts, and the paths not read.
+    const QString unreadable = UnreadableTip(eng_.Unreadable);
+    InfoEdit->setToolTip(unreadable.isEmpty() ? PlainTip(pendingInfo_) : unreadable);
     ShowReclaimable();
   }
   if (progressDirty_) {

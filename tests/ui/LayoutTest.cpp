@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTreeView>
+#include <cstdlib>
 
 #include "tests/ui/FormFixture.h"
+#include "ui/AboutBox.h"
 #include "ui/PathDelegate.h"
 
 namespace tspot::test {
@@ -162,6 +165,32 @@ TEST(WindowLayout, LongPathsAreCutInTheMiddleKeepingTheName) {
     EXPECT_EQ(shown.endsWith("/holiday-2023.jpg"), c.name) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith("/")) << shown.toStdString();
   }
+}
+
+// Under a dark palette the About box's coloured labels (dark colours in the design) stay
+// readable: their text is far enough in lightness from the window behind it.
+TEST(WindowLayout, AboutColoursStayReadableOnADarkPalette) {
+  const QPalette saved = QApplication::palette();
+  for (const bool dark : {false, true}) {
+    QPalette pal = saved;
+    if (dark) {
+      pal.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+      pal.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    } else {
+      pal.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+      pal.setColor(QPalette::WindowText, Qt::black);
+    }
+    QApplication::setPalette(pal);
+    ui::AboutBox box;
+    for (const QLabel* label :
+         {box.Name, box.Version, box.Copyright, box.Label1, box.email, box.homepage}) {
+      const int text = label->palette().color(QPalette::WindowText).lightness();
+      const int back = label->palette().color(QPalette::Window).lightness();
+      EXPECT_GE(std::abs(text - back), 90)
+          << (dark ? "dark: " : "light: ") << label->objectName().toStdString();
+    }
+  }
+  QApplication::setPalette(saved);
 }
 
 }  // namespace

@@ -5,17 +5,22 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTextEdit>
 #include <QTimer>
 
+#include "actions/ActionHost.h"
 #include "engine/KeepPolicy.h"
 #include "engine/SearchDriver.h"
+#include "engine/SearchHost.h"
 #include "platform/FileSystem.h"
 #include "tests/ui/FormFixture.h"
 #include "ui/EqualFilesModel.h"
+#include "ui/GroupListModel.h"
 
 namespace tspot::test {
 namespace {
@@ -121,6 +126,51 @@ TEST(WindowResults, KeepFolderGuidesThePreSelectionAndIsSaved) {
   EXPECT_EQ(form->KeepFolders->count(), 1);
   EXPECT_EQ(form->KeepRule->currentIndex(), static_cast<int>(engine::KeepRule::LongestPath));
   EXPECT_EQ(form->Engine().Keep.keepFolders, std::vector<std::string>{dir / "keep"});
+}
+
+// Two groups (three-byte and four-byte files), searched at once.
+std::unique_ptr<TMainForm> SearchTwoGroups(const TempDir& dir) {
+  dir.write("a/x1", "one");
+  dir.write("b/x1", "one");
+  dir.write("a/y2", "two!");
+  dir.write("b/y2", "two!");
+  auto form = MakeForm(dir);
+  form->Host().SetDirectoryHistory({dir.path()});
+  form->SearchActionExecute();
+  return form;
+}
+
+TEST(WindowResults, AfterAnActionThePanelShowsTheRowSelectedNow) {
+  TempDir dir;
+  auto form = SearchTwoGroups(dir);
+  ASSERT_EQ(form->Groups().Count(), 2);
+  form->AskUser = [](const QString&, const QString&, actions::Buttons) {
+    return actions::Answer::Ok;
+  };
+  form->Recycle->setChecked(false);
+  form->Auto->setChecked(true);
+  form->DeleteAction->trigger();  // b/x1; the next group is listed with b/y2 selected
+  ASSERT_EQ(form->SelectedGroupRow(), 1);
+  ASSERT_EQ(form->FirstSelectedEqualRow(), 1);
+  EXPECT_TRUE(form->Info->toPlainText().startsWith(QString::fromStdString(dir / "b/y2")))
+      << form->Info->toPlainText().toStdString();
+}
+
+TEST(WindowResults, AVanishedGroupPassesTheHighlightOn) {
+  TempDir dir;
+  auto form = SearchTwoGroups(dir);
+  ASSERT_EQ(form->Groups().Count(), 2);
+  form->SelectGroupRow(1);
+  // The first group's files go outside the program; selecting its row lists the next group,
+  // and the highlight goes with it.
+  ASSERT_EQ(::unlink((dir / "a/x1").c_str()), 0);
+  ASSERT_EQ(::unlink((dir / "b/x1").c_str()), 0);
+  form->SelectGroupRow(0);
+  std::vector<std::string> rows;
+  for (const TMainForm::EqualRow& r : form->EqualFileRows())
+    rows.push_back(form->Engine().FileList[static_cast<size_t>(r.index)].Path());
+  EXPECT_EQ(rows, std::vector<std::string>({dir / "a/y2", dir / "b/y2"}));
+  EXPECT_EQ(form->SelectedGroupRow(), 1);
 }
 
 }  // namespace
