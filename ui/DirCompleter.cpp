@@ -2,10 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace tspot::ui {
@@ -46,7 +48,8 @@ DirCompleter::DirCompleter(QObject* parent)
   // file watcher being asked for anything but the folders shown.
   dirs_->setResolveSymlinks(false);
   setModel(dirs_);
-  setPopup(new ProposalList(*this));
+  list_ = new ProposalList(*this);
+  setPopup(list_);
   setCompletionMode(QCompleter::PopupCompletion);
   // File names are case-sensitive here.
   setCaseSensitivity(Qt::CaseSensitive);
@@ -56,6 +59,36 @@ DirCompleter::DirCompleter(QObject* parent)
     if (FixedPart().isEmpty() || widget() == nullptr || !widget()->hasFocus()) return;
     if (RootBeingTyped().startsWith(path) && !popup()->isVisible()) complete();
   });
+}
+
+bool DirCompleter::eventFilter(QObject* watched, QEvent* event) {
+  // The type first: popup() makes a list when there is none yet, which sends events here.
+  if (event->type() == QEvent::MouseButtonPress && watched == list_) {
+    const auto* press = static_cast<const QMouseEvent*>(event);
+    const QPoint global = press->globalPosition().toPoint();
+    if (!popup()->rect().contains(popup()->mapFromGlobal(global))) {
+      QWidget* box = widget();
+      popup()->hide();
+      // The list held the pointer: the press went to it, and so will its release (the
+      // pointer stays grabbed by the list's window until the button goes up). The control
+      // under the pointer gets the whole click instead.
+      QWidget* target = QApplication::widgetAt(global);
+      if (target != nullptr && box != nullptr && target->window() == box->window() &&
+          target->isEnabled()) {
+        QMouseEvent again(QEvent::MouseButtonPress, target->mapFromGlobal(press->globalPosition()),
+                          press->globalPosition(), press->button(), press->buttons(),
+                          press->modifiers());
+        QCoreApplication::sendEvent(target, &again);
+        QMouseEvent release(QEvent::MouseButtonRelease,
+                            target->mapFromGlobal(press->globalPosition()), press->globalPosition(),
+                            press->button(), press->buttons() & ~press->button(),
+                            press->modifiers());
+        QCoreApplication::sendEvent(target, &release);
+      }
+      return true;
+    }
+  }
+  return QCompleter::eventFilter(watched, event);
 }
 
 bool DirCompleter::OnlyEchoes() const {
