@@ -69,7 +69,7 @@ class Finder {
   void Dispatch();
   bool Wait(Job& job);
   void Progress(int index);
-  SearchProgress Comparing() const;
+  SearchProgress Comparing();
   // Bytes the walk settles when it passes `run`: what its files may need read.
   int64_t RunBytes(const engine::Run& run) const;
   void Walk(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out);
@@ -89,6 +89,8 @@ class Finder {
   int64_t bytesTotal_ = 0;
   int64_t bytesDone_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  // (seconds since the start, bytes done) at each progress report of the last few seconds.
+  std::deque<std::pair<double, int64_t>> paceSamples_;
   std::atomic<bool> abort_{false};
 
   std::mutex mutex_;
@@ -217,7 +219,8 @@ int64_t Finder::RunBytes(const engine::Run& run) const {
   return range > 0 ? range * static_cast<int64_t>(run.items.size()) : 0;
 }
 
-SearchProgress Finder::Comparing() const {
+SearchProgress Finder::Comparing() {
+  constexpr double kPaceWindow = 5;  // seconds of samples behind the recent pace
   SearchProgress p;
   p.phase = SearchProgress::Phase::kComparing;
   p.files = eng_.nTotal;
@@ -225,6 +228,12 @@ SearchProgress Finder::Comparing() const {
   // "Compare first" may be changed while the search runs: the figure never passes the total.
   p.bytesDone = std::min(bytesDone_, bytesTotal_);
   p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  paceSamples_.emplace_back(p.seconds, p.bytesDone);
+  while (paceSamples_.size() > 2 && p.seconds - paceSamples_[1].first >= kPaceWindow)
+    paceSamples_.pop_front();
+  const auto& [t0, b0] = paceSamples_.front();
+  if (p.seconds - t0 >= 1 && p.bytesDone > b0)
+    p.recentBytesPerSecond = static_cast<double>(p.bytesDone - b0) / (p.seconds - t0);
   return p;
 }
 

@@ -34,7 +34,8 @@ double SearchProgress::FilesPerSecond() const {
 
 double SearchProgress::SecondsLeft() const {
   if (seconds < kSettle || bytesDone <= 0 || bytesTotal <= bytesDone) return -1;
-  const double rate = static_cast<double>(bytesDone) / seconds;
+  const double rate =
+      recentBytesPerSecond > 0 ? recentBytesPerSecond : static_cast<double>(bytesDone) / seconds;
   return static_cast<double>(bytesTotal - bytesDone) / rate;
 }
 

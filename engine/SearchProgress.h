@@ -14,10 +14,15 @@ struct SearchProgress {
   int64_t bytesTotal = 0;  // comparing: bytes of every run of equal size that needs a read
   int64_t bytesDone = 0;   // comparing: bytes of the runs already settled
   double seconds = 0;      // since the phase began
+  // Comparing: the pace of the last few seconds in bytes per second, 0 while unknown. Runs
+  // are met from the smallest files to the largest, so the pace grows as the comparison goes
+  // on; the recent pace tells the time left better than the average since the start.
+  double recentBytesPerSecond = 0;
 
   // Files per second while scanning, 0 while too early to tell.
   double FilesPerSecond() const;
-  // Seconds left while comparing, from the pace so far; negative while too early to tell.
+  // Seconds left while comparing, from the recent pace when known, else the average pace so
+  // far; negative while too early to tell.
   double SecondsLeft() const;
 };
 

@@ -29,6 +29,9 @@ TEST(SearchProgress, PhaseTexts) {
        "Comparing: 1.2 GiB of 3.4 GiB, about 20 s left"},
       {{Phase::kComparing, 9, 600 * kGiB, 1 * kGiB, 10},
        "Comparing: 1 GiB of 600 GiB, about 1 h 40 min left"},
+      // The recent pace, when known, tells the time left.
+      {{Phase::kComparing, 9, 600 * kGiB, 1 * kGiB, 10, double(kGiB)},
+       "Comparing: 1 GiB of 600 GiB, about 10 min left"},
       {{Phase::kComparing, 9, 2 * kGiB, 2 * kGiB, 10}, "Comparing: 2 GiB of 2 GiB"},
       {{Phase::kComparing, 9, 1023, 512, 2}, "Comparing: 512 bytes of 1,023 bytes, about 2 s left"},
       {{Phase::kComparing, 9, (int64_t{1} << 20) - 1, 0, 2}, "Comparing: 0 bytes of 1 MiB"},
