@@ -20,7 +20,7 @@ class Journal;
 
 // Buttons of a message box, as the window shows them.
 // YesNoSafe: Yes and No with No the default button, for a question whose Yes cannot be taken
-// back lightly (the undo of a run).
+// back lightly (deleting every file of a group, a batch over all groups, the undo of a run).
 enum class Buttons { Ok, YesNo, YesNoCancel, YesNoSafe };
 // The button the user pressed (Ok for a box with one button; closing a question counts as No,
 // or as Cancel where there is one).

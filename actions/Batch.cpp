@@ -70,7 +70,7 @@ const char* BatchLabel(BatchMode mode) {
 void DeleteAllExecute(ActionHost& host, BatchMode mode) {
   if (mode == BatchMode::None) return;
   if (host.MessageBox("Warning in Twinspot", BatchQuestion(mode, host.Engine().PartialLimit),
-                      Buttons::YesNo) != Answer::Yes)
+                      Buttons::YesNoSafe) != Answer::Yes)
     return;
   RunBatch(host, mode);
 }

@@ -37,7 +37,7 @@ void DeleteActionExecute(ActionHost& host) {
   auto& eng = host.Engine();
   if (host.RowCount() == 0) return;
   if (AllSelected(host) || LeavesNoTrueFile(host)) {
-    if (host.MessageBox("Warning", "Ready to delete ALL FILES?", Buttons::YesNo) != Answer::Yes)
+    if (host.MessageBox("Warning", "Ready to delete ALL FILES?", Buttons::YesNoSafe) != Answer::Yes)
       return;
   }
   host.ReleasePreview();

@@ -91,8 +91,9 @@ class PrintingHost : public actions::ListActionHost {
         std::fprintf(io_.err, "%s:\n%s\n", caption.c_str(), text.c_str());
       }
       // Nobody answers in the middle of a batch: a question is declined.
-      return buttons == Buttons::Ok ? Answer::Ok
-                                    : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+      return buttons == Buttons::Ok
+                 ? Answer::Ok
+                 : (buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No);
     };
   }
   void ItemDone(const Step& step) override {

@@ -44,16 +44,14 @@ void ConsoleHost::ListPending() {
 }
 
 void ConsoleHost::Draw() {
-  std::string line;
-  if (!currentText.empty() || eng_.nGroups > 0) {
-    line = "comparing: entry " + (currentText.empty() ? std::string("0") : currentText) + " of " +
-           std::to_string(eng_.nTotal) + ", " + std::to_string(eng_.nGroups) + " groups";
-  } else if (status == "Sorting...") {
-    line = "sorting " + std::to_string(eng_.nTotal) + " files";
-  } else {
-    // The status names the folder being scanned: its name must not drive the terminal.
-    line = "scanning: " + std::to_string(total) + " files  " + TerminalText(status);
-  }
+  // The phase as the window's status bar tells it; while scanning, the folder being listed
+  // follows (its name must not drive the terminal).
+  std::string line = engine::ProgressText(lastProgress_);
+  if (lastProgress_.phase == engine::SearchProgress::Phase::kScanning && !status.empty())
+    line += "  " + TerminalText(status);
+  else if (lastProgress_.phase == engine::SearchProgress::Phase::kComparing && eng_.nGroups > 0)
+    line += ", " + std::to_string(eng_.nGroups) + " groups";
+  if (line.empty()) return;
   size_t width = 80;
   struct winsize ws;
   if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) width = ws.ws_col - 1;

@@ -22,6 +22,7 @@ class ConsoleHost : public engine::BasicHost {
   std::function<void(int row)> onListed;
 
   void ProcessEvents() override;
+  void SetProgress(const engine::SearchProgress& progress) override { lastProgress_ = progress; }
   void ClearGroups() override;
   // Lists every row not listed yet.
   void ListPending();
@@ -33,6 +34,7 @@ class ConsoleHost : public engine::BasicHost {
   void Erase();
 
   bool progress_;
+  engine::SearchProgress lastProgress_;
   bool drawn_ = false;
   bool listing_ = false;
   int listed_ = 0;

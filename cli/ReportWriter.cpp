@@ -4,6 +4,7 @@
 
 #include "cli/TerminalText.h"
 #include "engine/GroupFinder.h"
+#include "engine/Reclaimable.h"
 #include "platform/JsonText.h"
 
 namespace tspot::cli {
@@ -79,11 +80,14 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
 void ReportWriter::End(const engine::TEngine& eng) {
   const std::string summary = engine::SummaryText(eng, partial_);
   if (format_ == OutputFormat::kText) {
+    // The summary adds up every file's size; the second line says what removing the copies
+    // would actually free.
+    const std::string lines = summary + "\n" + engine::ReclaimableText(eng.nReclaimable) + "\n";
     if (summary_ && summaryOut_ != out_) {
-      std::fputs((summary + "\n").c_str(), summaryOut_);
+      std::fputs(lines.c_str(), summaryOut_);
       std::fflush(summaryOut_);
     } else if (summary_) {
-      Write((groups_ > 0 ? "\n" : "") + summary + "\n");
+      Write((groups_ > 0 ? "\n" : "") + lines);
     }
   } else {
     std::string unreadable;
@@ -94,7 +98,8 @@ void ReportWriter::End(const engine::TEngine& eng) {
     Write(std::string(groups_ > 0 ? "\n" : "") + "],\n\"summary\": {\"groups\": " +
           std::to_string(eng.nGroups) + ", \"files\": " + std::to_string(eng.nFiles) +
           ", \"first_bytes\": " + std::to_string(eng.nFirst) +
-          ", \"further_bytes\": " + std::to_string(eng.nSecond) + ", \"compared_bytes\": " +
+          ", \"further_bytes\": " + std::to_string(eng.nSecond) +
+          ", \"reclaimable\": " + std::to_string(eng.nReclaimable) + ", \"compared_bytes\": " +
           (partial_ >= 0 ? std::to_string(partial_) : std::string("null")) +
           ", \"unreadable\": " + std::to_string(eng.Unreadable.size()) +
           ", \"text\": " + JsonString(summary) + "},\n\"unreadable\": [" + unreadable + "]}\n");

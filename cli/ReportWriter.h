@@ -33,7 +33,8 @@ class ReportWriter {
   // One group: its row caption, the recorded size of its files, and its catalogue entries in
   // the order the listing shows them.
   void Group(const engine::TEngine& eng, int caption, const std::vector<int>& entries);
-  // The summary (text: one line, unless suppressed; JSON: always) and the closing brackets.
+  // The summary (text: the summary line and the reclaimable line, unless suppressed; JSON:
+  // always) and the closing brackets.
   // JSON also lists the paths that could not be read.
   void End(const engine::TEngine& eng);
   // The smallest "Compare first" range that cut a written group, or -1: all were compared in

@@ -28,6 +28,9 @@ struct TEngine {
   int nFiles = 0;       // files in those groups, first files included
   int64_t nFirst = 0;   // sum of Size over the first file of each group
   int64_t nSecond = 0;  // sum of Size over every further member
+  // What removing the further members would free (Reclaimable.h): hard links of the kept
+  // file, second names and files under keep folders count for nothing.
+  int64_t nReclaimable = 0;
 
   // The one stop signal: set by Cancel, the close query, the reset and failing actions;
   // cleared by each long operation when it starts. Atomic because worker threads poll it.

@@ -14,6 +14,7 @@
 #include "engine/ContentClassifier.h"
 #include "engine/EventPump.h"
 #include "engine/IsEqual.h"
+#include "engine/Reclaimable.h"
 #include "engine/SearchDriver.h"
 #include "engine/SizeFormat.h"
 #include "engine/WorkerPool.h"
@@ -68,6 +69,9 @@ class Finder {
   void Dispatch();
   bool Wait(Job& job);
   void Progress(int index);
+  SearchProgress Comparing();
+  // Bytes the walk settles when it passes `run`: what its files may need read.
+  int64_t RunBytes(const engine::Run& run) const;
   void Walk(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out);
   void Emit(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out, int anchor,
             const std::vector<int>& members);
@@ -78,6 +82,15 @@ class Finder {
   size_t next_ = 0;  // first catalogue entry not handed out yet
   size_t ahead_ = 0;
   int rows_ = 0;  // group rows added by this run
+  // The comparison's progress: the bytes of every run of two or more entries (cut to
+  // "Compare first"), and those of the runs the walk has passed. An upper bound of what is
+  // read, since files are read only as far as needed to tell them apart.
+  int64_t limit_ = -1;
+  int64_t bytesTotal_ = 0;
+  int64_t bytesDone_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  // (seconds since the start, bytes done) at each progress report of the last few seconds.
+  std::deque<std::pair<double, int64_t>> paceSamples_;
   std::atomic<bool> abort_{false};
 
   std::mutex mutex_;
@@ -98,6 +111,20 @@ void Finder::Run() {
         std::make_unique<ContentClassifier>(eng_.bCancel, &abort_, budget, share));
   pool_ = std::make_unique<WorkerPool>(threads);
 
+  // One pass over the sizes: the amount of work ahead, told before any of it starts.
+  limit_ = ReadCompareOptions(host_).limit;
+  const auto& list = eng_.FileList;
+  for (size_t i = 0, n = list.size(); i < n;) {
+    size_t e = i + 1;
+    while (e < n && list[e].Size == list[i].Size) ++e;
+    if (e - i >= 2) {
+      const int64_t range = ComparedRange(list[i].Size, limit_);
+      if (range > 0) bytesTotal_ += range * static_cast<int64_t>(e - i);
+    }
+    i = e;
+  }
+  host_.SetProgress(Comparing());
+
   Dispatch();
   while (!jobs_.empty()) {
     Job& job = *jobs_.front();
@@ -109,6 +136,7 @@ void Finder::Run() {
         break;
       }
       Walk(job.runs[r], job.begin[r], job.out[r]);
+      bytesDone_ += RunBytes(job.runs[r]);
       if (pump_.Due()) Progress(job.begin[r]);
     }
     if (stop) break;
@@ -186,8 +214,32 @@ bool Finder::Wait(Job& job) {
   }
 }
 
+int64_t Finder::RunBytes(const engine::Run& run) const {
+  const int64_t range = ComparedRange(run.size, limit_);
+  return range > 0 ? range * static_cast<int64_t>(run.items.size()) : 0;
+}
+
+SearchProgress Finder::Comparing() {
+  constexpr double kPaceWindow = 5;  // seconds of samples behind the recent pace
+  SearchProgress p;
+  p.phase = SearchProgress::Phase::kComparing;
+  p.files = eng_.nTotal;
+  p.bytesTotal = bytesTotal_;
+  // "Compare first" may be changed while the search runs: the figure never passes the total.
+  p.bytesDone = std::min(bytesDone_, bytesTotal_);
+  p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  paceSamples_.emplace_back(p.seconds, p.bytesDone);
+  while (paceSamples_.size() > 2 && p.seconds - paceSamples_[1].first >= kPaceWindow)
+    paceSamples_.pop_front();
+  const auto& [t0, b0] = paceSamples_.front();
+  if (p.seconds - t0 >= 1 && p.bytesDone > b0)
+    p.recentBytesPerSecond = static_cast<double>(p.bytesDone - b0) / (p.seconds - t0);
+  return p;
+}
+
 void Finder::Progress(int index) {
   WriteCurrent(eng_, host_, std::to_string(index));
+  host_.SetProgress(Comparing());
   if (infoDirty) {
     host_.SetInfoText(SummaryText(eng_));
     infoDirty = false;
@@ -294,11 +346,14 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
   ++eng_.nFiles;
   eng_.nFirst += sizeOf(anchor);
   eng_.GroupOf[static_cast<size_t>(first)] = row;
+  std::vector<int> entries{first};
   for (int j : members) {
     ++eng_.nFiles;
     eng_.nSecond += sizeOf(j);
     eng_.GroupOf[static_cast<size_t>(begin + j)] = row;
+    entries.push_back(begin + j);
   }
+  eng_.nReclaimable += GroupReclaimable(eng_, entries, sizeOf(anchor));
   infoDirty = true;
   if (select) {
     host_.SetInfoText(SummaryText(eng_));
@@ -326,6 +381,7 @@ void FindAllActionExecute(TEngine& eng, SearchHost& host) {
   if (finder.infoDirty) host.SetInfoText(SummaryText(eng));
 
   host.SetStatus("");
+  host.SetProgress(SearchProgress{});
   WriteCurrent(eng, host, remembered);
   host.SetSearchActionEnabled(true);
   host.SetCancelEnabled(false);

@@ -3,6 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "engine/SearchDriver.h"
+#include "platform/FileSystem.h"
+
 namespace tspot::engine {
 
 namespace {
@@ -52,6 +55,13 @@ const char* KeepRuleName(KeepRule rule) {
   for (const auto& [r, name] : kNames)
     if (r == rule) return name;
   return "first";
+}
+
+std::vector<std::string> KeepFoldersFromText(const std::string& text) {
+  std::vector<std::string> folders;
+  for (const std::string& piece : SplitDirectories(text))
+    folders.push_back(platform::AbsoluteLexical(piece));
+  return folders;
 }
 
 bool KeepPolicy::InKeepFolder(std::string_view path) const {

@@ -24,6 +24,12 @@ enum class KeepRule : int {
 bool ParseKeepRule(std::string_view text, KeepRule& rule);
 const char* KeepRuleName(KeepRule rule);
 
+// The keep folders named by `text`, several separated by ";" as in the directory field (a
+// folder name holding ";" cannot be named there): empty pieces are dropped, and each folder is
+// made absolute lexically, as the search's roots are, so that it compares with the catalogue's
+// paths.
+std::vector<std::string> KeepFoldersFromText(const std::string& text);
+
 struct KeepPolicy {
   // Absolute folders, as the user named them (a trailing "/" or none); a file at any depth
   // below one of them is never deleted, linked away or shared onto something else.

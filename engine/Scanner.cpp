@@ -199,6 +199,7 @@ void ListFolder(ScanState& s, const Pending& p, bool isRoot, const std::string& 
     }
     if (s.pump.Due()) {
       s.host.SetTotal(eng.nTotal);
+      s.host.SetProgress(s.Progress());
       s.pump.Now();
     }
     return !eng.bCancel;

@@ -2,6 +2,7 @@
 // The directory scanner: walks one root, filters names with the mask, classifies each file
 // (plain, shortcut, symbolic link, hard-linked) and appends it to the catalogue.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -25,6 +26,17 @@ struct ScanState {
   std::unordered_set<platform::FileId, platform::FileIdHash> visitedDirs;
   // Pseudo file systems and overlay views the walk does not enter.
   MountRules mounts;
+  // When the scan began: the pace of the progress the host is told.
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+  // The scanning phase as it stands.
+  SearchProgress Progress() const {
+    SearchProgress p;
+    p.phase = SearchProgress::Phase::kScanning;
+    p.files = eng.nTotal;
+    p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return p;
+  }
 };
 
 // Scans `dir` (an absolute path ending in "/") and, when the option says so, its

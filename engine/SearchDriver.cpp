@@ -87,7 +87,7 @@ void DirectoryChange(TEngine& eng, SearchHost& host) {
   host.ClearGroups();
   WriteCurrent(eng, host, "");
   eng.nFiles = eng.nGroups = eng.nCurrent = eng.nTotal = 0;
-  eng.nSecond = eng.nFirst = 0;
+  eng.nSecond = eng.nFirst = eng.nReclaimable = 0;
   host.SetInfoText("");
   ++eng.Generation;
   eng.FileList.clear();
@@ -131,12 +131,17 @@ void SearchActionExecute(TEngine& eng, SearchHost& host) {
     roots.push_back(std::move(dir));
   }
   ScanState state{eng, host, pump, {}, MountRules(roots, host.SubDirectories())};
+  host.SetProgress(state.Progress());
   for (const std::string& dir : roots) FindFiles(state, dir);
   host.SetTotal(eng.nTotal);
   ResolveHardLinkTargets(eng);
 
   const bool cancelled = eng.bCancel;
   if (!cancelled) {
+    SearchProgress sorting;
+    sorting.phase = SearchProgress::Phase::kSorting;
+    sorting.files = eng.nTotal;
+    host.SetProgress(sorting);
     host.SetStatus("Sorting...");
     host.SetBusyCursor(true);
     host.ProcessEvents();
@@ -151,6 +156,7 @@ void SearchActionExecute(TEngine& eng, SearchHost& host) {
   // An incomplete result says so even when it found no group.
   if (!eng.Unreadable.empty()) host.SetInfoText(SummaryText(eng));
 
+  host.SetProgress(SearchProgress{});
   host.SetSearchRunning(false);
   if (host.GroupCount() > 0 && !host.HasSelectedGroup()) host.SelectGroup(0);
 }

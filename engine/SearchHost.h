@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/SearchProgress.h"
+
 namespace tspot::engine {
 
 class SearchHost {
@@ -36,6 +38,10 @@ class SearchHost {
   virtual void SetCurrentText(const std::string& text) = 0;  // the "Current" field
   virtual void SetInfoText(const std::string& text) = 0;     // the summary line (InfoEdit)
   virtual void SetBusyCursor(bool busy) = 0;
+  // The phase of the search and how far it has come: at the start of each phase, then at the
+  // event pump's pace, and an idle progress when the search ends. Hosts that show no progress
+  // leave it out.
+  virtual void SetProgress(const SearchProgress& progress) { (void)progress; }
   // Handle pending user events (Cancel, close, a group selection). The engine calls it at
   // most every ~20 ms; it may re-enter the engine (a nested group listing).
   virtual void ProcessEvents() = 0;

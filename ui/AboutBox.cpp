@@ -45,7 +45,12 @@ QLabel* MakeLabel(QWidget* parent, const char* objectName, const QString& text,
 
 void SetColour(QLabel* label, const QColor& colour) {
   QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, colour);
+  // The design's colours are dark (navy, teal, green): on a dark palette they keep their hue
+  // but are made light enough to read.
+  QColor shown = colour;
+  if (pal.color(QPalette::Window).lightness() < 128 && colour.lightness() < 160)
+    shown = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), 175);
+  pal.setColor(QPalette::WindowText, shown);
   label->setPalette(pal);
 }
 

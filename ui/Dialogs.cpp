@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "actions/Protocol.h"
 #include "platform/FileSystem.h"
 #include "preview/ExplorerMenu.h"
 
@@ -16,9 +17,23 @@ namespace tspot::ui {
 using actions::Answer;
 using actions::Buttons;
 
+QMessageBox::Icon MessageIcon(const QString& caption, Buttons buttons) {
+  switch (buttons) {
+    case Buttons::YesNoSafe:
+      return QMessageBox::Warning;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+      return QMessageBox::Question;
+    case Buttons::Ok:
+      break;
+  }
+  return caption == QLatin1String(actions::kErrorCaption) ? QMessageBox::Critical
+                                                          : QMessageBox::Information;
+}
+
 Answer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text,
                       Buttons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, owner);
+  QMessageBox box(MessageIcon(caption, buttons), caption, text, QMessageBox::NoButton, owner);
   // A plain text: a path holding "<" or "&" is shown as it is.
   box.setTextFormat(Qt::PlainText);
   switch (buttons) {

@@ -2,6 +2,7 @@
 // The window's modal dialogs and its call to the desktop's file manager, as the window uses
 // them by default (tests replace them through TMainForm's hooks).
 
+#include <QMessageBox>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -13,9 +14,14 @@ class QWidget;
 
 namespace tspot::ui {
 
-// A modal message box owned by `owner`, with exactly this caption, text and buttons and no
-// icon. The first button is the default one. Closing a question counts as No, or as Cancel
-// where there is one.
+// The icon of a message box: a warning for a question whose default answer is No (the ones
+// that lead to deleting or replacing files), a question mark for other questions, the error
+// icon for the error caption and the information icon for every other message.
+QMessageBox::Icon MessageIcon(const QString& caption, actions::Buttons buttons);
+
+// A modal message box owned by `owner`, with exactly this caption, text and buttons, and the
+// icon of MessageIcon. The first button is the default one, except for YesNoSafe, whose
+// default is No. Closing a question counts as No, or as Cancel where there is one.
 actions::Answer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text,
                                actions::Buttons buttons);
 

@@ -6,6 +6,7 @@
 
 #include <QCompleter>
 
+class QAbstractItemView;
 class QFileSystemModel;
 
 namespace tspot::ui {
@@ -23,6 +24,14 @@ class DirCompleter : public QCompleter {
 
   QFileSystemModel* FileSystem() const { return dirs_; }
 
+  // A press outside the open list closes it and, unlike a bare popup, clicks the control
+  // under the pointer in the same window: the first click on Search searches.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // True when every proposal equals the text of the box (a trailing "/" aside), so the list
+  // has nothing to offer.
+  bool OnlyEchoes() const;
+
  private:
   // The completion prefix up to and including its last ";" (empty when there is none).
   QString FixedPart() const;
@@ -32,6 +41,7 @@ class DirCompleter : public QCompleter {
   void ReadFolderOf(const QString& root) const;
 
   QFileSystemModel* dirs_;
+  QAbstractItemView* list_ = nullptr;  // the popup, owned by the completer
 };
 
 }  // namespace tspot::ui

@@ -1,6 +1,7 @@
 #include "ui/EqualFilesModel.h"
 
 #include "ui/Icons.h"
+#include "ui/PathDelegate.h"
 #include "ui/PathText.h"
 #include "ui/RowOrder.h"
 
@@ -29,6 +30,8 @@ QVariant EqualFilesModel::data(const QModelIndex& index, int role) const {
       // stands for, as plain text whatever the name holds.
       if (f.Kind == engine::kPlain) return {};
       return PlainTip(DisplayText(f.Target()));
+    case kTargetRole:
+      return f.Kind == engine::kPlain ? QVariant() : QVariant(DisplayText(f.Target()));
     default:
       return {};
   }

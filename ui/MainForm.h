@@ -9,6 +9,7 @@
 //   MainFormDirectory.cpp  the directory input: the folder dialog, drops, completion
 //   MainFormPreview.cpp    the preview pane and the file information panel
 //   MainFormSettings.cpp   reading the settings at start-up and saving them at the end
+//   MainFormKeep.cpp       the keep folders and the keep rule
 //   MainFormSearch.cpp     search, cancel, reset, command-line start, the Current field
 //   MainFormLists.cpp      the group list and the equal-files list: selection, navigation,
 //                          sorting, removal, the enabling passes, DrawItem
@@ -23,6 +24,7 @@
 
 #include "actions/ActionHost.h"
 #include "engine/Engine.h"
+#include "engine/SearchProgress.h"
 #include "preview/DoPreview.h"
 #include "preview/InfoPanel.h"
 #include "ui/WindowPlacement.h"
@@ -33,7 +35,9 @@ class QComboBox;
 class QFrame;
 class QItemSelection;
 class QLineEdit;
+class QLabel;
 class QMenu;
+class QProgressBar;
 class QSplitter;
 class QTextEdit;
 class QToolButton;
@@ -111,6 +115,7 @@ class TMainForm : public QMainWindow {
   // ---- Controls, named as in the design ----
   QToolButton* Browse = nullptr;
   QComboBox* Directory = nullptr;
+  QComboBox* KeepFolders = nullptr;  // folders whose files are always kept, with a history
   QComboBox* MaskEdit = nullptr;
   QCheckBox* SubDirectories = nullptr;
   QLineEdit* Mb = nullptr;
@@ -133,20 +138,25 @@ class TMainForm : public QMainWindow {
   QToolButton* Button1 = nullptr;  // symbolic link
   QToolButton* Button2 = nullptr;  // hard link
   QToolButton* ButtonClone = nullptr;
+  QComboBox* KeepRule = nullptr;   // which file of a group is kept (engine::KeepRule order)
   QTreeView* LogList = nullptr;    // the group list
   QToolButton* Button6 = nullptr;  // next
   QToolButton* Button7 = nullptr;  // previous
   QToolButton* Button5 = nullptr;  // refresh
   QToolButton* Button8 = nullptr;  // remove
   QLineEdit* InfoEdit = nullptr;   // the summary line
+  QLineEdit* Reclaim = nullptr;    // what deleting the copies would free, beside it
   QToolButton* Button9 = nullptr;  // clear
   QCheckBox* DoView = nullptr;
   QCheckBox* PreviewAll = nullptr;
-  QFrame* PanelView = nullptr;  // the preview area; the preview draws into it
-  QSplitter* Splitter = nullptr;
-  QWidget* PanelText = nullptr;  // "File information" with Info
+  QFrame* PanelView = nullptr;          // the preview area; the preview draws into it
+  QSplitter* Splitter = nullptr;        // preview above the information panel
+  QSplitter* ColumnSplitter = nullptr;  // the left column beside preview and information
+  QWidget* PanelText = nullptr;         // "File information" with Info
   QTextEdit* Info = nullptr;
   AboutBox* MyAboutBox = nullptr;  // created hidden with the window
+  QLabel* ProgressText = nullptr;  // in the status bar while a search runs: its phase
+  QProgressBar* ProgressBar = nullptr;
 
   // ---- Actions ----
   QAction* DirectoryAction = nullptr;
@@ -218,6 +228,11 @@ class TMainForm : public QMainWindow {
   // Shows the pending progress texts and list rows now (the engine's writes are batched and
   // shown whenever events are processed).
   void FlushDisplay();
+  // The keep folders and the keep rule as the controls hold them, into TEngine::Keep; the
+  // reclaimable figure follows them.
+  void KeepChange();
+  // Moves the keep folders' text to the top of their history (when a search or action starts).
+  void RememberKeepFolders();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -274,6 +289,8 @@ class TMainForm : public QMainWindow {
   void SaveSettings();
   void OnIdle();
   void LogListSelectItem(const QItemSelection& selected);
+  // Moves the group list's highlight to the group the equal-files list holds.
+  void HighlightListedGroup();
   void PopupMenuEditPopup();
   // Program writes of the two boxes: they never run the reset.
   void SetDirectoryTextQuietly(const QString& text);
@@ -289,6 +306,12 @@ class TMainForm : public QMainWindow {
   // The journal the actions write to, the Undo item in the equal-files popup, and its caption
   // that names the run it would undo (MainFormUndo.cpp).
   void SetUpUndo();
+  // Binds the keep controls to TEngine::Keep (MainFormKeep.cpp).
+  void SetUpKeep();
+  // The reclaimable figure beside the summary line.
+  void ShowReclaimable();
+  // The search's phase in the status bar: the text and the bar (MainFormSearch.cpp).
+  void ShowProgress(const engine::SearchProgress& progress);
   void UndoActionPopup();
   void AppendToDirectoryText(QString& text, const std::string& name);
 
@@ -315,12 +338,16 @@ class TMainForm : public QMainWindow {
   bool resetPending_ = false;
   bool searchPending_ = false;
   bool shown_ = false;
+  bool proposalTaken_ = false;   // Enter just took a completer proposal: no search for it
   int infoHeight_ = 138;         // height of PanelText until the window is first laid out
+  int leftWidth_ = 502;          // width of the left column until then
   SavedGeometry savedGeometry_;  // as read from the settings, before it is placed
 
   // Texts the engine wrote and the window shows at the next flush.
   QString pendingStatus_, pendingTotal_, pendingCurrent_, pendingInfo_;
   bool statusDirty_ = false, totalDirty_ = false, currentDirty_ = false, infoDirty_ = false;
+  engine::SearchProgress pendingProgress_;
+  bool progressDirty_ = false;
   std::string currentText_;  // the Current field's text as the engine last wrote it
   int busyDepth_ = 0;
 };

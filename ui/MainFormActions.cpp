@@ -22,6 +22,7 @@ void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& actio
   // The batch and the auto advance pump events, so a key press can arrive meanwhile.
   if (actionRunning_ || engineDepth_ > 0 || closing_) return;
   actionRunning_ = true;
+  RememberKeepFolders();
   {
     // One command is one run of the journal (a batch included).
     actions::JournalRun run(*actionHost_, {});
@@ -31,6 +32,12 @@ void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& actio
   FlushDisplay();
   PopupMenuEqualPopup();
   PopupMenuGroupsPopup();
+  // The preview and the information panel show the row selected now: the action may have
+  // removed or replaced the file they showed, and a batch leaves them released.
+  if (!closing_ && engineDepth_ == 0) {
+    DrawItem();
+    MainListSelectItem();
+  }
 }
 
 void TMainForm::FolderActionExecute() {

@@ -3,7 +3,9 @@
 // None of them starts a search or runs the reset: they are program writes of the boxes.
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -48,7 +50,21 @@ bool IsDirectory(const std::string& path) {
 void TMainForm::SetUpDirectoryInput() {
   // On the line edit itself: the combo box's own hook would look the proposal up among the
   // history entries and empty the text when it is not one of them.
-  Directory->lineEdit()->setCompleter(new DirCompleter(this));
+  auto* completer = new DirCompleter(this);
+  Directory->lineEdit()->setCompleter(completer);
+
+  // Enter in the directory or mask box starts the search, unless it only took a proposal of
+  // the completer's list (the completer acts on the key before the box sees it).
+  connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this] {
+    proposalTaken_ = true;
+    QTimer::singleShot(0, this, [this] { proposalTaken_ = false; });
+  });
+  for (QComboBox* box : {Directory, MaskEdit}) {
+    connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+      if (proposalTaken_ || !SearchAction->isEnabled()) return;
+      SearchAction->trigger();
+    });
+  }
 
   // Drops anywhere on the window; text boxes keep their own text drops.
   setAcceptDrops(true);

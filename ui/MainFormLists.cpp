@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QTextEdit>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 #include "actions/CloneAction.h"
@@ -69,6 +70,27 @@ void TMainForm::LogListSelectItem(const QItemSelection& selected) {
   // engine keeps the list holding exactly the group selected last.
   const int caption = groups_->Caption(selected.indexes().front().row());
   RunEngine([this, caption] { engine::ListGroup(eng_, *host_, caption); });
+  HighlightListedGroup();
+}
+
+void TMainForm::HighlightListedGroup() {
+  // A group whose files vanished outside the program passes the turn to the next group it
+  // finds: the highlighted row follows, so the list never shows one group under another's row.
+  if (closing_ || engineDepth_ > 0 || equal_->Count() == 0) return;
+  const std::vector<int>& listed = equal_->Indexes();
+  const int anchor = *std::min_element(listed.begin(), listed.end());
+  const int current = SelectedGroupRow();
+  if (current >= 0 && groups_->Caption(current) == anchor + 1) return;
+  for (int r = 0; r < groups_->Count(); ++r) {
+    if (groups_->Caption(r) != anchor + 1) continue;
+    {
+      FlagScope quiet(quietGroupRemoval_);  // the row is listed already
+      SelectGroupRow(r);
+    }
+    LogList->scrollTo(groups_->index(r, 0), QAbstractItemView::EnsureVisible);
+    PopupMenuGroupsPopup();
+    return;
+  }
 }
 
 void TMainForm::NextLogActionExecute() {

@@ -1,7 +1,11 @@
 // Searching from the window: the search and cancel actions, the catalogue reset, the start
 // from the command line, and the progress fields the engine writes.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
@@ -58,6 +62,9 @@ void TMainForm::SearchActionExecute() {
     searchPending_ = true;
     return;
   }
+  RememberKeepFolders();
+  // A list of proposals left open would stand over the results.
+  if (QCompleter* c = Directory->lineEdit()->completer(); c && c->popup()) c->popup()->hide();
   RunEngine([this] { engine::SearchActionExecute(eng_, *host_); });
 }
 
@@ -111,6 +118,22 @@ void TMainForm::CurrentChange() {
   eng_.nCurrent = (text.empty() || *end != 0) ? 0 : static_cast<int>(v);
 }
 
+void TMainForm::ShowProgress(const engine::SearchProgress& progress) {
+  using Phase = engine::SearchProgress::Phase;
+  const QString text = DisplayText(engine::ProgressText(progress));
+  ProgressText->setText(text);
+  ProgressText->setVisible(!text.isEmpty());
+  if (progress.phase == Phase::kComparing && progress.bytesTotal > 0) {
+    // Per mille: the byte counts do not fit the bar's int range.
+    ProgressBar->setRange(0, 1000);
+    ProgressBar->setValue(static_cast<int>(progress.bytesDone * 1000 / progress.bytesTotal));
+  } else {
+    // Scanning and sorting: how much is ahead is not known.
+    ProgressBar->setRange(0, 0);
+  }
+  ProgressBar->setVisible(progress.phase != Phase::kIdle);
+}
+
 void TMainForm::FlushDisplay() {
   groups_->Flush();
   equal_->Flush();
@@ -132,7 +155,15 @@ void TMainForm::FlushDisplay() {
   if (infoDirty_) {
     infoDirty_ = false;
     InfoEdit->setText(pendingInfo_);
-    InfoEdit->setToolTip(UnreadableTip(eng_.Unreadable));
+    InfoEdit->setCursorPosition(0);  // the start of the line is what tells it
+    // The tip holds the whole line, which a narrow window cuts, and the paths not read.
+    const QString unreadable = UnreadableTip(eng_.Unreadable);
+    InfoEdit->setToolTip(unreadable.isEmpty() ? PlainTip(pendingInfo_) : unreadable);
+    ShowReclaimable();
+  }
+  if (progressDirty_) {
+    progressDirty_ = false;
+    ShowProgress(pendingProgress_);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "engine/KeepPolicy.h"
 #include "settings/TINI.h"
 #include "ui/MainForm.h"
 #include "ui/PathText.h"
@@ -68,6 +69,7 @@ void TMainForm::LoadSettings() {
   savedGeometry_.cx = ini.ReadInteger(kOptions, "cx", width());
   savedGeometry_.cy = ini.ReadInteger(kOptions, "cy", height());
   infoHeight_ = ini.ReadInteger(kOptions, "Info height", infoHeight_);
+  leftWidth_ = ini.ReadInteger(kOptions, "Left width", leftWidth_);
 
   // Setting a box runs its handler when the state changes ("Do not check links" enables
   // "Ignore links", "Preview files" creates the preview).
@@ -88,6 +90,15 @@ void TMainForm::LoadSettings() {
       TextFromBytes(ini.ReadString(kOptions, "Mask", masks.empty() ? "" : masks.front())));
 
   Mb->setText(TextFromBytes(ini.ReadString(kOptions, "Mb", BytesFromText(Mb->text()))));
+
+  const std::vector<std::string> keep = ReadHistory(ini, "Keep folders");
+  for (const std::string& s : keep) KeepFolders->addItem(TextFromBytes(s));
+  KeepFolders->setEditText(TextFromBytes(ini.ReadString(kOptions, "Keep", "")));
+  engine::KeepRule rule = engine::KeepRule::First;
+  // An unknown name keeps the first file, as before the rule existed.
+  if (!engine::ParseKeepRule(ini.ReadString(kOptions, "Keep rule", "first"), rule))
+    rule = engine::KeepRule::First;
+  KeepRule->setCurrentIndex(static_cast<int>(rule));
   // The store was only read: destroying it leaves the file untouched.
 }
 
@@ -115,6 +126,8 @@ void TMainForm::SaveSettings() {
   ini.WriteInteger(kOptions, "cx", width());
   ini.WriteInteger(kOptions, "cy", height());
   ini.WriteInteger(kOptions, "Info height", shown_ ? PanelText->height() : infoHeight_);
+  ini.WriteInteger(kOptions, "Left width",
+                   shown_ ? ColumnSplitter->sizes().value(0, leftWidth_) : leftWidth_);
   for (const BoolSetting& b : kBools) ini.WriteBool(kOptions, b.key, (this->*b.box)->isChecked());
   ini.WriteString(kOptions, "Mb", BytesFromText(Mb->text()));
 
@@ -126,6 +139,12 @@ void TMainForm::SaveSettings() {
   // next start.
   WriteHistory(ini, "Patterns", MaskEdit);
   ini.WriteString(kOptions, "Mask", BytesFromText(MaskEdit->currentText()));
+
+  ini.EraseSection("Keep folders");
+  WriteHistory(ini, "Keep folders", KeepFolders);
+  ini.WriteString(kOptions, "Keep", BytesFromText(KeepFolders->currentText()));
+  ini.WriteString(kOptions, "Keep rule",
+                  engine::KeepRuleName(static_cast<engine::KeepRule>(KeepRule->currentIndex())));
   // Destroying the store saves the file; a failure is not reported.
 }
 

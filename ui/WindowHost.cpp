@@ -100,6 +100,11 @@ void WindowHost::SetInfoText(const std::string& text) {
   form_.infoDirty_ = true;
 }
 
+void WindowHost::SetProgress(const engine::SearchProgress& progress) {
+  form_.pendingProgress_ = progress;
+  form_.progressDirty_ = true;
+}
+
 void WindowHost::SetBusyCursor(bool busy) {
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -36,6 +36,7 @@ class WindowHost final : public engine::SearchHost {
   void SetCurrentText(const std::string& text) override;
   void SetInfoText(const std::string& text) override;
   void SetBusyCursor(bool busy) override;
+  void SetProgress(const engine::SearchProgress& progress) override;
   void ProcessEvents() override;
 
   void SetSearchRunning(bool running) override;

@@ -73,7 +73,7 @@ TEST(DeleteAction, AllFilesAskFirst) {
     ASSERT_EQ(h.shown.size(), 1u);
     EXPECT_EQ(h.shown[0].caption, "Warning");
     EXPECT_EQ(h.shown[0].text, "Ready to delete ALL FILES?");
-    EXPECT_EQ(h.shown[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(h.shown[0].buttons, Buttons::YesNoSafe);
     EXPECT_EQ(Names(t.path()), c.left);
     EXPECT_EQ(h.releases, c.answer == Answer::Yes ? 1 : 0);
   }

@@ -82,7 +82,7 @@ TEST(ConsoleReport, TextReport) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, t / "c/x.bin\n" + t / "c/y.bin\n" + "\n" + t / "a/one.txt\n" +
                        t / "a/sub/two.txt\n" + t / "b/three.txt\n" + "\n" +
-                       "2 groups, 5 files, 14 + 25 = 39 bytes\n");
+                       "2 groups, 5 files, 14 + 25 = 39 bytes\n" + "Reclaimable: 25 bytes\n");
   EXPECT_EQ(r.err, "");  // not a terminal: no progress line
 
   r = RunTspot({"--list", "--quiet", t.path()});
@@ -113,11 +113,15 @@ TEST(ConsoleReport, OptionsReachTheSearch) {
     args.push_back(t.path() + (c.args[0] == "--no-subdirs" ? "/a" : ""));
     Result r = RunTspot(args);
     EXPECT_EQ(r.status, 0) << c.args[0];
-    EXPECT_TRUE(r.out.size() > c.summary.size() &&
-                r.out.compare(r.out.size() - c.summary.size() - 1, std::string::npos,
-                              c.summary + "\n") == 0)
+    // The summary line, then the reclaimable line.
+    const size_t last = r.out.rfind('\n', r.out.size() >= 2 ? r.out.size() - 2 : 0);
+    const std::string summary = last == std::string::npos ? r.out : r.out.substr(0, last + 1);
+    EXPECT_TRUE(summary.size() > c.summary.size() &&
+                summary.compare(summary.size() - c.summary.size() - 1, std::string::npos,
+                                c.summary + "\n") == 0)
         << c.args[0] << ":\n"
         << r.out;
+    EXPECT_EQ(r.out.compare(last + 1, 13, "Reclaimable: "), 0) << r.out;
   }
 }
 
@@ -130,20 +134,52 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   EXPECT_EQ(r.status, 0);
   const std::string odd = t.path() + "/c/\\udcff.bin", y = t / "c/y.bin";
   // The listing sorts y.bin first: byte 0xFF sorts after "Y".
-  EXPECT_EQ(r.out,
-            "{\"groups\": [\n"
-            "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"files\": [\n"
-            "    {\"path\": \"" +
-                y + "\", \"kind\": \"plain\", \"target\": \"" + y +
-                "\"},\n"
-                "    {\"path\": \"" +
-                odd + "\", \"kind\": \"plain\", \"target\": \"" + odd +
-                "\"}]}\n"
-                "],\n"
-                "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
-                "\"further_bytes\": 3, \"compared_bytes\": null, \"unreadable\": 0, "
-                "\"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"},\n"
-                "\"unreadable\": []}\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"groups\": [\n"
+      "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"files\": [\n"
+      "    {\"path\": \"" +
+          y + "\", \"kind\": \"plain\", \"target\": \"" + y +
+          "\"},\n"
+          "    {\"path\": \"" +
+          odd + "\", \"kind\": \"plain\", \"target\": \"" + odd +
+          "\"}]}\n"
+          "],\n"
+          "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
+          "\"further_bytes\": 3, \"reclaimable\": 3, \"compared_bytes\": null, \"unreadable\": 0, "
+          "\"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"},\n"
+          "\"unreadable\": []}\n");
+}
+
+// The second summary line and the JSON field: a hard link of the kept file frees nothing, and
+// files under a keep folder stay.
+TEST(ConsoleReport, ReclaimableLeavesOutHardLinksAndKeptFolders) {
+  REQUIRE_BIN();
+  TempDir t;
+  t.write("g/a", "0123456789");
+  ASSERT_EQ(::link((t / "g/a").c_str(), (t / "g/b").c_str()), 0);
+  t.write("g/c", "0123456789");
+  t.write("k/d", "0123456789");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line, json;
+  } cases[] = {
+      {{}, "Reclaimable: 20 bytes\n", "\"reclaimable\": 20,"},
+      {{"--keep", t / "g"}, "Reclaimable: 10 bytes\n", "\"reclaimable\": 10,"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--list"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(t.path());
+    Result r = RunTspot(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.size() >= c.line.size() &&
+                r.out.compare(r.out.size() - c.line.size(), std::string::npos, c.line) == 0)
+        << r.out;
+    args.insert(args.begin() + 1, {"--format", "json"});
+    r = RunTspot(args);
+    EXPECT_NE(r.out.find(c.json), std::string::npos) << r.out;
+  }
 }
 
 // Names that would drive a terminal; written into a file, the report keeps their bytes.
@@ -178,7 +214,7 @@ TEST(ConsoleReport, NullEndsPathsAndGroups) {
                        '\0' + t / "a/one.txt" + '\0' + t / "a/sub/two.txt" + '\0' +
                        t / "b/three.txt" + '\0' + '\0');
   // Nothing but paths on standard output: the summary line goes to standard error.
-  EXPECT_EQ(r.err, "2 groups, 6 files, 14 + 28 = 42 bytes\n");
+  EXPECT_EQ(r.err, "2 groups, 6 files, 14 + 28 = 42 bytes\nReclaimable: 28 bytes\n");
   r = RunTspot({"--list", "--null", "--quiet", t.path()});
   EXPECT_EQ(r.err, "");
   r = RunTspot({"--list", "-0", "--format", "json", t.path()});

@@ -76,7 +76,7 @@ std::string Written(TextPaths paths, bool toOtherStream, std::string* other = nu
 }
 
 TEST(TerminalText, ReportOnATerminalAPipeAndWithNull) {
-  const std::string summary = "0 groups, 0 files,  +  =  bytes\n";
+  const std::string summary = "0 groups, 0 files,  +  =  bytes\nReclaimable: 0 bytes\n";
   std::string lines, terminal, null;
   for (size_t k = 0; k < std::size(kNames); k += 2) {
     lines += kNames[k].bytes + "\n";

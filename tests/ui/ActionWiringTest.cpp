@@ -249,7 +249,8 @@ TEST(WindowActions, AboutAndHelpOpenFromTheirActions) {
   help->close();
 }
 
-// The window's message box: exact caption and text, no icon, the buttons asked for, and
+// The window's message box: exact caption and text, the buttons asked for, a question that
+// leads to deleting or replacing files has No as its default and the warning icon, and
 // closing a question counts as No (or Cancel).
 TEST(WindowActions, MessageBoxButtons) {
   struct Case {
@@ -258,26 +259,28 @@ TEST(WindowActions, MessageBoxButtons) {
     QMessageBox::StandardButton press;  // NoButton: closed with Esc
     Answer answer;
     QMessageBox::StandardButton def;  // the default button (Enter)
+    QMessageBox::Icon icon;
   } cases[] = {
-      {Buttons::Ok, QMessageBox::Ok, QMessageBox::Ok, Answer::Ok, QMessageBox::Ok},
+      {Buttons::Ok, QMessageBox::Ok, QMessageBox::Ok, Answer::Ok, QMessageBox::Ok,
+       QMessageBox::Critical},
       {Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, Answer::Yes,
-       QMessageBox::Yes},
+       QMessageBox::Yes, QMessageBox::Question},
       {Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, Answer::No,
-       QMessageBox::Yes},
+       QMessageBox::Yes, QMessageBox::Question},
       {Buttons::YesNoSafe, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, Answer::No,
-       QMessageBox::No},
+       QMessageBox::No, QMessageBox::Warning},
       {Buttons::YesNoSafe, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, Answer::Yes,
-       QMessageBox::No},
+       QMessageBox::No, QMessageBox::Warning},
       {Buttons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-       QMessageBox::No, Answer::No, QMessageBox::Yes},
+       QMessageBox::No, Answer::No, QMessageBox::Yes, QMessageBox::Question},
       {Buttons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-       QMessageBox::NoButton, Answer::Cancel, QMessageBox::Yes},
+       QMessageBox::NoButton, Answer::Cancel, QMessageBox::Yes, QMessageBox::Question},
   };
   for (const Case& c : cases) {
     QMessageBox::StandardButtons seen;
     QMessageBox::StandardButton def = QMessageBox::NoButton;
     QString caption, text;
-    bool noIcon = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
@@ -285,7 +288,7 @@ TEST(WindowActions, MessageBoxButtons) {
       def = box->standardButton(box->defaultButton());
       caption = box->windowTitle();
       text = box->text();
-      noIcon = box->icon() == QMessageBox::NoIcon;
+      icon = box->icon();
       if (c.press == QMessageBox::NoButton)
         box->reject();
       else
@@ -297,8 +300,10 @@ TEST(WindowActions, MessageBoxButtons) {
     EXPECT_EQ(def, c.def);
     EXPECT_EQ(caption, QStringLiteral("Error in Echoframe"));
     EXPECT_EQ(text, QStringLiteral("<b>x</b> & y"));
-    EXPECT_TRUE(noIcon);
+    EXPECT_EQ(icon, c.icon);
   }
+  // A message that is no error: the information icon.
+  EXPECT_EQ(ui::MessageIcon(QStringLiteral("Undo"), Buttons::Ok), QMessageBox::Information);
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ TEST(WindowSettings, WritesEveryKeyInOrder) {
                                           "cx",
                                           "cy",
                                           "Info height",
+                                          "Left width",
                                           "recycle",
                                           "auto",
                                           "subdirectories",
@@ -129,7 +130,9 @@ TEST(WindowSettings, WritesEveryKeyInOrder) {
                                           "View",
                                           "Mb",
                                           "last",
-                                          "Mask"};
+                                          "Mask",
+                                          "Keep",
+                                          "Keep rule"};
   EXPECT_EQ(keys, expected);
 }
 

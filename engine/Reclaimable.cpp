@@ -1,0 +1,58 @@
+#include "engine/Reclaimable.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/SearchProgress.h"
+#include "engine/SizeFormat.h"
+
+namespace tspot::engine {
+
+int64_t GroupReclaimable(const TEngine& eng, const std::vector<int>& entries, int64_t size) {
+  if (size <= 0 || entries.empty()) return 0;
+  std::vector<const FINFO*> rows;
+  rows.reserve(entries.size());
+  for (int e : entries) rows.push_back(&eng.FileList[static_cast<size_t>(e)]);
+  const int kept = eng.Keep.Pick(rows);
+  if (kept < 0) return 0;  // no real file: only links, whose removal frees nothing
+
+  // Files that stay: the kept one and every file with a name under a keep folder.
+  std::unordered_set<platform::FileId, platform::FileIdHash> stays{
+      rows[static_cast<size_t>(kept)]->Id};
+  for (const FINFO* f : rows)
+    if (f->Id.valid() && eng.Keep.InKeepFolder(f->Path())) stays.insert(f->Id);
+
+  std::unordered_set<platform::FileId, platform::FileIdHash> freed;
+  for (const FINFO* f : rows) {
+    // A link or shortcut stands for its target, which is counted through its own entry when
+    // the group holds it; a file whose identity is unknown cannot be told from the others.
+    if ((f->Kind != kPlain && f->Kind != kHardLink) || !f->Id.valid()) continue;
+    if (stays.count(f->Id) == 0) freed.insert(f->Id);
+  }
+  return size * static_cast<int64_t>(freed.size());
+}
+
+int64_t Reclaimable(const TEngine& eng) {
+  const size_t n = std::min(eng.GroupOf.size(), eng.FileList.size());
+  std::vector<std::vector<int>> groups;
+  for (size_t i = 0; i < n; ++i) {
+    const int row = eng.GroupOf[i];
+    if (row < 0) continue;
+    if (static_cast<size_t>(row) >= groups.size()) groups.resize(static_cast<size_t>(row) + 1);
+    groups[static_cast<size_t>(row)].push_back(static_cast<int>(i));
+  }
+  int64_t total = 0;
+  for (const std::vector<int>& g : groups) {
+    if (g.empty()) continue;
+    total += GroupReclaimable(eng, g, eng.FileList[static_cast<size_t>(g.front())].Size);
+  }
+  return total;
+}
+
+std::string ReclaimableText(int64_t bytes) {
+  std::string text = "Reclaimable: " + ShortSize(bytes);
+  if (bytes >= 1024) text += " (" + MyFormat(bytes) + " bytes)";
+  return text;
+}
+
+}  // namespace tspot::engine

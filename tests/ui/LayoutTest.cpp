@@ -1,0 +1,197 @@
+// The window's layout at the sizes it allows: no control covers another or is cut, the
+// column splitter keeps its place across a restart, the "Group" caption fits beside its sort
+// arrow, and long paths are cut in the middle.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTreeView>
+#include <cstdlib>
+
+#include "tests/ui/FormFixture.h"
+#include "ui/AboutBox.h"
+#include "ui/PathDelegate.h"
+
+namespace tspot::test {
+namespace {
+
+using ui::TMainForm;
+
+void Settle(TMainForm& form) {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  if (QLayout* l = form.layout()) l->activate();
+  QApplication::processEvents();
+}
+
+QString Describe(const QWidget* w) {
+  QString text;
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+  return QString("%1 \"%2\"").arg(w->metaObject()->className(), text);
+}
+
+// Every visible control of the window, in window coordinates: buttons, check boxes, boxes,
+// edits, labels, lists, the preview area and the splitter handles. Parts of a control (the
+// edit inside a combo box, a list's header and scroll bars, what the preview draws) are not
+// controls of their own.
+std::vector<std::pair<const QWidget*, QRect>> Controls(const TMainForm& form) {
+  std::vector<std::pair<const QWidget*, QRect>> out;
+  for (const QWidget* w : form.findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->isWindow()) continue;
+    bool part = false;
+    for (const QWidget* p = w->parentWidget(); p && p != &form; p = p->parentWidget())
+      if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractScrollArea*>(p) ||
+          p == form.PanelView)
+        part = true;
+    if (part) continue;
+    const bool control = qobject_cast<const QAbstractButton*>(w) ||
+                         qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                         qobject_cast<const QAbstractScrollArea*>(w) ||
+                         qobject_cast<const QLabel*>(w) || qobject_cast<const QProgressBar*>(w) ||
+                         qobject_cast<const QSplitterHandle*>(w) || w == form.PanelView;
+    if (control) out.emplace_back(w, QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
+  }
+  return out;
+}
+
+// No two controls intersect; each lies wholly inside the window and inside its parent; a
+// button, check box or label is at least as large as its text needs.
+void ExpectNoOverlap(const TMainForm& form, const char* label) {
+  const auto controls = Controls(form);
+  ASSERT_GT(controls.size(), 40u) << label;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const auto& [w, r] = controls[i];
+    EXPECT_TRUE(form.rect().contains(r)) << label << ": " << Describe(w).toStdString();
+    const QWidget* parent = w->parentWidget();
+    const QRect inParent(parent->mapTo(&form, QPoint(0, 0)), parent->size());
+    EXPECT_TRUE(inParent.contains(r)) << label << ": " << Describe(w).toStdString();
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w)) {
+      EXPECT_GE(w->width(), w->minimumSizeHint().width())
+          << label << ": " << Describe(w).toStdString();
+    }
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      EXPECT_FALSE(r.intersects(controls[j].second))
+          << label << ": " << Describe(w).toStdString() << " and "
+          << Describe(controls[j].first).toStdString();
+    }
+  }
+}
+
+TEST(WindowLayout, NoControlCoversAnotherAtTheMinimumAndTheDefaultSize) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  form->show();
+  Settle(*form);
+  ExpectNoOverlap(*form, "default size");
+  EXPECT_GE(form->width(), 764);
+  EXPECT_GE(form->height(), 542);
+
+  // The smallest size the window allows, asked for as the design's minimum.
+  form->resize(516, 480);
+  Settle(*form);
+  EXPECT_EQ(form->size(), form->minimumSize());
+  ExpectNoOverlap(*form, "minimum size");
+
+  // The splitter dragged all the way to either side.
+  for (int left : {0, 5000}) {
+    form->ColumnSplitter->setSizes({left, 5000 - left});
+    Settle(*form);
+    ExpectNoOverlap(*form, left == 0 ? "left column narrowest" : "preview narrowest");
+  }
+
+  form->resize(1600, 1000);
+  Settle(*form);
+  ExpectNoOverlap(*form, "1600 x 1000");
+}
+
+TEST(WindowLayout, ColumnSplitterSurvivesARestart) {
+  TempDir dir;
+  int saved = 0;
+  {
+    auto form = MakeForm(dir);
+    form->show();
+    Settle(*form);
+    const int total =
+        form->ColumnSplitter->sizes().value(0) + form->ColumnSplitter->sizes().value(1);
+    const int minLeft = form->ColumnSplitter->widget(0)->minimumSizeHint().width();
+    form->ColumnSplitter->setSizes({minLeft + 37, total - minLeft - 37});
+    Settle(*form);
+    saved = form->ColumnSplitter->sizes().value(0);
+    ASSERT_EQ(saved, minLeft + 37);
+  }
+  auto form = MakeForm(dir);
+  form->show();
+  Settle(*form);
+  EXPECT_EQ(form->ColumnSplitter->sizes().value(0), saved);
+}
+
+TEST(WindowLayout, GroupCaptionFitsBesideItsSortArrow) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  form->show();
+  Settle(*form);
+  QHeaderView* header = form->LogList->header();
+  form->LogListColumnClick(0);
+  ASSERT_TRUE(header->isSortIndicatorShown());
+  EXPECT_GE(header->sectionSize(0), header->sectionSizeHint(0));
+}
+
+TEST(WindowLayout, LongPathsAreCutInTheMiddleKeepingTheName) {
+  const QFontMetrics fm(QApplication::font());
+  const QString path = "/home/someone/a/long/folder/chain/of/many/parts/holiday-2023.jpg";
+  const int nameWidth = fm.horizontalAdvance("holiday-2023.jpg");
+  struct Case {
+    int width;
+    bool whole, name;
+  } cases[] = {
+      {fm.horizontalAdvance(path), true, true},
+      {nameWidth + fm.horizontalAdvance("/home/\u2026/parts/"), false, true},
+      {nameWidth + fm.horizontalAdvance("/h\u2026/"), false, true},
+      {nameWidth / 2, false, false},
+  };
+  for (const Case& c : cases) {
+    const QString shown = ui::ElidePath(fm, path, c.width);
+    EXPECT_LE(fm.horizontalAdvance(shown), c.width) << shown.toStdString();
+    EXPECT_EQ(shown == path, c.whole) << shown.toStdString();
+    EXPECT_EQ(shown.endsWith("/holiday-2023.jpg"), c.name) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("/")) << shown.toStdString();
+  }
+}
+
+// Under a dark palette the About box's coloured labels (dark colours in the design) stay
+// readable: their text is far enough in lightness from the window behind it.
+TEST(WindowLayout, AboutColoursStayReadableOnADarkPalette) {
+  const QPalette saved = QApplication::palette();
+  for (const bool dark : {false, true}) {
+    QPalette pal = saved;
+    if (dark) {
+      pal.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+      pal.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    } else {
+      pal.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+      pal.setColor(QPalette::WindowText, Qt::black);
+    }
+    QApplication::setPalette(pal);
+    ui::AboutBox box;
+    for (const QLabel* label :
+         {box.Name, box.Version, box.Copyright, box.Label1, box.email, box.homepage}) {
+      const int text = label->palette().color(QPalette::WindowText).lightness();
+      const int back = label->palette().color(QPalette::Window).lightness();
+      EXPECT_GE(std::abs(text - back), 90)
+          << (dark ? "dark: " : "light: ") << label->objectName().toStdString();
+    }
+  }
+  QApplication::setPalette(saved);
+}
+
+}  // namespace
+}  // namespace tspot::test

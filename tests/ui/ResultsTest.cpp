@@ -1,0 +1,177 @@
+// What the window tells about a search beyond its groups: the phase and time left in the status
+// bar while comparing, the space that deleting the copies would really free, and the keep
+// folders and keep rule that decide which files the actions keep.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "actions/ActionHost.h"
+#include "engine/KeepPolicy.h"
+#include "engine/SearchDriver.h"
+#include "engine/SearchHost.h"
+#include "platform/FileSystem.h"
+#include "tests/ui/FormFixture.h"
+#include "ui/EqualFilesModel.h"
+#include "ui/GroupListModel.h"
+
+namespace tspot::test {
+namespace {
+
+using ui::TMainForm;
+
+TEST(WindowResults, ProgressTellsTheComparisonAndEndsWithTheSearch) {
+  TempDir dir;
+  // 32 equal files of 2 MiB: read to their ends, long enough for the event pump to show it.
+  const std::string block(2 << 20, 'x');
+  for (int i = 0; i < 32; ++i) dir.write("big/" + std::to_string(i), block);
+  auto form = MakeForm(dir);
+  form->show();
+  QStringList seen;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (form->ProgressText->isVisible() && !seen.contains(form->ProgressText->text()))
+      seen << form->ProgressText->text();
+  });
+  watch.start(0);
+  form->Directory->setEditText(QString::fromStdString(dir / "big"));
+  form->SearchAction->trigger();
+  watch.stop();
+  ASSERT_EQ(form->Engine().nGroups, 1);
+  bool comparing = false;
+  for (const QString& text : seen)
+    if (text.startsWith("Comparing: ") && text.contains(" of 64 MiB")) comparing = true;
+  EXPECT_TRUE(comparing) << seen.join(" | ").toStdString();
+  EXPECT_FALSE(form->ProgressText->isVisible());
+  EXPECT_FALSE(form->ProgressBar->isVisible());
+}
+
+TEST(WindowResults, ReclaimableLeavesOutHardLinksOfTheKeptFile) {
+  TempDir dir;
+  dir.write("g/a", "0123456789");
+  ASSERT_EQ(::link((dir / "g/a").c_str(), (dir / "g/b").c_str()), 0);
+  dir.write("g/c", "0123456789");
+  dir.write("g/d", "0123456789");
+  auto form = MakeForm(dir);
+  form->Directory->setEditText(QString::fromStdString(dir / "g"));
+  form->SearchAction->trigger();
+  ASSERT_EQ(form->Engine().nGroups, 1);
+  // Four names of 10 bytes: the summary adds up 30 further bytes, but b is the kept file
+  // itself under another name: only c and d free their 10 bytes each.
+  EXPECT_EQ(form->Engine().nSecond, 30);
+  EXPECT_EQ(form->Engine().nReclaimable, 20);
+  EXPECT_EQ(form->Reclaim->text(), QStringLiteral("Reclaimable: 20 bytes"));
+
+  // A keep folder holding c: c stays too.
+  form->KeepFolders->setEditText(QString::fromStdString(dir / "g/c"));
+  EXPECT_EQ(form->Engine().nReclaimable, 20);  // a file is no folder: nothing below it
+  form->KeepFolders->setEditText(QString::fromStdString(dir / "g"));
+  EXPECT_EQ(form->Engine().nReclaimable, 0);
+  form->KeepFolders->setEditText(QString());
+  EXPECT_EQ(form->Reclaim->text(), QStringLiteral("Reclaimable: 20 bytes"));
+}
+
+TEST(WindowResults, KeepFieldAndRuleFeedTheEngine) {
+  const std::string cwd = platform::AbsoluteLexical(".");
+  struct Case {
+    const char* text;
+    int rule;
+    std::vector<std::string> folders;
+    engine::KeepRule expected;
+  } cases[] = {
+      {"", 0, {}, engine::KeepRule::First},
+      {"/backup", 1, {"/backup"}, engine::KeepRule::Oldest},
+      {"/backup/;/archive 2023", 2, {"/backup/", "/archive 2023"}, engine::KeepRule::Newest},
+      {";;/a/../b;", 3, {"/b"}, engine::KeepRule::ShortestPath},
+      {"rel", 4, {cwd + (cwd.back() == '/' ? "" : "/") + "rel"}, engine::KeepRule::LongestPath},
+  };
+  TempDir dir;
+  auto form = MakeForm(dir);
+  for (const Case& c : cases) {
+    form->KeepFolders->setEditText(QString::fromUtf8(c.text));
+    form->KeepRule->setCurrentIndex(c.rule);
+    EXPECT_EQ(form->Engine().Keep.keepFolders, c.folders) << c.text;
+    EXPECT_EQ(form->Engine().Keep.rule, c.expected) << c.text;
+  }
+}
+
+TEST(WindowResults, KeepFolderGuidesThePreSelectionAndIsSaved) {
+  TempDir dir;
+  dir.write("keep/photo.jpg", "same bytes");
+  dir.write("other/photo.jpg", "same bytes");
+  dir.write("zz/photo.jpg", "same bytes");
+  {
+    auto form = MakeForm(dir);
+    form->KeepFolders->setEditText(QString::fromStdString(dir / "keep"));
+    form->KeepRule->setCurrentIndex(static_cast<int>(engine::KeepRule::LongestPath));
+    form->Directory->setEditText(QString::fromStdString(dir.path()));
+    form->SearchAction->trigger();
+    ASSERT_EQ(form->Engine().nGroups, 1);
+    // Every row selected but the one under the keep folder.
+    for (const TMainForm::EqualRow& r : form->EqualFileRows()) {
+      const std::string& path = form->Engine().FileList[static_cast<size_t>(r.index)].Path();
+      EXPECT_EQ(r.selected, path != dir / "keep/photo.jpg") << path;
+    }
+    EXPECT_EQ(form->KeepFolders->itemText(0), QString::fromStdString(dir / "keep"));
+  }
+  auto form = MakeForm(dir);
+  EXPECT_EQ(form->KeepFolders->currentText(), QString::fromStdString(dir / "keep"));
+  EXPECT_EQ(form->KeepFolders->count(), 1);
+  EXPECT_EQ(form->KeepRule->currentIndex(), static_cast<int>(engine::KeepRule::LongestPath));
+  EXPECT_EQ(form->Engine().Keep.keepFolders, std::vector<std::string>{dir / "keep"});
+}
+
+// Two groups (three-byte and four-byte files), searched at once.
+std::unique_ptr<TMainForm> SearchTwoGroups(const TempDir& dir) {
+  dir.write("a/x1", "one");
+  dir.write("b/x1", "one");
+  dir.write("a/y2", "two!");
+  dir.write("b/y2", "two!");
+  auto form = MakeForm(dir);
+  form->Host().SetDirectoryHistory({dir.path()});
+  form->SearchActionExecute();
+  return form;
+}
+
+TEST(WindowResults, AfterAnActionThePanelShowsTheRowSelectedNow) {
+  TempDir dir;
+  auto form = SearchTwoGroups(dir);
+  ASSERT_EQ(form->Groups().Count(), 2);
+  form->AskUser = [](const QString&, const QString&, actions::Buttons) {
+    return actions::Answer::Ok;
+  };
+  form->Recycle->setChecked(false);
+  form->Auto->setChecked(true);
+  form->DeleteAction->trigger();  // b/x1; the next group is listed with b/y2 selected
+  ASSERT_EQ(form->SelectedGroupRow(), 1);
+  ASSERT_EQ(form->FirstSelectedEqualRow(), 1);
+  EXPECT_TRUE(form->Info->toPlainText().startsWith(QString::fromStdString(dir / "b/y2")))
+      << form->Info->toPlainText().toStdString();
+}
+
+TEST(WindowResults, AVanishedGroupPassesTheHighlightOn) {
+  TempDir dir;
+  auto form = SearchTwoGroups(dir);
+  ASSERT_EQ(form->Groups().Count(), 2);
+  form->SelectGroupRow(1);
+  // The first group's files go outside the program; selecting its row lists the next group,
+  // and the highlight goes with it.
+  ASSERT_EQ(::unlink((dir / "a/x1").c_str()), 0);
+  ASSERT_EQ(::unlink((dir / "b/x1").c_str()), 0);
+  form->SelectGroupRow(0);
+  std::vector<std::string> rows;
+  for (const TMainForm::EqualRow& r : form->EqualFileRows())
+    rows.push_back(form->Engine().FileList[static_cast<size_t>(r.index)].Path());
+  EXPECT_EQ(rows, std::vector<std::string>({dir / "a/y2", dir / "b/y2"}));
+  EXPECT_EQ(form->SelectedGroupRow(), 1);
+}
+
+}  // namespace
+}  // namespace tspot::test

@@ -1,0 +1,69 @@
+// The keep folders and the keep rule: which files of a group the actions never touch and
+// which one they keep. The controls feed TEngine::Keep, which the listing's pre-selection,
+// every action, the batch and the reclaimable figure read.
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "engine/GroupFinder.h"
+#include "engine/KeepPolicy.h"
+#include "engine/Reclaimable.h"
+#include "engine/SearchDriver.h"
+#include "engine/SearchProgress.h"
+#include "engine/SizeFormat.h"
+#include "ui/GroupListModel.h"
+#include "ui/MainForm.h"
+#include "ui/PathText.h"
+#include "ui/WindowHost.h"
+
+namespace tspot::ui {
+
+void TMainForm::SetUpKeep() {
+  connect(KeepFolders, &QComboBox::editTextChanged, this, [this] { KeepChange(); });
+  connect(KeepRule, &QComboBox::currentIndexChanged, this, [this] {
+    KeepChange();
+    // The group on display is pre-selected afresh under the new rule.
+    const int row = SelectedGroupRow();
+    if (row >= 0 && engineDepth_ == 0 && !actionRunning_ && !closing_) {
+      const int caption = groups_->Caption(row);
+      RunEngine([this, caption] { engine::ListGroup(eng_, *host_, caption); });
+    }
+  });
+  KeepChange();
+}
+
+void TMainForm::KeepChange() {
+  engine::KeepPolicy keep;
+  keep.keepFolders = engine::KeepFoldersFromText(BytesFromText(KeepFolders->currentText()));
+  keep.rule = static_cast<engine::KeepRule>(std::clamp(KeepRule->currentIndex(), 0, 4));
+  eng_.Keep = std::move(keep);
+  eng_.nReclaimable = engine::Reclaimable(eng_);
+  ShowReclaimable();
+}
+
+void TMainForm::RememberKeepFolders() {
+  const std::string text = BytesFromText(KeepFolders->currentText());
+  if (text.empty()) return;
+  std::vector<std::string> items;
+  for (int i = 0; i < KeepFolders->count(); ++i)
+    items.push_back(BytesFromText(KeepFolders->itemText(i)));
+  engine::UpdateHistory(items, text);
+  const QSignalBlocker quiet(KeepFolders);
+  KeepFolders->clear();
+  for (const std::string& s : items) KeepFolders->addItem(TextFromBytes(s));
+  KeepFolders->setCurrentIndex(0);
+}
+
+void TMainForm::ShowReclaimable() {
+  // Shown with the summary line, and empty when it is.
+  if (InfoEdit->text().isEmpty() || eng_.nGroups == 0) {
+    Reclaim->clear();
+    Reclaim->setToolTip(QString());
+    return;
+  }
+  Reclaim->setText(tr("Reclaimable: %1").arg(DisplayText(engine::ShortSize(eng_.nReclaimable))));
+  Reclaim->setCursorPosition(0);
+  Reclaim->setToolTip(DisplayText(engine::ReclaimableText(eng_.nReclaimable)));
+}
+
+}  // namespace tspot::ui
