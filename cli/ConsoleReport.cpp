@@ -118,6 +118,7 @@ int RunConsoleReport(int argc, char** argv) {
 
   engine::TEngine eng;
   eng.Keep = opts.keep;
+  eng.ListAsFound = true;
   ConsoleHost host(eng, !opts.quiet && ::isatty(STDERR_FILENO));
   host.opts = opts.search;
   host.opts.Directory = directories;
@@ -145,6 +146,8 @@ int RunConsoleReport(int argc, char** argv) {
   }
   const bool incomplete = WarnIncomplete(eng, writer.PartialLimit());
   if (opts.batch.mode != actions::BatchMode::None) {
+    // The batch lists each group again just before acting on it: from the files as they are.
+    eng.ListAsFound = false;
     // JSON and -0 keep standard output exact: the batch's lines then go to standard error.
     std::FILE* out = opts.format == OutputFormat::kJson || opts.null ? stderr : stdout;
     const int status =

@@ -52,6 +52,19 @@ struct TEngine {
   // unreadable, shorter than the range); -2 unknown (not examined, or its file had changed
   // since the scan). Filled with GroupOf and trusted only while GroupOf covers the catalogue.
   std::vector<int> ClassOf;
+  // The entries of each group row, in the order found: GroupEntries[GroupStart[row]] up to
+  // the next row's start (the last row's end is GroupEntries.size()), the anchor first, then
+  // the members in catalogue order. Filled with GroupOf, so a listing reads a group's members
+  // without going over the rest of its size run.
+  std::vector<int> GroupEntries;
+  std::vector<int> GroupStart;
+  // Entries the group finder could not settle (their file had changed since the scan) and put
+  // in no group, in catalogue order: a listing looks at them again.
+  std::vector<int> Unsettled;
+  // The listing takes the search's groups as found, without looking at their files again: set
+  // by the console report, which lists each group as soon as it is found. (Every action checks
+  // the files again before it touches them.)
+  bool ListAsFound = false;
 
   // Bytes from the start over which the groups on display were compared ("Compare first"),
   // or -1 when every group was compared over the whole contents. The group finder sets it

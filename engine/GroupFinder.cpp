@@ -327,6 +327,9 @@ void Finder::Walk(const engine::Run& run, int begin, const std::vector<ItemOutco
     std::sort(members.begin(), members.end());
     Emit(run, begin, out, a, members);
   }
+  for (int k = 0; k < n; ++k)
+    if (!out[static_cast<size_t>(k)].fresh && !grouped[static_cast<size_t>(k)])
+      eng_.Unsettled.push_back(begin + k);
 }
 
 void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out,
@@ -346,13 +349,16 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
   ++eng_.nFiles;
   eng_.nFirst += sizeOf(anchor);
   eng_.GroupOf[static_cast<size_t>(first)] = row;
-  std::vector<int> entries{first};
+  eng_.GroupStart.push_back(static_cast<int>(eng_.GroupEntries.size()));
+  eng_.GroupEntries.push_back(first);
   for (int j : members) {
     ++eng_.nFiles;
     eng_.nSecond += sizeOf(j);
     eng_.GroupOf[static_cast<size_t>(begin + j)] = row;
-    entries.push_back(begin + j);
+    eng_.GroupEntries.push_back(begin + j);
   }
+  const std::vector<int> entries(eng_.GroupEntries.begin() + eng_.GroupStart.back(),
+                                 eng_.GroupEntries.end());
   eng_.nReclaimable += GroupReclaimable(eng_, entries, sizeOf(anchor));
   infoDirty = true;
   if (select) {
@@ -374,6 +380,9 @@ void FindAllActionExecute(TEngine& eng, SearchHost& host) {
   host.ClearGroups();
   eng.GroupOf.assign(eng.FileList.size(), -1);
   eng.ClassOf.assign(eng.FileList.size(), -2);
+  eng.GroupEntries.clear();
+  eng.GroupStart.clear();
+  eng.Unsettled.clear();
   eng.PartialLimit = -1;
 
   Finder finder(eng, host);

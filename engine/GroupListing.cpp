@@ -43,7 +43,9 @@ class Listing {
   }
   const Now& StatOf(int k);
   bool AnchorExists(int k);
+  bool AsFoundAnchor(int k) const;
   bool Members(int a, std::vector<int>& members);
+  bool KnownMembers(int a, int ga, std::vector<int>& members);
   Eq Equal(int a, int j, bool aFresh);
   Eq ReadAndCompare(int a, int j);
   void Pump(int anchor);
@@ -72,6 +74,16 @@ const Listing::Now& Listing::StatOf(int k) {
               static_cast<int64_t>(st->st_size) == f.Size;
   }
   return n;
+}
+
+// The console lists each group as the search found it: the group's anchor, seen unchanged by
+// the search, stands without another look.
+bool Listing::AsFoundAnchor(int k) const {
+  if (!cache_ || !eng_.ListAsFound) return false;
+  const size_t e = static_cast<size_t>(k);
+  const int g = eng_.GroupOf[e];
+  return g >= 0 && eng_.ClassOf[e] != -2 &&
+         eng_.GroupEntries[static_cast<size_t>(eng_.GroupStart[static_cast<size_t>(g)])] == k;
 }
 
 // The entry's own path is an existing regular file (links followed).
@@ -137,10 +149,11 @@ bool Listing::Members(int a, std::vector<int>& members) {
   const auto& list = eng_.FileList;
   const int n = static_cast<int>(list.size());
   const FINFO& fa = list[static_cast<size_t>(a)];
-  const Now& na = StatOf(a);
-  const bool aFresh = cache_ && na.fresh && eng_.ClassOf[static_cast<size_t>(a)] != -2;
+  const bool aFresh =
+      cache_ && eng_.ClassOf[static_cast<size_t>(a)] != -2 && (AsFoundAnchor(a) || StatOf(a).fresh);
   const int ga = cache_ ? eng_.GroupOf[static_cast<size_t>(a)] : -1;
   const int ca = cache_ ? eng_.ClassOf[static_cast<size_t>(a)] : -2;
+  if (aFresh && ga >= 0) return KnownMembers(a, ga, members);
   for (int j = a + 1; j < n && list[static_cast<size_t>(j)].Size == fa.Size; ++j) {
     if (cache_) {
       const int gj = eng_.GroupOf[static_cast<size_t>(j)];
@@ -154,6 +167,40 @@ bool Listing::Members(int a, std::vector<int>& members) {
       }
     }
     Eq eq = Equal(a, j, aFresh);
+    if (eq == Eq::kSuperseded) return false;
+    if (eq == Eq::kYes) members.push_back(j);
+    Pump(a);
+    if (Superseded()) return false;
+  }
+  return true;
+}
+
+// The members of a's group when the search settled a: the later entries the search put in
+// a's group, and the later entries of a's size it could not settle. Every other entry of the
+// run was proved different, so the cost is that of the group, not of its size run.
+bool Listing::KnownMembers(int a, int ga, std::vector<int>& members) {
+  const auto& list = eng_.FileList;
+  const size_t row = static_cast<size_t>(ga);
+  const auto first = eng_.GroupEntries.begin() + eng_.GroupStart[row];
+  const auto last = row + 1 < eng_.GroupStart.size()
+                        ? eng_.GroupEntries.begin() + eng_.GroupStart[row + 1]
+                        : eng_.GroupEntries.end();
+  std::vector<int> candidates(std::upper_bound(first, last, a), last);
+  const int64_t size = list[static_cast<size_t>(a)].Size;
+  for (auto it = std::upper_bound(eng_.Unsettled.begin(), eng_.Unsettled.end(), a);
+       it != eng_.Unsettled.end() && list[static_cast<size_t>(*it)].Size == size; ++it)
+    candidates.push_back(*it);
+  std::sort(candidates.begin(), candidates.end());
+  const bool asFound = AsFoundAnchor(a);
+  for (int j : candidates) {
+    // The console lists what the search found as it found it: members it saw unchanged need
+    // no second look.
+    if (asFound && eng_.ClassOf[static_cast<size_t>(j)] != -2 &&
+        eng_.GroupOf[static_cast<size_t>(j)] == ga) {
+      members.push_back(j);
+      continue;
+    }
+    Eq eq = Equal(a, j, true);
     if (eq == Eq::kSuperseded) return false;
     if (eq == Eq::kYes) members.push_back(j);
     Pump(a);
@@ -179,7 +226,7 @@ void Listing::Run() {
   while (!eng_.bCancel && !found && a < n) {
     const bool hasPeer =
         a + 1 < n && list[static_cast<size_t>(a + 1)].Size == list[static_cast<size_t>(a)].Size;
-    if (hasPeer && AnchorExists(a)) {
+    if (hasPeer && (AsFoundAnchor(a) || AnchorExists(a))) {
       if (!Members(a, members)) return;
       found = !members.empty();
     }

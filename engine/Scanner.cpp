@@ -5,9 +5,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/Mask.h"
+#include "engine/WorkerPool.h"
 #include "platform/CaseFold.h"
 #include "platform/ErrorText.h"
 #include "platform/Shortcut.h"
@@ -94,10 +102,6 @@ std::string WithoutSlash(const std::string& dir) {
   return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
 }
 
-void AddProblem(TEngine& eng, const std::string& dir, const std::string& text) {
-  eng.Unreadable.push_back({WithoutSlash(dir), text});
-}
-
 // A folder waiting to be listed, with the identity its parent's listing saw.
 struct Pending {
   std::string dir;
@@ -105,11 +109,34 @@ struct Pending {
   dev_t parentDev = 0;
 };
 
-// Appends the files of one folder to the catalogue and its subfolders to `subdirs` (in
-// listing order). The folder is closed when this returns.
-void ListFolder(ScanState& s, const Pending& p, bool isRoot, const std::string& mask,
-                std::vector<Pending>& subdirs) {
-  TEngine& eng = s.eng;
+// The host's options of one walk, read once on the driving thread (the inputs stay disabled
+// while a search runs) and handed to the listing threads.
+struct WalkOptions {
+  std::string mask;
+  bool everyName = true;
+  bool doNotCheck = false;
+  bool ignoreLinks = false;
+  bool includeEmpty = false;
+};
+
+// What listing one folder found, kept apart until the driving thread merges it into the
+// catalogue in the order of a one-thread walk.
+struct FolderResult {
+  // Why the folder could not be opened or looked at: told whether or not it was listed before.
+  std::vector<TEngine::PathProblem> openProblems;
+  bool reached = false;  // opened, and still the folder its parent listed
+  FileId id;             // its identity, when reached
+  MountRules::Verdict verdict = MountRules::Verdict::kEnter;
+  std::string overlayNote;  // a root seen through an overlay view: why it is not searched
+  std::vector<FINFO> files;
+  std::vector<Pending> subdirs;  // in listing order, not yet checked against visited folders
+  std::vector<TEngine::PathProblem> problems;  // the listing stopped part way
+};
+
+// Lists one folder into `r`. Runs on a listing thread: it touches no engine state but the
+// cancel flag, and the mount rules only under `mountsLock`.
+void ListFolder(const WalkOptions& o, MountRules& mounts, std::mutex& mountsLock,
+                const std::atomic<bool>& cancel, const Pending& p, bool isRoot, FolderResult& r) {
   // A root is followed when it is a link; a subfolder must still be the folder its parent
   // listed, not a link put in its place since.
   platform::DirReader reader =
@@ -117,56 +144,49 @@ void ListFolder(ScanState& s, const Pending& p, bool isRoot, const std::string& 
   if (!reader.ok()) {
     const int err = reader.error();
     if (isRoot || (err != ENOENT && err != ENOTDIR && err != ELOOP))
-      AddProblem(eng, p.dir, platform::ErrorText(err));
+      r.openProblems.push_back({WithoutSlash(p.dir), platform::ErrorText(err)});
     return;
   }
   struct stat dirSt;
   if (::fstat(reader.fd(), &dirSt) != 0) {
-    AddProblem(eng, p.dir, platform::ErrorText(errno));
+    r.openProblems.push_back({WithoutSlash(p.dir), platform::ErrorText(errno)});
     return;
   }
   if (!isRoot && platform::IdOf(dirSt) != p.id) return;  // replaced since it was listed
-  if (!s.visitedDirs.insert(platform::IdOf(dirSt)).second) return;
-  switch (s.mounts.Check(reader.fd(), dirSt, p.parentDev, isRoot)) {
-    case MountRules::Verdict::kEnter:
-      break;
-    case MountRules::Verdict::kPseudo:
-      return;
-    case MountRules::Verdict::kOverlayView:
+  r.reached = true;
+  r.id = platform::IdOf(dirSt);
+  {
+    std::lock_guard<std::mutex> lock(mountsLock);
+    r.verdict = mounts.Check(reader.fd(), dirSt, p.parentDev, isRoot);
+    if (r.verdict == MountRules::Verdict::kOverlayView && isRoot)
       // Inside the walk the view is passed over quietly: its files are searched under their
       // own names in the layer folders. A root named in it cannot be searched that way.
-      if (isRoot)
-        AddProblem(eng, p.dir,
-                   "not searched: seen through the overlay mounted at " +
-                       s.mounts.MountPointOf(dirSt.st_dev) +
-                       ", whose layer folder is searched too");
-      return;
+      r.overlayNote = "not searched: seen through the overlay mounted at " +
+                      mounts.MountPointOf(dirSt.st_dev) + ", whose layer folder is searched too";
   }
+  if (r.verdict != MountRules::Verdict::kEnter) return;
 
-  const bool everyName = mask == "*.*" || mask == "*";
   reader.forEach([&](const platform::DirEntry& e) {
     if (platform::IsHiddenName(e.name)) return true;
     // Files are tested against the mask before any stat, so names the mask rejects cost
     // nothing.
     if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR)
       return true;
-    if (e.type != DT_UNKNOWN && e.type != DT_DIR && !everyName && matchex(e.name, mask) == 0)
+    if (e.type != DT_UNKNOWN && e.type != DT_DIR && !o.everyName && matchex(e.name, o.mask) == 0)
       return true;
 
     Listed l = Classify(reader.fd(), e, true);
     if (l.isDir) {
-      const FileId id = platform::IdOf(l.st);
-      if (!s.visitedDirs.count(id))
-        subdirs.push_back({p.dir + std::string(e.name) + "/", id, dirSt.st_dev});
+      r.subdirs.push_back({p.dir + std::string(e.name) + "/", platform::IdOf(l.st), dirSt.st_dev});
       return true;
     }
     if (!l.isFile || !l.stated) return true;
-    if (e.type == DT_UNKNOWN && !everyName && matchex(e.name, mask) == 0) return true;
+    if (e.type == DT_UNKNOWN && !o.everyName && matchex(e.name, o.mask) == 0) return true;
     // With links not examined a symbolic link is no file whose contents could be compared.
-    if (l.isLink && s.host.DoNotCheck()) return true;
+    if (l.isLink && o.doNotCheck) return true;
 
     FINFO info(p.dir + std::string(e.name));
-    if (!s.host.DoNotCheck()) {
+    if (!o.doNotCheck) {
       if (IsLnkExtension(e.name)) {
         info.Kind = kShortcut;
         info.SetTarget(TrueNameLnk(info.Path()));
@@ -191,49 +211,159 @@ void ListFolder(ScanState& s, const Pending& p, bool isRoot, const std::string& 
       info.MTime = platform::MTimeNs(l.st);
       info.CTime = platform::CTimeNs(l.st);
     }
-    bool keep = !(s.host.IgnoreLinks() && info.Kind != kPlain);
-    if (keep && info.Size == 0 && !s.host.IncludeEmpty()) keep = false;
-    if (keep) {
-      eng.FileList.push_back(std::move(info));
-      ++eng.nTotal;
-    }
-    if (s.pump.Due()) {
-      s.host.SetTotal(eng.nTotal);
-      s.host.SetProgress(s.Progress());
-      s.pump.Now();
-    }
-    return !eng.bCancel;
+    bool keep = !(o.ignoreLinks && info.Kind != kPlain);
+    if (keep && info.Size == 0 && !o.includeEmpty) keep = false;
+    if (keep) r.files.push_back(std::move(info));
+    return !cancel.load(std::memory_order_relaxed);
   });
-  if (reader.error() != 0) AddProblem(eng, p.dir, platform::ErrorText(reader.error()));
+  if (reader.error() != 0)
+    r.problems.push_back({WithoutSlash(p.dir), platform::ErrorText(reader.error())});
 }
+
+// Lists folders on a few threads ahead of the walk. Each folder of the walk's stack has a
+// job; the threads take the job nearest the top of the stack first (the one the walk needs
+// next), so they run ahead in the walk's own order and the driving thread mostly finds its
+// next folder listed already.
+class FolderListers {
+ public:
+  struct Job {
+    Pending p;
+    bool isRoot = false;
+    enum class State { kQueued, kRunning, kDone } state = State::kQueued;
+    FolderResult result;
+  };
+
+  FolderListers(const WalkOptions& o, MountRules& mounts, const std::atomic<bool>& cancel)
+      : o_(o), mounts_(mounts), cancel_(cancel) {
+    const unsigned n = std::max(2u, WorkerPool::DefaultThreads());
+    for (unsigned k = 0; k < n; ++k) threads_.emplace_back([this] { Loop(); });
+  }
+  ~FolderListers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  FolderListers(const FolderListers&) = delete;
+  FolderListers& operator=(const FolderListers&) = delete;
+
+  // Queues jobs; the last one is taken first.
+  void Add(const std::vector<std::shared_ptr<Job>>& jobs) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.insert(queue_.end(), jobs.begin(), jobs.end());
+    }
+    wake_.notify_all();
+  }
+
+  // Waits up to `ms` for the job; true when it is done.
+  bool Wait(Job& job, int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return done_.wait_for(lock, std::chrono::milliseconds(ms),
+                          [&] { return job.state == Job::State::kDone; });
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        job = std::move(queue_.back());
+        queue_.pop_back();
+        job->state = Job::State::kRunning;
+      }
+      ListFolder(o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot, job->result);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job->state = Job::State::kDone;
+      }
+      done_.notify_all();
+    }
+  }
+
+  const WalkOptions& o_;
+  MountRules& mounts_;
+  std::mutex mountsLock_;
+  const std::atomic<bool>& cancel_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::vector<std::shared_ptr<Job>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
 void FindFiles(ScanState& s, const std::string& root) {
   TEngine& eng = s.eng;
-  // Folders still to list, the next one last: popping gives the depth-first order of a
-  // recursion (a folder's files, then each subfolder's whole tree in listing order) while
-  // no folder stays open.
-  std::vector<Pending> stack{{root, {}, 0}};
-  bool isRoot = true;
-  std::vector<Pending> subdirs;
+  WalkOptions o;
+  o.mask = s.host.MaskText();
+  if (o.mask.empty()) o.mask = "*.*";
+  o.everyName = o.mask == "*.*" || o.mask == "*";
+  o.doNotCheck = s.host.DoNotCheck();
+  o.ignoreLinks = s.host.IgnoreLinks();
+  o.includeEmpty = s.host.IncludeEmpty();
+  const bool subdirectories = s.host.SubDirectories();
+  using Job = FolderListers::Job;
+
+  // Folders still to merge, the next one last: popping gives the depth-first order of a
+  // recursion (a folder's files, then each subfolder's whole tree in listing order). The
+  // listing threads work on the same jobs ahead of the merge; no folder stays open between.
+  std::vector<std::shared_ptr<Job>> stack{std::make_shared<Job>()};
+  stack.back()->p = {root, {}, 0};
+  stack.back()->isRoot = true;
+  FolderListers listers(o, s.mounts, eng.bCancel);
+  listers.Add(stack);
+  std::vector<std::shared_ptr<Job>> children;
   while (!stack.empty()) {
-    Pending p = std::move(stack.back());
+    std::shared_ptr<Job> job = std::move(stack.back());
     stack.pop_back();
     if (eng.bCancel) return;
-    s.host.SetStatus(p.dir);
-    std::string mask = s.host.MaskText();
-    if (mask.empty()) mask = "*.*";
+    s.host.SetStatus(job->p.dir);
     if (eng.bCancel) return;
+    while (!listers.Wait(*job, 20)) {
+      if (s.pump.Due()) {
+        s.host.SetTotal(eng.nTotal);
+        s.host.SetProgress(s.Progress());
+        s.pump.Now();
+      }
+      if (eng.bCancel) return;
+    }
 
-    subdirs.clear();
-    ListFolder(s, p, isRoot, mask, subdirs);
-    isRoot = false;
+    // Merged as a one-thread walk would have met it: problems of opening first; a folder
+    // listed before in this search (a loop, a link, an overlapping root) adds nothing more.
+    FolderResult& r = job->result;
+    for (auto& problem : r.openProblems) eng.Unreadable.push_back(std::move(problem));
+    if (!r.reached || !s.visitedDirs.insert(r.id).second) continue;
+    if (!r.overlayNote.empty()) eng.Unreadable.push_back({WithoutSlash(job->p.dir), r.overlayNote});
+    if (r.verdict != MountRules::Verdict::kEnter) continue;
+    for (FINFO& f : r.files) eng.FileList.push_back(std::move(f));
+    eng.nTotal += static_cast<int>(r.files.size());
+    for (auto& problem : r.problems) eng.Unreadable.push_back(std::move(problem));
     s.host.SetTotal(eng.nTotal);
+    if (s.pump.Due()) {
+      s.host.SetProgress(s.Progress());
+      s.pump.Now();
+    }
 
     if (eng.bCancel) return;
-    if (!s.host.SubDirectories()) continue;
-    for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) stack.push_back(std::move(*it));
+    if (!subdirectories) continue;
+    children.clear();
+    for (auto it = r.subdirs.rbegin(); it != r.subdirs.rend(); ++it) {
+      if (s.visitedDirs.count(it->id)) continue;
+      auto child = std::make_shared<Job>();
+      child->p = std::move(*it);
+      children.push_back(std::move(child));
+    }
+    job.reset();  // its files are in the catalogue; free the rest now
+    stack.insert(stack.end(), children.begin(), children.end());
+    listers.Add(children);
   }
 }
 

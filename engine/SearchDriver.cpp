@@ -93,6 +93,9 @@ void DirectoryChange(TEngine& eng, SearchHost& host) {
   eng.FileList.clear();
   eng.FileList.shrink_to_fit();
   eng.GroupOf.clear();
+  eng.GroupEntries.clear();
+  eng.GroupStart.clear();
+  eng.Unsettled.clear();
   eng.Unreadable.clear();
   eng.PartialLimit = -1;
   host.ReleasePreview();

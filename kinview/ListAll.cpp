@@ -4,12 +4,15 @@
 #include <map>
 #include <utility>
 
-#include "kinview/LinkWalk.h"
 #include "kinview/ListOne.h"
 #include "kinview/MountTable.h"
 #include "kinview/Wildcard.h"
+#include "platform/LinkWalk.h"
 
 namespace tspot::kinview {
+
+using platform::LinkWalk;
+using platform::SoughtFile;
 
 namespace {
 

@@ -22,14 +22,13 @@ struct HardLinkWalk {
   std::function<bool()> stopRequested;
 };
 
-// Walks the file system mounted at `mountPoint` (as MountPointOf gives it) depth first for the
-// names of `walk.id`. Never follows a symbolic link, never enters another mount (a directory
-// listed as a mount point, or one on another device except on btrfs, whose subvolumes have
-// device numbers of their own). Each directory entry's d_ino is compared before anything else;
-// only a matching entry (or, on file systems whose d_ino may differ from st_ino such as overlay
-// and FUSE, every regular entry) is confirmed with fstatat. Folders that cannot be opened or
-// read, or that lie deeper than the descriptors allow, are passed over. Returns true when the
-// walk ran to its end or `found` ended it, false when it was stopped or could not start.
+// Walks the file system mounted at `mountPoint` (as MountPointOf gives it) for the names of
+// `walk.id`, with the walk kinview uses (LinkWalk): depth first, never following a symbolic
+// link, never entering another mount; each directory entry's d_ino is compared before anything
+// else, and only a match (or, on overlay and FUSE, whose d_ino may differ from st_ino, every
+// regular entry) is confirmed with a stat. Folders that cannot be opened or read are passed
+// over. Returns true when the walk ran to its end or `found` ended it, false when it was
+// stopped or could not start.
 bool FindHardLinkNames(const std::string& mountPoint, const HardLinkWalk& walk);
 
 }  // namespace tspot::platform

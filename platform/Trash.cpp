@@ -1,8 +1,6 @@
 #include "platform/Trash.h"
 
 #include <dirent.h>
-#include <gio/gio.h>
-#include <gio/gunixmounts.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,14 +8,15 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/GioLoader.h"
 #include "platform/Mounts.h"
 
 namespace tspot::platform {
 
 namespace {
 
-int ErrnoOf(const GError* e) {
-  if (e->domain != G_IO_ERROR) return EIO;
+int ErrnoOf(const GioCalls& gio, const GError* e) {
+  if (e->domain != gio.io_error_quark()) return EIO;
   switch (e->code) {
     case G_IO_ERROR_NOT_FOUND:
       return ENOENT;
@@ -85,16 +84,22 @@ int MoveToTrash(const std::string& path, std::string* message, TrashEntry* where
     *where = {};
     if (auto st = LStat(path)) before = IdOf(*st);
   }
+  const char* why = nullptr;
+  const GioCalls* gio = Gio(&why);
+  if (!gio) {
+    if (message) *message = why ? why : "";
+    return ENOTSUP;
+  }
   // GIO takes file names as the file system's bytes, so names that are not UTF-8 work too.
-  GFile* file = g_file_new_for_path(path.c_str());
+  GFile* file = gio->file_new_for_path(path.c_str());
   GError* error = nullptr;
-  gboolean ok = g_file_trash(file, nullptr, &error);
-  g_object_unref(file);
+  gboolean ok = gio->file_trash(file, nullptr, &error);
+  gio->object_unref(file);
   if (ok) {
     if (where && before) *where = FindTrashEntry(path, *before);
     return 0;
   }
-  int err = error ? ErrnoOf(error) : EIO;
+  int err = error ? ErrnoOf(*gio, error) : EIO;
   if (message) *message = error && error->message ? error->message : "";
   if (error) g_error_free(error);
   return err;
@@ -108,6 +113,9 @@ int CanTrash(const std::string& path, std::string* message) {
     if (message) *message = text;
     return err;
   };
+  const char* why = nullptr;
+  const GioCalls* gio = Gio(&why);
+  if (!gio) return say(ENOTSUP, why ? why : "");
   std::string folder(DirPart(path));
   if (folder.empty()) folder = ".";
   auto dir = Stat(folder);
@@ -119,9 +127,9 @@ int CanTrash(const std::string& path, std::string* message) {
     if (h && h->st_dev == dir->st_dev) return 0;
   }
   const std::string top = MountPointOf(folder);
-  if (GUnixMountEntry* mount = g_unix_mount_at(top.c_str(), nullptr)) {
-    const bool internal = g_unix_mount_is_system_internal(mount);
-    g_unix_mount_free(mount);
+  if (GUnixMountEntry* mount = gio->unix_mount_at(top.c_str(), nullptr)) {
+    const bool internal = gio->unix_mount_is_system_internal(mount);
+    gio->unix_mount_free(mount);
     if (internal) return say(ENOTSUP, "Trashing on system internal mounts is not supported");
   }
   const std::string uid = std::to_string(::getuid());

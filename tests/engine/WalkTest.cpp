@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/BasicHost.h"
+#include "engine/Scanner.h"
 #include "engine/SearchDriver.h"
 #include "platform/MountList.h"
 #include "platform/PseudoFileSystem.h"
@@ -185,3 +186,53 @@ TEST(Walk, DeepTreeUnderFewDescriptors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The order of a one-thread walk, by a plain recursion: a folder's files in listing order,
+// then each subfolder's whole tree in listing order.
+void OneThreadOrder(const std::string& dir, std::vector<std::string>& out) {
+  std::vector<std::string> subdirs;
+  DIR* d = ::opendir(dir.c_str());
+  ASSERT_NE(d, nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (e->d_type == DT_DIR)
+      subdirs.push_back(dir + name + "/");
+    else
+      out.push_back(dir + name);
+  }
+  ::closedir(d);
+  for (const std::string& s : subdirs) OneThreadOrder(s, out);
+}
+
+}  // namespace
+
+TEST(Walk, ListingThreadsGiveTheOrderOfOneWalk) {
+  // Folders of uneven size at three depths, so that the listing threads finish out of turn.
+  TempDir t;
+  for (int a = 0; a < 6; ++a)
+    for (int b = 0; b < 5; ++b)
+      for (int c = 0; c < (a + b) % 4; ++c)
+        for (int f = 0; f <= (a * 7 + b * 3 + c) % 40; ++f) {
+          const std::string dir = "a" + std::to_string(a) + "/b" + std::to_string(b) +
+                                  (c ? "/c" + std::to_string(c) : std::string());
+          t.write(dir + "/f" + std::to_string(f), "x");
+          if (f == 0) t.write("a" + std::to_string(a) + "/top" + std::to_string(b), "y");
+        }
+  std::vector<std::string> expected;
+  OneThreadOrder(t.path() + "/", expected);
+  ASSERT_GT(expected.size(), 500u);
+  for (int round = 0; round < 5; ++round) {
+    TEngine eng;
+    BasicHost host{eng};
+    EventPump pump(host);
+    ScanState state{eng, host, pump, {}, MountRules()};
+    FindFiles(state, t.path() + "/");
+    std::vector<std::string> got;
+    for (const auto& f : eng.FileList) got.push_back(f.Path());
+    ASSERT_EQ(got, expected) << "round " << round;
+    EXPECT_EQ(eng.nTotal, static_cast<int>(expected.size()));
+  }
+}

@@ -1,4 +1,4 @@
-#include "kinview/LinkWalk.h"
+#include "platform/LinkWalk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 
 #include "platform/DescriptorBudget.h"
 
-namespace tspot::kinview {
+namespace tspot::platform {
 
 namespace {
 
@@ -34,7 +34,7 @@ uint64_t InoBit(ino_t ino) {
 // Folders held open at once: the process's descriptor budget, at most 1024 (deeper folders
 // are opened again through ".." of their child, which costs little).
 size_t FdBudget() {
-  return std::min<size_t>(platform::DescriptorBudget::FromLimit(), 1024);
+  return std::min<size_t>(DescriptorBudget::FromLimit(), 1024);
 }
 
 }  // namespace
@@ -110,27 +110,27 @@ int LinkWalk::openChild(int parent_fd, const char* name) {
   return fd;
 }
 
-void LinkWalk::run() {
-  if (remaining_ == 0) return;
+bool LinkWalk::run() {
+  if (remaining_ == 0) return true;
   buf_ = std::make_unique<char[]>(kBufSize);
   fd_budget_ = FdBudget();
 
   const int root_fd = ::open(mount_point_.c_str(), kDirFlags & ~O_NOFOLLOW);
-  if (root_fd < 0) return;
+  if (root_fd < 0) return false;
   ++open_fds_;
   Level root;
   root.fd = root_fd;
   uint64_t root_mnt_id = 0;
   if (!identify(root_fd, root, &root_mnt_id)) {
     closeFd(root_fd);
-    return;
+    return false;
   }
   root_dev_ = root.dev;
   if (root_mnt_id != 0) {
     // Another file system stacked on the same point hides the one sought: nothing to walk.
     if (root_mnt_id != mount_id_) {
       closeFd(root_fd);
-      return;
+      return true;
     }
     mount_id_checked_ = true;
   }
@@ -163,6 +163,7 @@ void LinkWalk::run() {
     if (stack_.back().fd >= 0) closeFd(stack_.back().fd);
     stack_.pop_back();
   }
+  return !stopped_;
 }
 
 void LinkWalk::readLevel(Level& level) {
@@ -173,6 +174,11 @@ void LinkWalk::readLevel(Level& level) {
     for (long pos = 0; pos < n && remaining_ > 0;) {
       const auto* d = reinterpret_cast<const struct dirent64*>(buf_.get() + pos);
       pos += d->d_reclen;
+      if (stopRequested && stopRequested()) {
+        stopped_ = true;
+        remaining_ = 0;
+        break;
+      }
       const char* name = d->d_name;
       if (IsDotOrDotDot(name)) continue;
       const size_t len = std::strlen(name);
@@ -217,6 +223,7 @@ void LinkWalk::record(SoughtFile* file, const char* name, size_t name_len) {
   rel.append(name, name_len);
   file->names.push_back(std::move(rel));
   if (file->names.size() == file->nlink) --remaining_;
+  if (onFound && !onFound(*file, file->names.back())) remaining_ = 0;
 }
 
 // Keeps the number of folders held open within the budget by closing the shallowest ones;
@@ -258,4 +265,4 @@ void LinkWalk::pop() {
   if (done.fd >= 0) closeFd(done.fd);
 }
 
-}  // namespace tspot::kinview
+}  // namespace tspot::platform

@@ -1,17 +1,20 @@
 #pragma once
 // One walk over a mounted file system that collects every name of a set of files. Linux keeps
 // no list of a file's names, so the only way to find them is to look at every directory entry
-// of the file system that holds it.
+// of the file system that holds it. Used by kinview (many files at once) and by the window's
+// information panel (the other names of one file); it needs the standard library only, so
+// that kinview can compile it without linking anything of tspot.
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-namespace tspot::kinview {
+namespace tspot::platform {
 
 // A file whose names are wanted. The walk appends each name it finds, relative to the mount
 // point ("a/b/c"), in the order it comes across them.
@@ -36,8 +39,15 @@ class LinkWalk {
   // Adds a file to look for; it must stay in place until run() returns.
   void seek(SoughtFile* file);
   // Walks the file system once, depth first, never following a symbolic link nor entering
-  // another mount. Folders that cannot be opened or read are passed over.
-  void run();
+  // another mount. Folders that cannot be opened or read are passed over. True when the walk
+  // ran to its end (every sought file complete, or the whole file system seen) or `onFound`
+  // ended it; false when `stopRequested` stopped it or the mount point could not be opened.
+  bool run();
+
+  // Optional: called with each name as it is recorded; false ends the walk there.
+  std::function<bool(const SoughtFile& file, const std::string& name)> onFound;
+  // Optional: polled between directory entries; true ends the walk at once.
+  std::function<bool()> stopRequested;
 
  private:
   // One open folder on the way down.
@@ -68,7 +78,8 @@ class LinkWalk {
 
   std::unordered_map<ino_t, std::vector<SoughtFile*>> sought_;
   uint64_t ino_bits_ = 0;  // bit (ino % 64) set for every sought inode: a cheap first test
-  size_t remaining_ = 0;   // sought files that still lack names
+  size_t remaining_ = 0;   // sought files that still lack names (0 also once ended early)
+  bool stopped_ = false;
 
   std::vector<Level> stack_;
   size_t first_open_ = 0;  // levels below this index have had their fd closed
@@ -79,4 +90,4 @@ class LinkWalk {
   std::unique_ptr<char[]> buf_;
 };
 
-}  // namespace tspot::kinview
+}  // namespace tspot::platform
