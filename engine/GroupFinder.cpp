@@ -101,7 +101,7 @@ class Finder {
 };
 
 void Finder::Run() {
-  const unsigned threads = WorkerPool::DefaultThreads();
+  const unsigned threads = WorkerPool::IoThreads();
   // Each worker's share of the process's descriptors: an equal part of the budget, so that a
   // low limit slows the comparison down but never makes a file "cannot be compared".
   platform::DescriptorBudget& budget = platform::ProcessDescriptors();

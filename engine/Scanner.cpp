@@ -235,7 +235,7 @@ class FolderListers {
 
   FolderListers(const WalkOptions& o, MountRules& mounts, const std::atomic<bool>& cancel)
       : o_(o), mounts_(mounts), cancel_(cancel) {
-    const unsigned n = std::max(2u, WorkerPool::DefaultThreads());
+    const unsigned n = WorkerPool::IoThreads();
     for (unsigned k = 0; k < n; ++k) threads_.emplace_back([this] { Loop(); });
   }
   ~FolderListers() {

@@ -1,10 +1,16 @@
 #include "engine/WorkerPool.h"
 
+#include <algorithm>
+
 namespace tspot::engine {
 
 unsigned WorkerPool::DefaultThreads() {
   unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n;
+}
+
+unsigned WorkerPool::IoThreads() {
+  return std::max(4u, DefaultThreads());
 }
 
 WorkerPool::WorkerPool(unsigned threads) {

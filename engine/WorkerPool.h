@@ -25,6 +25,10 @@ class WorkerPool {
 
   // Processors to use: hardware_concurrency(), at least 1.
   static unsigned DefaultThreads();
+  // Threads for work that mostly waits on the disk (listing folders, reading contents): at
+  // least four, so that a cold cache has enough requests in flight for an SSD or a virtual
+  // disk (measured: two readers take about 1.4x the time of four on a cold system folder).
+  static unsigned IoThreads();
 
  private:
   void Loop(unsigned worker);
