@@ -95,6 +95,8 @@ void DirectoryChange(TEngine& eng, SearchHost& host) {
   eng.GroupOf.clear();
   eng.Unreadable.clear();
   eng.PartialLimit = -1;
+  eng.nByDigest = 0;
+  eng.GroupByDigest.clear();
   host.ReleasePreview();
   host.UpdateActionStates();
   host.SetCancelEnabled(false);

@@ -1,5 +1,6 @@
 // The settings that survive between runs: read once when the window is built, written once
 // when it is destroyed. Sections "Options", "Directories" and "Patterns" of the settings file.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -88,6 +89,7 @@ void TMainForm::LoadSettings() {
       TextFromBytes(ini.ReadString(kOptions, "Mask", masks.empty() ? "" : masks.front())));
 
   Mb->setText(TextFromBytes(ini.ReadString(kOptions, "Mb", BytesFromText(Mb->text()))));
+  UseCacheAction->setChecked(ini.ReadBool(kOptions, "Contents cache", true));
   // The store was only read: destroying it leaves the file untouched.
 }
 
@@ -117,6 +119,7 @@ void TMainForm::SaveSettings() {
   ini.WriteInteger(kOptions, "Info height", shown_ ? PanelText->height() : infoHeight_);
   for (const BoolSetting& b : kBools) ini.WriteBool(kOptions, b.key, (this->*b.box)->isChecked());
   ini.WriteString(kOptions, "Mb", BytesFromText(Mb->text()));
+  ini.WriteBool(kOptions, "Contents cache", UseCacheAction->isChecked());
 
   ini.EraseSection("Directories");
   WriteHistory(ini, "Directories", Directory);

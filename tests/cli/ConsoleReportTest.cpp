@@ -132,7 +132,8 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   // The listing sorts y.bin first: byte 0xFF sorts after "Y".
   EXPECT_EQ(r.out,
             "{\"groups\": [\n"
-            "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"files\": [\n"
+            "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"by_digest\": false, "
+            "\"files\": [\n"
             "    {\"path\": \"" +
                 y + "\", \"kind\": \"plain\", \"target\": \"" + y +
                 "\"},\n"
@@ -141,7 +142,8 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
                 "\"}]}\n"
                 "],\n"
                 "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
-                "\"further_bytes\": 3, \"compared_bytes\": null, \"unreadable\": 0, "
+                "\"further_bytes\": 3, \"compared_bytes\": null, \"by_digest_groups\": 0, "
+                "\"unreadable\": 0, "
                 "\"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"},\n"
                 "\"unreadable\": []}\n");
 }
@@ -285,7 +287,8 @@ TEST(ConsoleReport, UnreadableAndPartialResultsAreTold) {
   EXPECT_NE(r.out.find("\"size\": 1048582, \"compared_bytes\": 1048576,"), std::string::npos)
       << r.out;
   EXPECT_NE(
-      r.out.find("\"compared_bytes\": 1048576, \"unreadable\": 0, \"text\": \"1 groups, "
+      r.out.find("\"compared_bytes\": 1048576, \"by_digest_groups\": 0, \"unreadable\": 0, "
+                 "\"text\": \"1 groups, "
                  "2 files, 1 + 1 = 2 MB (compared the first 1 MiB only)\"},\n\"unreadable\": []}"),
       std::string::npos)
       << r.out;
@@ -312,8 +315,9 @@ TEST(ConsoleReport, FailedWritesFail) {
   };
   for (const auto& args : cases) {
     Result r = RunTspot(args, "/dev/full");
-    EXPECT_EQ(r.status, 1) << args[1];
-    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << args[1] << ": " << r.err;
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos)
+        << args.back() << ": " << r.err;
   }
 }
 
