@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -139,7 +140,7 @@ std::unique_ptr<ContentsCache> ContentsCache::Open(const std::string& path) {
 }
 
 ContentsCache::~ContentsCache() {
-  sqlite3_close_v2(db_);
+  Close();
 }
 
 sqlite3* ContentsCache::Connect() {
@@ -154,6 +155,13 @@ sqlite3* ContentsCache::Connect() {
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyMs);
+  // Pages are read through a memory map, not one read call each (look-ups come in the
+  // catalogue's order, not the table's); the writer keeps a whole batch's pages in memory
+  // rather than spilling them to the WAL part way. Commits are not waited for on the disk:
+  // a crash may lose the last batch of a cache, never damage it (WAL).
+  sqlite3_exec(db,
+               "PRAGMA mmap_size=268435456; PRAGMA cache_size=-32768; PRAGMA synchronous=NORMAL",
+               nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -344,18 +352,35 @@ std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const 
 
 void ContentsCache::Add(const CachedFile& file, const Digest& digest) {
   if (file.ctime > openedAt_ - kSettle) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  pending_.push_back({file, digest, false});
+  Queue({file, digest, false});
 }
 
 void ContentsCache::Touch(const CachedFile& file) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  pending_.push_back({file, Digest{}, true});
+  Queue({file, Digest{}, true});
 }
 
-size_t ContentsCache::Pending() const {
+void ContentsCache::Queue(const Entry& e) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return pending_.size();
+  if (closing_) return;
+  pending_.push_back(e);
+  if (pending_.size() < kBatch) return;
+  if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  wake_.notify_one();
+}
+
+// Writes each full batch while the search reads on, so that the search does not wait for
+// the writes at its end and the entries waiting stay few.
+void ContentsCache::WriterLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return closing_ || pending_.size() >= kBatch; });
+    if (closing_) return;  // Close writes the rest
+    std::vector<Entry> batch;
+    batch.swap(pending_);
+    lock.unlock();
+    Write(batch, false);
+    lock.lock();
+  }
 }
 
 int64_t ContentsCache::WriterFsRow(dev_t dev) {
@@ -381,16 +406,14 @@ int64_t ContentsCache::WriterFsRow(dev_t dev) {
   return row;
 }
 
-void ContentsCache::Flush() {
-  std::vector<Entry> entries;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries.swap(pending_);
-  }
+void ContentsCache::Write(std::vector<Entry>& entries, bool prune) {
   if (!db_ || Damaged()) return;
+  // In the table's order: each page of it is changed once, not once per entry.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.file.id.dev != b.file.id.dev ? a.file.id.dev < b.file.id.dev
+                                          : a.file.id.ino < b.file.id.ino;
+  });
   const int64_t now = NowSeconds();
-  const bool prune = MetaValue(db_, "pruned") < now - kTouchAfter;
-  if (entries.empty() && !prune) return;
   // A write lock, or nothing: another program writing now keeps it for a moment at most, and
   // the search does not wait longer than kBusyMs for it.
   if (!Check(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr))) return;
@@ -441,6 +464,22 @@ void ContentsCache::Flush() {
 }
 
 void ContentsCache::Close() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closing_) return;
+    closing_ = true;
+  }
+  wake_.notify_one();
+  if (writer_.joinable()) writer_.join();
+  if (db_) {
+    std::vector<Entry> rest;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      rest.swap(pending_);
+    }
+    const bool prune = MetaValue(db_, "pruned") < NowSeconds() - kTouchAfter;
+    if (!rest.empty() || prune) Write(rest, prune);
+  }
   sqlite3_close_v2(db_);
   db_ = nullptr;
   if (Damaged()) SetAside();

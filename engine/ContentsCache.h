@@ -18,17 +18,20 @@
 // made; a cache that cannot be used at all (no cache folder, a read-only disk, another program
 // holding it locked for long) leaves the search to run without one. Neither is an error of
 // the search. Programs running at once share the file through SQLite's locking: look-ups run
-// on their own connections, and all writes of a search go in a few transactions from the
-// thread that drives it; when another program is writing, those writes are skipped.
+// on their own connections, and the writes of a search go in batches, one transaction each,
+// from one writer thread of this object while the search reads on; a batch that finds
+// another program writing for longer than a moment is skipped.
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -61,7 +64,7 @@ class ContentsCache {
   // Opens the cache at `path`, making its folder and file when missing and setting a damaged
   // or foreign file aside. Null when it cannot be used now; the search then runs without it.
   static std::unique_ptr<ContentsCache> Open(const std::string& path);
-  // Writes nothing: what is still pending is dropped unless Flush ran.
+  // Close() if it was not called.
   ~ContentsCache();
   ContentsCache(const ContentsCache&) = delete;
   ContentsCache& operator=(const ContentsCache&) = delete;
@@ -97,21 +100,15 @@ class ContentsCache {
   // Null when no connection can be opened (the search then does without look-ups).
   std::unique_ptr<Reader> NewReader();
 
-  // A digest of a file read in full in this search, for the next Flush. Files changed less
-  // than kSettle before this cache was opened are left out: a change made within the same
-  // tick of the file system's clock after the read could leave their times as recorded.
-  // Thread-safe.
+  // A digest of a file read in full in this search, to be written. Files changed less than
+  // kSettle before this cache was opened are left out: a change made within the same tick of
+  // the file system's clock after the read could leave their times as recorded. Thread-safe.
   void Add(const CachedFile& file, const Digest& digest);
-  // A file whose entry was found stale by a look-up: its last_seen is renewed at Flush.
+  // A file whose entry was found stale by a look-up: its last_seen is renewed. Thread-safe.
   void Touch(const CachedFile& file);
-  // Entries waiting for Flush.
-  size_t Pending() const;
-  // Writes what is pending in one transaction, and drops entries not seen for kForgetAfter
-  // (once a day). Skipped, with what is pending dropped, when another program is writing
-  // and does not finish within a moment, or when the cache turned out damaged.
-  void Flush();
-  // Sets a cache that SQLite called damaged during this search aside, once no other program
-  // uses it (else at the next open). Call after the last Reader is gone.
+  // Writes what is still waiting, drops entries not seen for kForgetAfter (once a day), stops
+  // the writer, and sets a cache that SQLite called damaged during this search aside once no
+  // other program uses it (else at the next open). Call after the last Reader is gone.
   void Close();
 
   const std::string& Path() const { return path_; }
@@ -124,8 +121,16 @@ class ContentsCache {
   static constexpr int64_t kForgetAfter = 90LL * 24 * 3600;  // s
   // A looked-up entry's last_seen is renewed when it is older than this.
   static constexpr int64_t kTouchAfter = 24 * 3600;  // s
+  // Entries written in one transaction while the search goes on.
+  static constexpr size_t kBatch = 20000;
 
  private:
+  struct Entry {
+    CachedFile file;
+    Digest digest;
+    bool touchOnly = false;
+  };
+
   explicit ContentsCache(std::string path) : path_(std::move(path)) {}
   enum class OpenResult { kOk, kDamaged, kUnusable };
   OpenResult OpenDatabase();
@@ -136,23 +141,25 @@ class ContentsCache {
   std::string Identity(dev_t dev, const std::string& path);
   sqlite3* Connect();
   int64_t WriterFsRow(dev_t dev);
-
-  struct Entry {
-    CachedFile file;
-    Digest digest;
-    bool touchOnly = false;
-  };
+  void Queue(const Entry& e);
+  void WriterLoop();
+  // Writes `entries` in one transaction (and prunes, when due). On the writer thread, or
+  // after it stopped.
+  void Write(std::vector<Entry>& entries, bool prune);
 
   const std::string path_;
   platform::UniqueFd lock_;  // shared flock on contents.lock while this cache is in use
-  sqlite3* db_ = nullptr;    // the writer's connection (the driving thread)
+  sqlite3* db_ = nullptr;    // the writer's connection (the writer thread)
   int64_t openedAt_ = 0;     // ns, wall clock
   std::atomic<bool> damaged_{false};
 
   mutable std::mutex mutex_;  // guards the members below
   std::unordered_map<dev_t, std::string> identities_;
   std::vector<Entry> pending_;
-  std::unordered_map<dev_t, int64_t> writerFsRows_;
+  bool closing_ = false;
+  std::condition_variable wake_;
+  std::unordered_map<dev_t, int64_t> writerFsRows_;  // the writer's own
+  std::thread writer_;                               // started with the first full batch
 };
 
 }  // namespace tspot::engine

@@ -54,7 +54,6 @@ namespace {
 constexpr size_t kJobItems = 256;     // runs are batched into jobs of about this many entries
 constexpr size_t kAheadItems = 4096;  // entries handed to the workers ahead of the walk
 constexpr size_t kAheadJobs = 32;
-constexpr size_t kFlushEvery = 20000;  // digests learned before they are written to the cache
 
 // Runs of equal size handed to a worker together, and what it found.
 struct Job {
@@ -126,9 +125,6 @@ void Finder::Run() {
     if (stop) break;
     ahead_ -= job.items;
     jobs_.pop_front();
-    // Written while the search goes on, so that what a long search learned is not lost with
-    // it, and so that the digests waiting stay few.
-    if (cache_ && cache_->Pending() >= kFlushEvery) cache_->Flush();
     Dispatch();
   }
   abort_ = true;
@@ -138,11 +134,8 @@ void Finder::Run() {
     eng_.nFromCache += c->DigestsFromCache();
   }
   classifiers_.clear();  // their cache connections first
-  if (cache_) {
-    // What was learned holds even when the search was cancelled.
-    cache_->Flush();
-    cache_->Close();
-  }
+  // What was learned holds even when the search was cancelled.
+  if (cache_) cache_->Close();
 }
 
 // Hands runs of two or more entries to the workers, in catalogue order, while the number of
