@@ -39,6 +39,12 @@ Result RunTspot(const std::vector<std::string>& args, const std::string& stdoutP
                                    O_WRONLY | (stdoutPath.empty() ? O_CREAT | O_TRUNC : 0), 0600);
   posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::setenv("LC_ALL", "C", 1);
+  // Each run has an empty contents cache of its own: it never takes the digests an earlier run
+  // of the same test recorded (once the tree is old enough), so every report is that of a
+  // search that read the files. The cache is still made, filled and closed by every run.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string savedCache = cache ? cache : "";
+  ::setenv("XDG_CACHE_HOME", (io / "cache").c_str(), 1);
   pid_t pid;
   Result r;
   if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
@@ -46,6 +52,10 @@ Result RunTspot(const std::vector<std::string>& args, const std::string& stdoutP
     ::waitpid(pid, &ws, 0);
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   }
+  if (cache)
+    ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
   posix_spawn_file_actions_destroy(&fa);
   if (stdoutPath.empty()) r.out = ReadFile(outPath);
   r.err = ReadFile(errPath);
