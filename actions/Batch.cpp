@@ -15,7 +15,7 @@
 
 namespace tspot::actions {
 
-std::string BatchQuestion(BatchMode mode, int64_t partialLimit) {
+std::string BatchQuestion(BatchMode mode, int64_t partialLimit, bool byDigest) {
   const char* phrase = "";
   switch (mode) {
     case BatchMode::Delete:
@@ -44,6 +44,11 @@ std::string BatchQuestion(BatchMode mode, int64_t partialLimit) {
     question += "\n\nThe groups were compared over" + ComparedPart(partialLimit) +
                 " only: each file is compared in full with the kept file before it is changed, "
                 "and left as it is where they differ.";
+  else if (byDigest)
+    question +=
+        "\n\nSome groups were matched by digests kept from an earlier search, without reading "
+        "their files again: each file is compared in full with the kept file before it is "
+        "changed, and left as it is where they differ.";
   return question;
 }
 
@@ -69,7 +74,9 @@ const char* BatchLabel(BatchMode mode) {
 
 void DeleteAllExecute(ActionHost& host, BatchMode mode) {
   if (mode == BatchMode::None) return;
-  if (host.MessageBox("Warning in Twinspot", BatchQuestion(mode, host.Engine().PartialLimit),
+  const engine::TEngine& eng = host.Engine();
+  if (host.MessageBox("Warning in Twinspot",
+                      BatchQuestion(mode, eng.PartialLimit, eng.nByDigest > 0),
                       Buttons::YesNoSafe) != Answer::Yes)
     return;
   RunBatch(host, mode);

@@ -52,10 +52,12 @@ engine::Fd OpenContents(const FINFO& f, int& err) {
   return fd;
 }
 
-// Reads both files to their ends and compares them, when the search compared a leading part.
+// Reads both files to their ends and compares them, when the search compared a leading part
+// only, or matched files by digests kept from an earlier search without reading them.
 Proof ProveContents(ActionHost& host, const FINFO& item, const FINFO& kept) {
   const int64_t limit = host.Engine().PartialLimit;
-  if (limit < 0) return Proof::Proven;  // the search compared everything
+  const bool byDigest = host.Engine().nByDigest > 0;
+  if (limit < 0 && !byDigest) return Proof::Proven;  // the search compared every byte
   if (!item.Id.valid() || item.Id == kept.Id) return Proof::Proven;  // nothing, or one file
   const OwnChanges& own = host.Own();
   if (!IsTrueFile(item.Kind)) {
@@ -77,9 +79,13 @@ Proof ProveContents(ActionHost& host, const FINFO& item, const FINFO& kept) {
   if (err != 0)
     ShowErr(host, "Couldn't compare\n", item.Path() + "\nwith\n" + kept.Path(),
             OpResult::From(err));
-  else
+  else if (limit >= 0)
     ShowError(host, item.Path() + "\ndiffers from the kept file after" + ComparedPart(limit) +
                         " and was left as it is");
+  else
+    ShowError(host, item.Path() +
+                        "\ndiffers from the kept file, although the digests kept from an earlier "
+                        "search matched, and was left as it is");
   return Proof::Refused;
 }
 

@@ -57,6 +57,13 @@ const std::vector<OptionSpec>& OptionTable() {
          o.search.Mb = v;
          return std::string();
        }},
+      {"--no-cache", nullptr, nullptr,
+       "read every file: take no digest of an unchanged file from\n"
+       "                          the contents cache, and record none",
+       [](ConsoleOptions& o, const std::string&) {
+         o.search.UseCache = false;
+         return std::string();
+       }},
       {"--format", nullptr, "text|json", "output format (default text)",
        [](ConsoleOptions& o, const std::string& v) {
          if (v == "text")
@@ -197,7 +204,10 @@ std::string UsageText() {
       "\"files\": [{\"path\", \"kind\", \"target\"}]}], \"summary\": {...}, \"unreadable\":\n"
       "[{\"path\", \"error\"}]}. \"compared_bytes\" is less than \"size\" when --compare-first "
       "cut\n"
-      "the comparison: such a group is a proposal. Paths are the file system's bytes: valid UTF-8\n"
+      "the comparison, and \"by_digest\" is true when files unchanged since an earlier search\n"
+      "were matched by their digests from the contents cache, not read again: such a group\n"
+      "is a proposal, and a --batch compares its files in full before it acts. Paths are the file "
+      "system's bytes: valid UTF-8\n"
       "is written as is, and each byte that is not part of valid UTF-8 is written as the\n"
       "escape \\udcXX (XX its hex value), as Python's \"surrogateescape\" does, so that\n"
       "the exact bytes can be recovered.\n"

@@ -27,11 +27,12 @@ struct ConsoleOptions {
   bool journal = false;     // --journal: print the action journal
   engine::KeepPolicy keep;  // --keep DIR (repeatable), --keep-rule RULE
 
-  // The window's defaults: subfolders searched, links not examined.
+  // The window's defaults: subfolders searched, links not examined, the contents cache used.
   static engine::SearchOptions DefaultSearch() {
     engine::SearchOptions s;
     s.SubDirectories = true;
     s.DoNotCheck = true;
+    s.UseCache = true;
     return s;
   }
 };

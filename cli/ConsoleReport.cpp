@@ -72,7 +72,15 @@ int RunConsoleReport(int argc, char** argv) {
   ConsoleOptions opts;
   if (std::string err = ParseCommandLine(argc, argv, opts); !err.empty()) return Usage(err);
   if (opts.help) {
-    std::fputs(UsageText().c_str(), stdout);
+    // Longer than the stream's buffer: a failure can come from this write already, and its
+    // errno is lost by the time the stream is flushed.
+    const std::string text = UsageText();
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+      const int err = errno != 0 ? errno : EIO;
+      std::fprintf(stderr, "tspot: cannot write to standard output: %s\n", std::strerror(err));
+      return 1;
+    }
     return CheckedExit(0);
   }
   if (opts.version) {

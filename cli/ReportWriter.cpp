@@ -1,5 +1,6 @@
 #include "cli/ReportWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "cli/TerminalText.h"
@@ -43,6 +44,13 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
   const bool cut = limit >= 0 && (size < 0 || size > limit);
   const int64_t compared = cut ? limit : size;
   if (cut && (partial_ < 0 || limit < partial_)) partial_ = limit;
+  // Found equal by digests taken from the contents cache, not by bytes compared now.
+  const bool byDigest = std::any_of(entries.begin(), entries.end(), [&](int i) {
+    const int row =
+        static_cast<size_t>(i) < eng.GroupOf.size() ? eng.GroupOf[static_cast<size_t>(i)] : -1;
+    return row >= 0 && static_cast<size_t>(row) < eng.GroupByDigest.size() &&
+           eng.GroupByDigest[static_cast<size_t>(row)] != 0;
+  });
   if (format_ == OutputFormat::kText) {
     std::string block;
     if (paths_ == TextPaths::kNull) {
@@ -64,7 +72,8 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
     std::string g = groups_ > 0 ? ",\n" : "\n";
     g += "  {\"number\": " + std::to_string(caption) + ", \"size\": " + std::to_string(size) +
          ", \"compared_bytes\": " +
-         (compared >= 0 ? std::to_string(compared) : std::string("null")) + ", \"files\": [";
+         (compared >= 0 ? std::to_string(compared) : std::string("null")) +
+         ", \"by_digest\": " + (byDigest ? "true" : "false") + ", \"files\": [";
     for (size_t k = 0; k < entries.size(); ++k) {
       const engine::FINFO& f = list[static_cast<size_t>(entries[k])];
       g += k > 0 ? ",\n    " : "\n    ";
@@ -101,6 +110,7 @@ void ReportWriter::End(const engine::TEngine& eng) {
           ", \"further_bytes\": " + std::to_string(eng.nSecond) +
           ", \"reclaimable\": " + std::to_string(eng.nReclaimable) + ", \"compared_bytes\": " +
           (partial_ >= 0 ? std::to_string(partial_) : std::string("null")) +
+          ", \"by_digest_groups\": " + std::to_string(eng.nByDigest) +
           ", \"unreadable\": " + std::to_string(eng.Unreadable.size()) +
           ", \"text\": " + JsonString(summary) + "},\n\"unreadable\": [" + unreadable + "]}\n");
   }

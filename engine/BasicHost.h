@@ -42,6 +42,7 @@ class BasicHost : public SearchHost {
   bool IncludeEmpty() override { return opts.IncludeEmpty; }
   bool SameName() override { return opts.SameName; }
   std::string MbText() override { return opts.Mb; }
+  bool UseContentsCache() override { return opts.UseCache; }
 
   std::vector<std::string> DirectoryHistory() override { return directoryHistory; }
   void SetDirectoryHistory(const std::vector<std::string>& items) override;

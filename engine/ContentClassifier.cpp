@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -48,9 +49,15 @@ struct ContentClassifier::UFile {
   Key key;
   size_t keptOff = SIZE_MAX;  // offset of a kept copy in kept_
   int cls = -1;
-  int err = 0;          // why it could not be read, when not a change
-  bool pinned = false;  // being read in step: not closed to make room
-  Fd fd;                // open while the file is being compared
+  int err = 0;            // why it could not be read, when not a change
+  bool pinned = false;    // being read in step: not closed to make room
+  bool whole = false;     // key is the digest of the whole file
+  bool cached = false;    // that digest came from the cache; the file is not read
+  bool learn = false;     // a digest of the whole file goes to the cache (once)
+  bool byDigest = false;  // its class rests on digests
+  bool everOpened = false;
+  int64_t mtime = 0, ctime = 0;  // as looked at before reading, recorded with the digest
+  Fd fd;                         // open while the file is being compared
 };
 
 ContentClassifier::Buffer::~Buffer() {
@@ -77,11 +84,21 @@ ContentClassifier::ContentClassifier(const std::atomic<bool>& cancel,
   static_assert(kSmall <= kBufSize && kLockstepBudget <= kBufSize);
 }
 
-ContentClassifier::~ContentClassifier() = default;
+ContentClassifier::~ContentClassifier() {
+  for (XXH3_state_t* st : states_) XXH3_freeState(st);
+}
+
+void ContentClassifier::SetCache(ContentsCache* cache) {
+  reader_.reset();
+  cache_ = cache;
+  if (cache_) reader_ = cache_->NewReader();
+}
 
 bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) {
   lease_ = platform::DescriptorLease(budget_, 2, maxOpen_, &cancel_);
+  if (reader_) reader_->Begin();
   bool done = lease_.count() > 0 && ClassifyRun(run, out);
+  if (reader_) reader_->End();
   files_.clear();  // closes what is still open
   open_ = 0;
   openOrder_.clear();
@@ -115,12 +132,46 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
     }
   }
   const bool readOnProbe = manyFiles && fixedRange > 0 && fixedRange <= kSmall;
+  // Digests stand for whole files only: a run cut by "Compare first" is compared as always.
+  useCache_ = cache_ && manyFiles && size > 0 && fixedRange == size;
 
   std::unordered_map<platform::FileId, int, platform::FileIdHash> byId;
   for (size_t i = 0; i < n; ++i) {
     if (Cancelled()) return false;
     const RunItem& item = run.items[i];
     ItemOutcome& o = out[i];
+    if (useCache_ && item.scanId.valid()) {
+      // The digest kept for the file as the scan saw it stands for its contents: the file is
+      // neither opened nor looked at again. A second name of a file met before goes with it.
+      bool hit = false, stale = false;
+      std::optional<Digest> digest;
+      if (auto it = byId.find(item.scanId); it != byId.end()) {
+        hit = files_[static_cast<size_t>(it->second)].cached;
+      } else if (reader_) {
+        digest =
+            reader_->Find({item.scanId, size, item.scanMTime, item.scanCTime}, item.name, stale);
+        hit = digest.has_value();
+      }
+      if (hit) {
+        o.exists = o.fresh = true;
+        o.id = item.scanId;
+        o.curSize = size;
+        o.anchorOk = item.path.empty() || platform::FileExists(item.path);
+        if (run.opts.sameName) o.nameKey = platform::ToUpperUtf8(platform::BaseName(item.name));
+        auto [it, isNew] = byId.try_emplace(o.id, static_cast<int>(files_.size()));
+        itemFile_[i] = it->second;
+        if (!isNew) continue;
+        UFile& f = files_.emplace_back();
+        f.firstItem = static_cast<int>(i);
+        f.id = o.id;
+        f.curSize = f.range = size;
+        f.key = Key{digest->lo, digest->hi};
+        f.hashed = f.whole = f.cached = true;
+        ++fromCache_;
+        if (stale) cache_->Touch({item.scanId, size, item.scanMTime, item.scanCTime});
+        continue;
+      }
+    }
     struct stat st;
     bool found = false, readable = true;
     int err = 0;
@@ -153,6 +204,9 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
     f.firstItem = static_cast<int>(i);
     f.id = o.id;
     f.curSize = o.curSize;
+    f.mtime = platform::MTimeNs(st);
+    f.ctime = platform::CTimeNs(st);
+    f.learn = useCache_;
     if (size >= 0) {
       f.range = f.curSize >= fixedRange ? fixedRange : -1;  // a shorter file ended early
     } else {
@@ -188,6 +242,7 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
     const UFile& f = files_[static_cast<size_t>(itemFile_[i])];
     out[i].cls = f.cls;
     out[i].err = f.err;
+    out[i].byDigest = f.byDigest;
   }
   return true;
 }
@@ -229,6 +284,8 @@ void ContentClassifier::Adopt(UFile& f, Fd fd) {
   Drop(f);
   f.fd = std::move(fd);
   if (!f.fd.ok()) return;
+  if (!f.everOpened) ++opened_;
+  f.everOpened = true;
   ++open_;
   openOrder_.push_back(static_cast<int>(&f - files_.data()));
 }
@@ -293,20 +350,85 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
   } else {
     f.key = KeyOf(XXH3_128bits(dst, len));
     f.hashed = true;
+    if (f.range == f.curSize) Learn(f);
   }
   Drop(f);
 }
 
-void ContentClassifier::Settle(const Group& part) {
+void ContentClassifier::Learn(UFile& f) {
+  f.whole = true;
+  if (!f.learn) return;
+  f.learn = false;
+  cache_->Add({f.id, f.curSize, f.mtime, f.ctime}, Digest{f.key.lo, f.key.hi});
+}
+
+bool ContentClassifier::HashRange(UFile& f, int64_t range) {
+  if (!EnsureOpen(f)) return false;
+  AdviseSequential(f.fd.get());
+  char* b = buf_.Get();
+  if (!b) {
+    Fail(f, ENOMEM);
+    return false;
+  }
+  if (states_.empty()) states_.push_back(XXH3_createState());
+  XXH3_state_t* state = states_[0];
+  if (!state) {
+    Fail(f, ENOMEM);
+    return false;
+  }
+  XXH3_128bits_reset(state);
+  for (int64_t off = 0; off < range; off += static_cast<int64_t>(kMaxChunk)) {
+    if (Cancelled()) {
+      if (f.range >= 0) Fail(f, 0);
+      return false;
+    }
+    const auto len =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kMaxChunk), range - off));
+    if (!ReadExactly(f, b, len, off)) return false;
+    XXH3_128bits_update(state, b, len);
+  }
+  f.key = KeyOf(XXH3_128bits_digest(state));
+  if (range == f.curSize) Learn(f);
+  return true;
+}
+
+void ContentClassifier::Settle(const Group& part, bool byDigest) {
   int first = *std::min_element(part.begin(), part.end());
   int cls = run_->items[static_cast<size_t>(files_[static_cast<size_t>(first)].firstItem)].index;
   for (int f : part) {
     files_[static_cast<size_t>(f)].cls = cls;
+    files_[static_cast<size_t>(f)].byDigest = byDigest && part.size() > 1;
     Drop(files_[static_cast<size_t>(f)]);
   }
 }
 
+// The files with a cached digest are not read; each other file is read once, whole, for its
+// digest (head and tail blocks could only tell it from the other unread files, not from the
+// cached ones). Equal digests make the classes, as proposals.
+void ContentClassifier::SettleByDigest(const Group& g, int64_t range) {
+  Group known;
+  for (int fi : g) {
+    if (Cancelled()) return;
+    UFile& f = files_[static_cast<size_t>(fi)];
+    if (!f.whole) {
+      if (range <= kSmall)
+        ReadSmall(fi, false);
+      else if (HashRange(f, range))
+        Drop(f);
+    }
+    if (f.range >= 0 && f.whole) known.push_back(fi);
+  }
+  auto keyOf = [&](int f) { return files_[static_cast<size_t>(f)].key; };
+  ForEachEqualKeyRun(
+      known, keyOf, [&](std::span<const int> run) { Settle(Group(run.begin(), run.end()), true); });
+}
+
 void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
+  if (useCache_ && std::any_of(g.begin(), g.end(),
+                               [&](int fi) { return files_[static_cast<size_t>(fi)].cached; })) {
+    SettleByDigest(g, range);
+    return;
+  }
   auto keyOf = [&](int f) { return files_[static_cast<size_t>(f)].key; };
   std::vector<Group> parts;
   if (range == 0) {
@@ -382,15 +504,14 @@ void ContentClassifier::SettleGroup(const Group& g, int64_t range) {
 void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, int stage) {
   auto keyOf = [&](int f) { return files_[static_cast<size_t>(f)].key; };
   std::vector<Group> next;
-  XXH3_state_t* state = stage == 2 ? XXH3_createState() : nullptr;
   for (const Group& g : groups) {
     Group ok;
     for (int fi : g) {
       if (Cancelled()) break;
       UFile& f = files_[static_cast<size_t>(fi)];
-      if (!EnsureOpen(f)) continue;
       bool good = true;
       if (stage < 2) {
+        if (!EnsureOpen(f)) continue;
         const int64_t len = std::min(kBlock, range);
         const int64_t off = stage == 0 ? 0 : range - len;
         char* b = buf_.Get();
@@ -398,22 +519,7 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
         good = b && ReadExactly(f, b, static_cast<size_t>(len), off);
         if (good) f.key = KeyOf(XXH3_128bits(b, static_cast<size_t>(len)));
       } else {
-        AdviseSequential(f.fd.get());
-        char* b = buf_.Get();
-        good = b != nullptr;
-        if (!b) Fail(f, ENOMEM);
-        XXH3_128bits_reset(state);
-        for (int64_t off = 0; good && off < range; off += static_cast<int64_t>(kMaxChunk)) {
-          if (Cancelled()) {
-            good = false;
-            break;
-          }
-          const auto len =
-              static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kMaxChunk), range - off));
-          good = ReadExactly(f, b, len, off);
-          if (good) XXH3_128bits_update(state, b, len);
-        }
-        if (good) f.key = KeyOf(XXH3_128bits_digest(state));
+        good = HashRange(f, range);
       }
       if (!good) {
         if (f.range >= 0) Fail(f, 0);  // cancelled
@@ -429,7 +535,6 @@ void ContentClassifier::SplitByKey(std::vector<Group>& groups, int64_t range, in
         next.emplace_back(run.begin(), run.end());
     });
   }
-  if (state) XXH3_freeState(state);
   groups = std::move(next);
 }
 
@@ -576,6 +681,15 @@ void ContentClassifier::LockstepOpen(const Group& g, size_t reps, int64_t range,
   std::unordered_map<int, size_t> slot;
   for (size_t k = 0; k < live.size(); ++k) slot[live[k]] = k;
   auto bytesOf = [&](int fi) { return base + slot[fi] * chunk; };
+  // Files whose digest the cache still needs are hashed as they are read; those read to the
+  // end then leave it there (a file that parts from the others early is not read further).
+  while (states_.size() < live.size()) states_.push_back(XXH3_createState());
+  auto stateOf = [&](int fi) -> XXH3_state_t* {
+    const UFile& f = files_[static_cast<size_t>(fi)];
+    return f.learn && range == f.curSize ? states_[slot[fi]] : nullptr;
+  };
+  for (int fi : live)
+    if (XXH3_state_t* st = stateOf(fi)) XXH3_128bits_reset(st);
 
   std::vector<Group> open{live};
   for (int64_t off = 0; off < range && !open.empty(); off += static_cast<int64_t>(chunk)) {
@@ -588,6 +702,13 @@ void ContentClassifier::LockstepOpen(const Group& g, size_t reps, int64_t range,
       for (int fi : s) {
         UFile& f = files_[static_cast<size_t>(fi)];
         if (!ReadExactly(f, bytesOf(fi), len, off)) continue;  // ended early or failed
+        if (XXH3_state_t* st = stateOf(fi)) {
+          XXH3_128bits_update(st, bytesOf(fi), len);
+          if (off + static_cast<int64_t>(len) == range) {  // read to its end
+            f.key = KeyOf(XXH3_128bits_digest(st));
+            Learn(f);
+          }
+        }
         auto it = std::find_if(split.begin(), split.end(), [&](const Group& p) {
           return std::memcmp(bytesOf(p[0]), bytesOf(fi), len) == 0;
         });

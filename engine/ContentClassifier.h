@@ -17,6 +17,15 @@
 // Files that occur once in the run are never read; one file reached under several names is
 // read once.
 //
+// With a contents cache (SetCache), runs compared over the files' whole contents use it:
+//
+//   each file: digest kept for it as the scan saw it (size, mtime, ctime)? ──> taken, not read
+//   a group with such digests: every other file read whole for its digest ──> classes by
+//                              digest (proposals: ItemOutcome::byDigest)
+//   a group without: the stages above; every file read to its end leaves its digest in the
+//                    cache (the same pass: small files' XXH3-128, the whole-file keys, and a
+//                    per-file XXH3 state fed by the lockstep reads)
+//
 // Descriptors: each run takes a share of the process's descriptor budget (at least two) and
 // keeps its open files within it, closing the files it kept open longest between stages and
 // opening them again when needed (checking they are still the files first seen). Running out
@@ -27,13 +36,17 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/CompareOptions.h"
+#include "engine/ContentsCache.h"
 #include "engine/FileReader.h"
 #include "platform/DescriptorBudget.h"
 #include "platform/FileSystem.h"
+
+struct XXH3_state_s;
 
 namespace tspot::engine {
 
@@ -44,6 +57,7 @@ struct RunItem {
   std::string path;         // the entry's own path when it differs from `name`, else empty
   platform::FileId scanId;  // what the scan recorded for `name`
   int64_t scanMTime = 0;
+  int64_t scanCTime = 0;
 };
 
 struct Run {
@@ -64,6 +78,8 @@ struct ItemOutcome {
   std::string nameKey;    // upper-cased name part of `name`, only with "Same name"
   int err = 0;            // errno of why `name` could not be compared although it had not changed
                           // (no permission, an I/O error, no memory); 0 otherwise
+  bool byDigest = false;  // cls rests on equal digests (some kept from an earlier search), not
+                          // on bytes compared now: the files' equality is a proposal
 };
 
 class ContentClassifier {
@@ -81,6 +97,14 @@ class ContentClassifier {
   // Fills `out` (one outcome per item). A class id is the smallest catalogue index among the
   // items of the class, so results never depend on timing. False when cancelled.
   bool Classify(const Run& run, std::vector<ItemOutcome>& out);
+
+  // Takes digests from `cache` and leaves those of files read whole there (see the class
+  // comment); null: none. The cache must outlive this classifier.
+  void SetCache(ContentsCache* cache);
+  // Files opened for reading so far (each counted once per run, however often it was opened),
+  // and files whose digest was taken from the cache instead.
+  int64_t FilesOpened() const { return opened_; }
+  int64_t DigestsFromCache() const { return fromCache_; }
 
   // Largest compared range read whole in the first pass.
   static constexpr int64_t kSmall = 64 * 1024;
@@ -116,16 +140,30 @@ class ContentClassifier {
   // Files read in step at once.
   size_t Cap() const { return std::clamp<size_t>(lease_.count(), 2, kMaxOpen); }
   void ReadSmall(int f, bool keep);
+  // Reads the whole compared range of a file and keys it (the file stays open); false when it
+  // could not be read to the end.
+  bool HashRange(UFile& f, int64_t range);
   void SettleGroup(const Group& g, int64_t range);
+  // A group some of whose digests came from the cache: classes by whole-file digests.
+  void SettleByDigest(const Group& g, int64_t range);
   void SplitByKey(std::vector<Group>& groups, int64_t range, int stage);
   void Lockstep(const Group& g, int64_t range, std::vector<Group>& parts);
   void PlacePairwise(int fi, std::vector<Group>& acc, int64_t range);
   void LockstepOpen(const Group& g, size_t reps, int64_t range, std::vector<Group>& parts,
                     Group& deferred);
-  void Settle(const Group& part);
+  void Settle(const Group& part, bool byDigest = false);
+  // The file's key is now the digest of its whole contents: recorded in the cache once.
+  void Learn(UFile& f);
 
   const std::atomic<bool>& cancel_;
   const std::atomic<bool>* abort_;
+  ContentsCache* cache_ = nullptr;
+  std::unique_ptr<ContentsCache::Reader> reader_;
+  bool useCache_ = false;  // this run is compared over whole files, with a cache
+  int64_t opened_ = 0;
+  int64_t fromCache_ = 0;
+  // XXH3 states of the files read in lockstep, one per buffer slot, made when first needed.
+  std::vector<XXH3_state_s*> states_;
   platform::DescriptorBudget& budget_;
   const size_t maxOpen_;
   platform::DescriptorLease lease_;  // this run's share

@@ -72,6 +72,18 @@ struct TEngine {
   // A destructive action compares the rest of the files before it acts while this is >= 0.
   int64_t PartialLimit = -1;
 
+  // Groups whose files were found equal by their digests rather than by bytes compared in
+  // this search: files unchanged since an earlier search are not read again, their digests
+  // come from the contents cache. How many such groups the group finder recorded, and for
+  // each group row whether it is one. While nByDigest > 0, a destructive action compares the
+  // files in full before it acts.
+  int nByDigest = 0;
+  std::vector<char> GroupByDigest;
+  // What the comparison of the last search did: files it opened to read, and files whose
+  // digest it took from the contents cache instead.
+  int64_t nOpened = 0;
+  int64_t nFromCache = 0;
+
   // A path the search could not read in full, and the system's text of why: a folder that
   // could not be listed or whose listing stopped part way, a file that could not be compared
   // for a reason other than a change. In the order met; cleared by the reset with the

@@ -32,9 +32,16 @@ std::string PartialNote(int64_t partialLimit) {
          " only)";
 }
 
+std::string DigestNote(int groups) {
+  if (groups <= 0) return {};
+  return " (" + std::to_string(groups) + (groups == 1 ? " group" : " groups") +
+         " matched by cached digests only)";
+}
+
 std::string SummaryText(const TEngine& eng, int64_t partialLimit) {
   std::string text = std::to_string(eng.nGroups) + " groups, " + std::to_string(eng.nFiles) +
-                     " files, " + MyFormat2(eng.nFirst, eng.nSecond) + PartialNote(partialLimit);
+                     " files, " + MyFormat2(eng.nFirst, eng.nSecond) + PartialNote(partialLimit) +
+                     DigestNote(eng.nByDigest);
   if (!eng.Unreadable.empty()) text += ", " + std::to_string(eng.Unreadable.size()) + " unreadable";
   return text;
 }
@@ -61,7 +68,8 @@ struct Job {
 
 class Finder {
  public:
-  Finder(TEngine& eng, SearchHost& host) : eng_(eng), host_(host), pump_(host) {}
+  Finder(TEngine& eng, SearchHost& host, ContentsCache* cache)
+      : eng_(eng), host_(host), pump_(host), cache_(cache) {}
   void Run();
   bool infoDirty = false;
 
@@ -79,7 +87,8 @@ class Finder {
   TEngine& eng_;
   SearchHost& host_;
   EventPump pump_;
-  size_t next_ = 0;  // first catalogue entry not handed out yet
+  ContentsCache* cache_;  // null: no cache this search
+  size_t next_ = 0;       // first catalogue entry not handed out yet
   size_t ahead_ = 0;
   int rows_ = 0;  // group rows added by this run
   // The comparison's progress: the bytes of every run of two or more entries (cut to
@@ -106,9 +115,11 @@ void Finder::Run() {
   // low limit slows the comparison down but never makes a file "cannot be compared".
   platform::DescriptorBudget& budget = platform::ProcessDescriptors();
   const size_t share = budget.total() / threads;
-  for (unsigned k = 0; k < threads; ++k)
+  for (unsigned k = 0; k < threads; ++k) {
     classifiers_.push_back(
         std::make_unique<ContentClassifier>(eng_.bCancel, &abort_, budget, share));
+    classifiers_.back()->SetCache(cache_);
+  }
   pool_ = std::make_unique<WorkerPool>(threads);
 
   // One pass over the sizes: the amount of work ahead, told before any of it starts.
@@ -146,6 +157,13 @@ void Finder::Run() {
   }
   abort_ = true;
   pool_.reset();
+  for (const auto& c : classifiers_) {
+    eng_.nOpened += c->FilesOpened();
+    eng_.nFromCache += c->DigestsFromCache();
+  }
+  classifiers_.clear();  // their cache connections first
+  // What was learned holds even when the search was cancelled.
+  if (cache_) cache_->Close();
 }
 
 // Hands runs of two or more entries to the workers, in catalogue order, while the number of
@@ -174,6 +192,7 @@ void Finder::Dispatch() {
           if (f.Path() != item.name) item.path = f.Path();
           item.scanId = f.Id;
           item.scanMTime = f.MTime;
+          item.scanCTime = f.CTime;
           run.items.push_back(std::move(item));
         }
         job->begin.push_back(static_cast<int>(next_));
@@ -343,6 +362,14 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
   if (const int64_t limit = run.opts.limit; limit >= 0 && (run.size < 0 || run.size > limit) &&
                                             (eng_.PartialLimit < 0 || limit < eng_.PartialLimit))
     eng_.PartialLimit = limit;  // this group is equal over its first `limit` bytes only
+  // Equal to the anchor by digests alone (not one file under two names): a proposal.
+  const ItemOutcome& oa = out[static_cast<size_t>(anchor)];
+  const bool byDigest = oa.byDigest && std::any_of(members.begin(), members.end(), [&](int j) {
+                          const ItemOutcome& oj = out[static_cast<size_t>(j)];
+                          return oj.cls == oa.cls && !(oj.id == oa.id);
+                        });
+  eng_.GroupByDigest.push_back(byDigest ? 1 : 0);
+  if (byDigest) ++eng_.nByDigest;
   host_.AddGroup(first + 1, eng_.FileList[static_cast<size_t>(first)].Path());
   const bool select = host_.EqualFileCount() == 1;
   ++eng_.nGroups;
@@ -384,8 +411,14 @@ void FindAllActionExecute(TEngine& eng, SearchHost& host) {
   eng.GroupStart.clear();
   eng.Unsettled.clear();
   eng.PartialLimit = -1;
+  eng.nByDigest = 0;
+  eng.GroupByDigest.clear();
+  eng.nOpened = eng.nFromCache = 0;
 
-  Finder finder(eng, host);
+  // A cache that cannot be used leaves the search to read every file, and says nothing.
+  std::unique_ptr<ContentsCache> cache;
+  if (host.UseContentsCache()) cache = ContentsCache::Open(ContentsCache::DefaultPath());
+  Finder finder(eng, host, cache.get());
   finder.Run();
   if (finder.infoDirty) host.SetInfoText(SummaryText(eng));
 

@@ -16,6 +16,9 @@ namespace tspot::engine {
 // later entry of the same Size, not yet in a group, that IsEqual(i, j). Runs of equal size are
 // compared on worker threads ahead of the walk; "Same name" and "Compare first" are read when
 // a run is handed to a worker. Cancel is honoured between runs. Fills GroupOf and ClassOf.
+// With the host's UseContentsCache, files unchanged since an earlier search are classed by
+// their cached digests without a read (GroupByDigest, nByDigest), and the digests of files
+// read whole are written to the cache.
 void FindAllActionExecute(TEngine& eng, SearchHost& host);
 
 // Lists the group of the anchor nCurrent into the equal-files list: nCurrent and every later
@@ -34,8 +37,9 @@ void ListGroup(TEngine& eng, SearchHost& host, int caption);
 void AddFile(TEngine& eng, SearchHost& host, int index);
 
 // "%i groups, %i files, " followed by MyFormat2(nFirst, nSecond); then, when some group was
-// compared over its first bytes only, " (compared the first N MiB only)", and when paths could
-// not be read, ", N unreadable".
+// compared over its first bytes only, " (compared the first N MiB only)"; when groups rest on
+// digests from the contents cache (TEngine::nByDigest), " (N groups matched by cached digests
+// only)"; and when paths could not be read, ", N unreadable".
 std::string SummaryText(const TEngine& eng);
 // The same with the compared range given (-1: every group compared in full).
 std::string SummaryText(const TEngine& eng, int64_t partialLimit);

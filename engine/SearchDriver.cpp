@@ -98,6 +98,8 @@ void DirectoryChange(TEngine& eng, SearchHost& host) {
   eng.Unsettled.clear();
   eng.Unreadable.clear();
   eng.PartialLimit = -1;
+  eng.nByDigest = 0;
+  eng.GroupByDigest.clear();
   host.ReleasePreview();
   host.UpdateActionStates();
   host.SetCancelEnabled(false);

@@ -24,6 +24,9 @@ class SearchHost {
   virtual bool IncludeEmpty() = 0;
   virtual bool SameName() = 0;
   virtual std::string MbText() = 0;  // mebibytes to compare; empty or <= 0 means all
+  // Take digests of files unchanged since an earlier search from the contents cache (and
+  // leave there those of files read whole), read when the group finder starts.
+  virtual bool UseContentsCache() = 0;
 
   // --- Drop-down histories (most recent first). Setting a history also makes its first item
   // the control's text; that is a program write, which never runs the reset. ---

@@ -14,7 +14,8 @@ struct SearchOptions {
   bool IgnoreLinks = false;
   bool IncludeEmpty = false;
   bool SameName = false;
-  std::string Mb;  // mebibytes to compare; empty, non-numeric or <= 0 means all
+  std::string Mb;         // mebibytes to compare; empty, non-numeric or <= 0 means all
+  bool UseCache = false;  // digests of unchanged files from the contents cache
 };
 
 }  // namespace tspot::engine

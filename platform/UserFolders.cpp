@@ -39,13 +39,26 @@ std::string HomeDir() {
   return result && result->pw_dir ? result->pw_dir : "";
 }
 
-std::string ConfigHome() {
+namespace {
+
+// $<variable> when it holds an absolute path, else the home folder joined with `fallback`.
+std::string XdgFolder(const char* variable, const char* fallback) {
   // Relative values are invalid by the XDG rules: they would tie the file to the working folder.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+  if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/')
     return WithoutTrailingSlashes(xdg);
   std::string home = WithoutTrailingSlashes(HomeDir());
   if (home.empty()) return {};
-  return home + (home == "/" ? ".config" : "/.config");
+  return home + (home == "/" ? "" : "/") + fallback;
+}
+
+}  // namespace
+
+std::string ConfigHome() {
+  return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string CacheHome() {
+  return XdgFolder("XDG_CACHE_HOME", ".cache");
 }
 
 }  // namespace tspot::platform

@@ -1,5 +1,5 @@
 #pragma once
-// The user's own folders: home and configuration, and making private folders.
+// The user's own folders: home, configuration and cache, and making private folders.
 
 #include <string>
 
@@ -13,6 +13,10 @@ std::string HomeDir();
 // $HOME/.config (the home folder from the password database when HOME is unset or empty).
 // Empty when neither can be determined.
 std::string ConfigHome();
+
+// The per-user cache folder: $XDG_CACHE_HOME when it holds an absolute path, else
+// $HOME/.cache (as ConfigHome). Empty when neither can be determined.
+std::string CacheHome();
 
 // Creates `path` and the missing folders above it (mkdir -p), each new one private to the user
 // (0700). A failure is not reported: whoever then writes there fails and says so.

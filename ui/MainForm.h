@@ -186,6 +186,9 @@ class TMainForm : public QMainWindow {
   QAction* CloneAll = nullptr;
   // "Undo ...": the last run of the action journal (MainFormUndo.cpp).
   QAction* UndoAction = nullptr;
+  // Checked: searches take the digests of unchanged files from the contents cache (a setting,
+  // in the group list's menu).
+  QAction* UseCacheAction = nullptr;
 
   // ---- Popup menus ----
   QMenu* PopupMenuEqual = nullptr;

@@ -134,6 +134,16 @@ void TMainForm::BuildMenus() {
   PopupMenuGroups->addActions({NextLogAction, PrevLogAction, OpenLogAction});
   PopupMenuGroups->addSeparator();
   PopupMenuGroups->addActions({DelLogAction, DelAllAction});
+  // A search option kept with the settings; groups found through it are proposals that every
+  // action proves byte for byte first.
+  UseCacheAction = new QAction(tr("Use the contents &cache"), this);
+  UseCacheAction->setStatusTip(
+      tr("Searches do not read again files unchanged since an earlier search: their digests "
+         "are kept in the contents cache"));
+  UseCacheAction->setCheckable(true);
+  UseCacheAction->setChecked(true);
+  PopupMenuGroups->addSeparator();
+  PopupMenuGroups->addAction(UseCacheAction);
   connect(PopupMenuGroups, &QMenu::aboutToShow, this, [this] { PopupMenuGroupsPopup(); });
   showHints(PopupMenuGroups);
 

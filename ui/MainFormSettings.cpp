@@ -1,5 +1,6 @@
 // The settings that survive between runs: read once when the window is built, written once
 // when it is destroyed. Sections "Options", "Directories" and "Patterns" of the settings file.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -99,6 +100,7 @@ void TMainForm::LoadSettings() {
   if (!engine::ParseKeepRule(ini.ReadString(kOptions, "Keep rule", "first"), rule))
     rule = engine::KeepRule::First;
   KeepRule->setCurrentIndex(static_cast<int>(rule));
+  UseCacheAction->setChecked(ini.ReadBool(kOptions, "Contents cache", true));
   // The store was only read: destroying it leaves the file untouched.
 }
 
@@ -130,6 +132,7 @@ void TMainForm::SaveSettings() {
                    shown_ ? ColumnSplitter->sizes().value(0, leftWidth_) : leftWidth_);
   for (const BoolSetting& b : kBools) ini.WriteBool(kOptions, b.key, (this->*b.box)->isChecked());
   ini.WriteString(kOptions, "Mb", BytesFromText(Mb->text()));
+  ini.WriteBool(kOptions, "Contents cache", UseCacheAction->isChecked());
 
   ini.EraseSection("Directories");
   WriteHistory(ini, "Directories", Directory);

@@ -53,6 +53,10 @@ std::string WindowHost::MbText() {
   return BytesFromText(form_.Mb->text());
 }
 
+bool WindowHost::UseContentsCache() {
+  return form_.UseCacheAction->isChecked();
+}
+
 std::vector<std::string> WindowHost::DirectoryHistory() {
   return Items(form_.Directory);
 }

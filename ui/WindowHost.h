@@ -25,6 +25,7 @@ class WindowHost final : public engine::SearchHost {
   bool IncludeEmpty() override;
   bool SameName() override;
   std::string MbText() override;
+  bool UseContentsCache() override;
 
   std::vector<std::string> DirectoryHistory() override;
   void SetDirectoryHistory(const std::vector<std::string>& items) override;

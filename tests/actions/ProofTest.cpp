@@ -41,26 +41,41 @@ struct BindMount : tspot::test::ScopedMount {
   BindMount(const std::string& from, const std::string& onto) : ScopedMount(from, onto, "", "") {}
 };
 
-TEST(Proof, APartialGroupIsComparedInFullBeforeAFileIsTouched) {
+// Groups the search did not byte-compare: compared over their first MiB only, or matched by
+// digests kept from an earlier search without reading the files.
+TEST(Proof, AGroupNotComparedInFullIsComparedBeforeAFileIsTouched) {
   const std::string head(1 << 20, 'x');
-  for (const Action& action : kDestructive) {
-    SCOPED_TRACE(action.name);
-    TempDir t;
-    // `late` equals the kept file over the compared first MiB and differs in its last byte.
-    std::string k = t.write("k", head + "tail-A"), late = t.write("late", head + "tail-B");
-    std::string same = t.write("same", head + "tail-A");
-    FakeHost h;
-    h.eng.PartialLimit = 1 << 20;
-    h.Show({k, late, same}, {false, true, true});
-    action.run(h);
-    EXPECT_EQ(h.Texts(),
-              Strings{late + "\ndiffers from the kept file after the first 1 MiB and was left as "
-                             "it is"});
-    EXPECT_FALSE(h.eng.bCancel);  // a refusal, not a stop: the equal file was still done
-    EXPECT_EQ(ReadFile(late), head + "tail-B");
-    EXPECT_EQ(ReadFile(k), head + "tail-A");
-    ASSERT_EQ(h.steps.size(), 1u);
-    EXPECT_EQ(h.steps[0].path, same);
+  struct Case {
+    const char* name;
+    int64_t partialLimit;
+    int byDigest;
+    const char* refusal;
+  } cases[] = {
+      {"compared over the first MiB", 1 << 20, 0,
+       "\ndiffers from the kept file after the first 1 MiB and was left as it is"},
+      {"matched by cached digests", -1, 1,
+       "\ndiffers from the kept file, although the digests kept from an earlier search "
+       "matched, and was left as it is"},
+  };
+  for (const Case& c : cases) {
+    for (const Action& action : kDestructive) {
+      SCOPED_TRACE(std::string(c.name) + ", " + action.name);
+      TempDir t;
+      // `late` equals the kept file over the first MiB and differs in its last byte.
+      std::string k = t.write("k", head + "tail-A"), late = t.write("late", head + "tail-B");
+      std::string same = t.write("same", head + "tail-A");
+      FakeHost h;
+      h.eng.PartialLimit = c.partialLimit;
+      h.eng.nByDigest = c.byDigest;
+      h.Show({k, late, same}, {false, true, true});
+      action.run(h);
+      EXPECT_EQ(h.Texts(), Strings{late + c.refusal});
+      EXPECT_FALSE(h.eng.bCancel);  // a refusal, not a stop: the equal file was still done
+      EXPECT_EQ(ReadFile(late), head + "tail-B");
+      EXPECT_EQ(ReadFile(k), head + "tail-A");
+      ASSERT_EQ(h.steps.size(), 1u);
+      EXPECT_EQ(h.steps[0].path, same);
+    }
   }
 }
 
@@ -194,6 +209,11 @@ TEST(Proof, APartialComparisonIsSaidInTheBatchQuestion) {
             "it is changed, and left as it is where they differ.");
   EXPECT_EQ(BatchQuestion(BatchMode::Delete, -1),
             "Ready to delete all equal files except the first one?");
+  EXPECT_EQ(BatchQuestion(BatchMode::HardLink, -1, true),
+            "Ready to replace with hard links all equal files except the first one?\n\nSome "
+            "groups were matched by digests kept from an earlier search, without reading their "
+            "files again: each file is compared in full with the kept file before it is changed, "
+            "and left as it is where they differ.");
 }
 
 }  // namespace

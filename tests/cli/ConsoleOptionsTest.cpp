@@ -23,6 +23,7 @@ TEST(ConsoleOptions, DefaultsAreTheWindowsDefaults) {
   EXPECT_TRUE(o.search.DoNotCheck);
   EXPECT_FALSE(o.search.IgnoreLinks || o.search.IncludeEmpty || o.search.SameName);
   EXPECT_EQ(o.search.Mb, "");
+  EXPECT_TRUE(o.search.UseCache);
   EXPECT_EQ(o.roots, (std::vector<std::string>{"/a", "/b"}));
 }
 
@@ -30,7 +31,7 @@ TEST(ConsoleOptions, EveryOption) {
   ConsoleOptions o;
   EXPECT_EQ(Parse({"/r", "--mask", "*.jpg", "--no-subdirs", "--check-links", "--ignore-links",
                    "--include-empty", "--same-name", "--compare-first=3", "--format", "json", "-q",
-                   "-0", "--", "--list"},
+                   "-0", "--no-cache", "--", "--list"},
                   o),
             "");
   EXPECT_EQ(o.search.MaskEdit, "*.jpg");
@@ -38,6 +39,7 @@ TEST(ConsoleOptions, EveryOption) {
   EXPECT_FALSE(o.search.DoNotCheck);
   EXPECT_TRUE(o.search.IgnoreLinks && o.search.IncludeEmpty && o.search.SameName && o.quiet);
   EXPECT_TRUE(o.null);
+  EXPECT_FALSE(o.search.UseCache);
   EXPECT_EQ(o.search.Mb, "3");
   EXPECT_EQ(o.format, OutputFormat::kJson);
   EXPECT_FALSE(o.list);  // after "--" it is a root

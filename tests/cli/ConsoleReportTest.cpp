@@ -39,6 +39,12 @@ Result RunTspot(const std::vector<std::string>& args, const std::string& stdoutP
                                    O_WRONLY | (stdoutPath.empty() ? O_CREAT | O_TRUNC : 0), 0600);
   posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::setenv("LC_ALL", "C", 1);
+  // Each run has an empty contents cache of its own: it never takes the digests an earlier run
+  // of the same test recorded (once the tree is old enough), so every report is that of a
+  // search that read the files. The cache is still made, filled and closed by every run.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string savedCache = cache ? cache : "";
+  ::setenv("XDG_CACHE_HOME", (io / "cache").c_str(), 1);
   pid_t pid;
   Result r;
   if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
@@ -46,6 +52,10 @@ Result RunTspot(const std::vector<std::string>& args, const std::string& stdoutP
     ::waitpid(pid, &ws, 0);
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   }
+  if (cache)
+    ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
   posix_spawn_file_actions_destroy(&fa);
   if (stdoutPath.empty()) r.out = ReadFile(outPath);
   r.err = ReadFile(errPath);
@@ -134,21 +144,22 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   EXPECT_EQ(r.status, 0);
   const std::string odd = t.path() + "/c/\\udcff.bin", y = t / "c/y.bin";
   // The listing sorts y.bin first: byte 0xFF sorts after "Y".
-  EXPECT_EQ(
-      r.out,
-      "{\"groups\": [\n"
-      "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"files\": [\n"
-      "    {\"path\": \"" +
-          y + "\", \"kind\": \"plain\", \"target\": \"" + y +
-          "\"},\n"
-          "    {\"path\": \"" +
-          odd + "\", \"kind\": \"plain\", \"target\": \"" + odd +
-          "\"}]}\n"
-          "],\n"
-          "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
-          "\"further_bytes\": 3, \"reclaimable\": 3, \"compared_bytes\": null, \"unreadable\": 0, "
-          "\"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"},\n"
-          "\"unreadable\": []}\n");
+  EXPECT_EQ(r.out,
+            "{\"groups\": [\n"
+            "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"by_digest\": false, "
+            "\"files\": [\n"
+            "    {\"path\": \"" +
+                y + "\", \"kind\": \"plain\", \"target\": \"" + y +
+                "\"},\n"
+                "    {\"path\": \"" +
+                odd + "\", \"kind\": \"plain\", \"target\": \"" + odd +
+                "\"}]}\n"
+                "],\n"
+                "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
+                "\"further_bytes\": 3, \"reclaimable\": 3, \"compared_bytes\": null, "
+                "\"by_digest_groups\": 0, \"unreadable\": 0, "
+                "\"text\": \"1 groups, 2 files, 3 + 3 = 6 bytes\"},\n"
+                "\"unreadable\": []}\n");
 }
 
 // The second summary line and the JSON field: a hard link of the kept file frees nothing, and
@@ -321,7 +332,8 @@ TEST(ConsoleReport, UnreadableAndPartialResultsAreTold) {
   EXPECT_NE(r.out.find("\"size\": 1048582, \"compared_bytes\": 1048576,"), std::string::npos)
       << r.out;
   EXPECT_NE(
-      r.out.find("\"compared_bytes\": 1048576, \"unreadable\": 0, \"text\": \"1 groups, "
+      r.out.find("\"compared_bytes\": 1048576, \"by_digest_groups\": 0, \"unreadable\": 0, "
+                 "\"text\": \"1 groups, "
                  "2 files, 1 + 1 = 2 MB (compared the first 1 MiB only)\"},\n\"unreadable\": []}"),
       std::string::npos)
       << r.out;
@@ -348,8 +360,9 @@ TEST(ConsoleReport, FailedWritesFail) {
   };
   for (const auto& args : cases) {
     Result r = RunTspot(args, "/dev/full");
-    EXPECT_EQ(r.status, 1) << args[1];
-    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << args[1] << ": " << r.err;
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos)
+        << args.back() << ": " << r.err;
   }
 }
 

@@ -36,6 +36,8 @@ TEST(WindowSettings, FirstStartWithoutSettingsFile) {
     EXPECT_FALSE(c->isChecked()) << c->text().toStdString();
   EXPECT_FALSE(form->IgnoreLinks->isEnabled());  // links are not examined
   EXPECT_TRUE(form->PreviewAll->isEnabled());    // the preview is on
+  EXPECT_TRUE(form->UseCacheAction->isChecked());
+  EXPECT_TRUE(form->Host().UseContentsCache());
   EXPECT_EQ(form->Directory->count(), 0);
   EXPECT_EQ(form->MaskEdit->count(), 0);
   EXPECT_TRUE(form->Directory->currentText().isEmpty());
@@ -72,6 +74,7 @@ TEST(WindowSettings, RoundTripThroughTheDefaultFile) {
     form.IgnoreLinks->setChecked(true);
     form.SameName->setChecked(true);
     form.DoView->setChecked(false);
+    form.UseCacheAction->setChecked(false);
     form.Mb->setText("5");
     form.Host().SetDirectoryHistory({"/srv/b", "/srv/a;/x"});
     form.Host().SetMaskHistory({"*.jpg", "*.png"});
@@ -91,6 +94,8 @@ TEST(WindowSettings, RoundTripThroughTheDefaultFile) {
     EXPECT_FALSE(form.DoView->isChecked());
     EXPECT_FALSE(form.PreviewAll->isEnabled());
     EXPECT_EQ(form.Mb->text(), "5");
+    EXPECT_FALSE(form.UseCacheAction->isChecked());
+    EXPECT_FALSE(form.Host().UseContentsCache());
     EXPECT_EQ(Items(form.Directory), "/srv/b|/srv/a;/x");
     EXPECT_EQ(form.Directory->currentText(), "/srv/b");
     EXPECT_EQ(Items(form.MaskEdit), "*.jpg|*.png");
@@ -129,6 +134,7 @@ TEST(WindowSettings, WritesEveryKeyInOrder) {
                                           "Same name",
                                           "View",
                                           "Mb",
+                                          "Contents cache",
                                           "last",
                                           "Mask",
                                           "Keep",

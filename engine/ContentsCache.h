@@ -1,0 +1,165 @@
+#pragma once
+// The contents cache: digests of files read in full by earlier searches, so that a later
+// search reads only files that are new or changed. It holds identities and digests, never
+// contents, in an SQLite file under the user's cache folder:
+//
+//   $XDG_CACHE_HOME/Orlivane/contents.sqlite  (~/.cache/... when unset or not absolute)
+//   folder 0700, file 0600, WAL mode: readers never wait for the one writer
+//   filesystems(id, ident)                  ident: platform::FileSystemIdentity
+//   contents(fs, ino) -> size, mtime ns, ctime ns, digest (16 bytes), last_seen (s)
+//
+// An entry counts only while the file's size, modification and change time (nanoseconds) are
+// those recorded; entries not seen for kForgetAfter are dropped. A digest only ever proposes:
+// files matched by digests taken from here are not byte-compared by the search, and every
+// destructive action compares them in full before it acts (actions/Proof).
+//
+// A damaged or foreign file (another application id or schema version, or SQLite calling it
+// corrupt or not a database) is renamed aside to contents.sqlite.damaged and a new one is
+// made; a cache that cannot be used at all (no cache folder, a read-only disk, another program
+// holding it locked for long) leaves the search to run without one. Neither is an error of
+// the search. Programs running at once share the file through SQLite's locking: look-ups run
+// on their own connections, and the writes of a search go in batches, one transaction each,
+// from one writer thread of this object while the search reads on; a batch that finds
+// another program writing for longer than a moment is skipped.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/UniqueFd.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tspot::engine {
+
+// XXH3-128 of a file's whole contents.
+struct Digest {
+  uint64_t lo = 0, hi = 0;
+  friend bool operator==(const Digest&, const Digest&) = default;
+};
+
+// A file as the cache keys and validates it.
+struct CachedFile {
+  platform::FileId id;
+  int64_t size = 0;
+  int64_t mtime = 0;  // ns
+  int64_t ctime = 0;  // ns
+};
+
+class ContentsCache {
+ public:
+  // $XDG_CACHE_HOME/Orlivane/contents.sqlite, or empty when no cache folder is known.
+  static std::string DefaultPath();
+  // Opens the cache at `path`, making its folder and file when missing and setting a damaged
+  // or foreign file aside. Null when it cannot be used now; the search then runs without it.
+  static std::unique_ptr<ContentsCache> Open(const std::string& path);
+  // Close() if it was not called.
+  ~ContentsCache();
+  ContentsCache(const ContentsCache&) = delete;
+  ContentsCache& operator=(const ContentsCache&) = delete;
+
+  // Look-ups for one thread, on a connection of its own. Not thread-safe itself.
+  class Reader {
+   public:
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // The digest recorded for `file` while it had exactly this size and these times; `path`
+    // names it (or another file of the same file system), for the file system's identity.
+    // `stale` is set when the entry was last seen so long ago that it should be touched.
+    std::optional<Digest> Find(const CachedFile& file, const std::string& path, bool& stale);
+    // Look-ups between Begin and End share one read transaction.
+    void Begin();
+    void End();
+
+   private:
+    friend class ContentsCache;
+    explicit Reader(ContentsCache& cache) : cache_(cache) {}
+    int64_t FsRow(dev_t dev, const std::string& path);
+
+    ContentsCache& cache_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* find_ = nullptr;
+    sqlite3_stmt* fs_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* end_ = nullptr;
+    bool inTransaction_ = false;
+    std::unordered_map<dev_t, int64_t> fsRows_;  // -1: not in the cache yet
+  };
+  // Null when no connection can be opened (the search then does without look-ups).
+  std::unique_ptr<Reader> NewReader();
+
+  // A digest of a file read in full in this search, to be written. Files changed less than
+  // kSettle before this cache was opened are left out: a change made within the same tick of
+  // the file system's clock after the read could leave their times as recorded. Thread-safe.
+  void Add(const CachedFile& file, const Digest& digest);
+  // A file whose entry was found stale by a look-up: its last_seen is renewed. Thread-safe.
+  void Touch(const CachedFile& file);
+  // Writes what is still waiting, drops entries not seen for kForgetAfter (once a day), stops
+  // the writer, and sets a cache that SQLite called damaged during this search aside once no
+  // other program uses it (else at the next open). Call after the last Reader is gone.
+  void Close();
+
+  const std::string& Path() const { return path_; }
+  // SQLite called the file damaged: no more look-ups or writes this search.
+  bool Damaged() const { return damaged_.load(std::memory_order_relaxed); }
+
+  // A file whose change time is less than this before the search is not recorded.
+  static constexpr int64_t kSettle = 2'000'000'000;  // ns: FAT's clock ticks every 2 s
+  // Entries of files not seen for this long are dropped.
+  static constexpr int64_t kForgetAfter = 90LL * 24 * 3600;  // s
+  // A looked-up entry's last_seen is renewed when it is older than this.
+  static constexpr int64_t kTouchAfter = 24 * 3600;  // s
+  // Entries written in one transaction while the search goes on.
+  static constexpr size_t kBatch = 20000;
+
+ private:
+  struct Entry {
+    CachedFile file;
+    Digest digest;
+    bool touchOnly = false;
+  };
+
+  explicit ContentsCache(std::string path) : path_(std::move(path)) {}
+  enum class OpenResult { kOk, kDamaged, kUnusable };
+  OpenResult OpenDatabase();
+  bool SetAside();
+  // SQLite's result `rc`: notes damage; true when it is SQLITE_OK, SQLITE_ROW or SQLITE_DONE.
+  bool Check(int rc);
+  // The identity of the file system of device `dev` (memoized); empty when unknown.
+  std::string Identity(dev_t dev, const std::string& path);
+  sqlite3* Connect();
+  int64_t WriterFsRow(dev_t dev);
+  void Queue(const Entry& e);
+  void WriterLoop();
+  // Writes `entries` in one transaction (and prunes, when due). On the writer thread, or
+  // after it stopped.
+  void Write(std::vector<Entry>& entries, bool prune);
+
+  const std::string path_;
+  platform::UniqueFd lock_;  // shared flock on contents.lock while this cache is in use
+  sqlite3* db_ = nullptr;    // the writer's connection (the writer thread)
+  int64_t openedAt_ = 0;     // ns, wall clock
+  std::atomic<bool> damaged_{false};
+
+  mutable std::mutex mutex_;  // guards the members below
+  std::unordered_map<dev_t, std::string> identities_;
+  std::vector<Entry> pending_;
+  bool closing_ = false;
+  std::condition_variable wake_;
+  std::unordered_map<dev_t, int64_t> writerFsRows_;  // the writer's own
+  std::thread writer_;                               // started with the first full batch
+};
+
+}  // namespace tspot::engine

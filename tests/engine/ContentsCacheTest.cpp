@@ -1,0 +1,258 @@
+// The contents cache seen through whole searches of real trees: a second search of unchanged
+// files reads none of them and lists what a search without the cache lists; a changed or new
+// file is read again; a damaged or foreign cache file is set aside; two searches at once leave
+// a sound cache.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/BasicHost.h"
+#include "engine/ContentsCache.h"
+#include "engine/GroupFinder.h"
+#include "engine/SearchDriver.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace tspot::engine;
+using tspot::test::ReadFile;
+using tspot::test::TempDir;
+using Groups = std::vector<std::vector<std::string>>;
+
+// Points the cache at a folder of this test's own, never the user's or another test's.
+class CacheHome {
+ public:
+  CacheHome() {
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
+    ::setenv("XDG_CACHE_HOME", dir_.path().c_str(), 1);
+  }
+  ~CacheHome() {
+    if (saved_.empty())
+      ::unsetenv("XDG_CACHE_HOME");
+    else
+      ::setenv("XDG_CACHE_HOME", saved_.c_str(), 1);
+  }
+  std::string File() const { return dir_ / "Orlivane/contents.sqlite"; }
+
+ private:
+  TempDir dir_;
+  std::string saved_;
+};
+
+struct Outcome {
+  Groups groups;  // each group as listed, in row order
+  int64_t opened = 0, fromCache = 0;
+  int byDigest = 0;
+  std::string summary;
+};
+
+Outcome Search(const std::string& root, bool useCache) {
+  TEngine eng;
+  BasicHost host(eng);
+  host.opts.Directory = root;
+  host.opts.UseCache = useCache;
+  SearchActionExecute(eng, host);
+  Outcome o{{}, eng.nOpened, eng.nFromCache, eng.nByDigest, host.infoText};
+  for (int r = 0; r < host.GroupCount(); ++r) {
+    host.SelectGroup(r);
+    std::vector<std::string> paths;
+    for (int i : host.equalFiles) paths.push_back(eng.FileList[static_cast<size_t>(i)].Path());
+    o.groups.push_back(paths);
+  }
+  return o;
+}
+
+// A file is recorded only once its change time lies kSettle behind the search.
+void LetSettle() {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ContentsCache::kSettle) +
+                              std::chrono::milliseconds(200));
+}
+
+// Small files (read whole at once), large ones (read in lockstep) equal and differing only in
+// the middle, and a hard-linked name: every one of them is read to its end by a search. And two
+// large files that their first blocks tell apart: they are never read whole, so they leave no
+// digest and are looked at again by every search.
+constexpr int64_t kNoDigest = 2;
+constexpr off_t kMiddle = 150 << 10;
+std::vector<std::string> MakeTree(const TempDir& t) {
+  const std::string small(1000, 's'), large(300 << 10, 'L');
+  std::string middle = large;
+  middle[kMiddle] = 'M';
+  std::vector<std::string> files = {
+      t.write("a/one", small + "1"),          t.write("b/one", small + "1"),
+      t.write("c/one", small + "1"),          t.write("a/two", small + "2"),
+      t.write("b/two", small + "2"),          t.write("a/odd", small + "3"),
+      t.write("a/big", large + "x"),          t.write("b/big", large + "x"),
+      t.write("a/bigger", large + "yy"),      t.write("b/bigger", middle + "yy"),
+      t.write("a/head", "H" + large + "zzz"), t.write("b/head", "h" + large + "zzz"),
+  };
+  EXPECT_EQ(::link(files[0].c_str(), (t / "c/one-link").c_str()), 0);
+  return files;
+}
+
+std::string ApplicationIdOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string id;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      id = std::to_string(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close_v2(db);
+  return id;
+}
+
+std::string IntegrityOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string verdict;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close_v2(db);
+  return verdict;
+}
+
+TEST(ContentsCache, ASecondSearchReadsNothingOfUnchangedFiles) {
+  CacheHome home;
+  TempDir t;
+  MakeTree(t);
+  LetSettle();
+  const Outcome plain = Search(t.path(), false);
+  ASSERT_EQ(plain.groups.size(), 3u);  // one (and its link), two, big
+
+  const Outcome first = Search(t.path(), true);
+  EXPECT_EQ(first.groups, plain.groups);
+  EXPECT_EQ(first.summary, plain.summary);  // nothing was taken from the cache yet
+  EXPECT_EQ(first.fromCache, 0);
+  EXPECT_GT(first.opened, 0);
+
+  const Outcome second = Search(t.path(), true);
+  EXPECT_EQ(second.groups, plain.groups);
+  EXPECT_EQ(second.opened, kNoDigest);
+  EXPECT_EQ(second.fromCache, 10);  // every other file of a size shared with another file
+  EXPECT_EQ(second.byDigest, 3);
+  EXPECT_EQ(second.summary, plain.summary + " (3 groups matched by cached digests only)");
+
+  // Private to the user.
+  struct stat st;
+  ASSERT_EQ(::stat(home.File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(home.File().substr(0, home.File().rfind('/')).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(ContentsCache, ChangedAndNewFilesAreReadAgain) {
+  CacheHome home;
+  TempDir t;
+  std::vector<std::string> files = MakeTree(t);
+  LetSettle();
+  Search(t.path(), true);
+
+  // Same size and modification time put back: only the change time tells.
+  auto rewrite = [](const std::string& path, char byte, off_t at) {
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+    ::close(fd);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  rewrite(files[1], '!', 0);                       // b/one now differs from a/one and c/one
+  rewrite(files[7], 'y', 300 << 10);               // b/big now differs from a/big in its last byte
+  rewrite(files[9], 'L', kMiddle);                 // b/bigger now equals a/bigger
+  t.write("c/two", std::string(1000, 's') + "2");  // a new copy
+
+  const Outcome plain = Search(t.path(), false);
+  const Outcome again = Search(t.path(), true);
+  EXPECT_EQ(again.groups, plain.groups);
+  EXPECT_EQ(again.groups, (Groups{{t / "a/one", t / "c/one", t / "c/one-link"},
+                                  {t / "a/two", t / "b/two", t / "c/two"},
+                                  {t / "a/bigger", t / "b/bigger"}}));
+  EXPECT_EQ(again.opened, 4 + kNoDigest);  // the three changed files and the new one
+}
+
+TEST(ContentsCache, ADamagedOrForeignFileIsSetAsideAndRebuilt) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::string& file);
+  };
+  auto sql = [](const std::string& file, const char* statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  static decltype(sql)* run = &sql;
+  const Case cases[] = {
+      {"not a database",
+       [](const std::string& f) { std::ofstream(f) << std::string(5000, 'j') << "unk"; }},
+      {"another program's database",
+       [](const std::string& f) {
+         ::unlink(f.c_str());
+         (*run)(f, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine')");
+       }},
+      {"a newer schema", [](const std::string& f) { (*run)(f, "PRAGMA user_version=99"); }},
+      {"cut short", [](const std::string& f) { ASSERT_EQ(::truncate(f.c_str(), 8192), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CacheHome home;
+    TempDir t;
+    MakeTree(t);
+    LetSettle();
+    const Outcome plain = Search(t.path(), false);
+    Search(t.path(), true);  // fills the cache
+    c.spoil(home.File());
+    const std::string spoilt = ReadFile(home.File());
+
+    const Outcome damaged = Search(t.path(), true);
+    EXPECT_EQ(damaged.groups, plain.groups);
+    EXPECT_EQ(ReadFile(home.File() + ".damaged"), spoilt);
+    // The next search finds a cache of its own kind, and fills it again.
+    const Outcome next = Search(t.path(), true);
+    EXPECT_EQ(next.groups, plain.groups);
+    EXPECT_EQ(ApplicationIdOf(home.File()), std::to_string(0x54535043));
+    EXPECT_EQ(Search(t.path(), true).opened, kNoDigest);
+  }
+}
+
+TEST(ContentsCache, TwoSearchesAtOnceLeaveASoundCache) {
+  CacheHome home;
+  TempDir t;
+  for (int k = 0; k < 400; ++k)
+    t.write("d" + std::to_string(k % 8) + "/f" + std::to_string(k),
+            std::string(static_cast<size_t>(100 + k % 50), static_cast<char>('a' + k % 7)));
+  LetSettle();
+  const Outcome plain = Search(t.path(), false);
+  std::vector<Outcome> seen(2);
+  for (int round = 0; round < 3; ++round) {
+    std::thread other([&] { seen[0] = Search(t.path(), true); });
+    seen[1] = Search(t.path(), true);
+    other.join();
+    for (const Outcome& o : seen) EXPECT_EQ(o.groups, plain.groups) << round;
+  }
+  EXPECT_EQ(IntegrityOf(home.File()), "ok");
+  const Outcome after = Search(t.path(), true);
+  EXPECT_EQ(after.groups, plain.groups);
+  EXPECT_EQ(after.opened, 0);
+}
+
+}  // namespace
