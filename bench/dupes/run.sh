@@ -55,7 +55,8 @@ TIME=()  # empty for the untimed warm-up round
 run_tool() {
   local out="$WORK/$1.out"
   case "$1" in
-    tspot) "${TIME[@]}" "$TSPOT" --list --quiet "$TREE" >"$out" ;;
+    # Without the contents cache: the peers keep nothing from one run to the next.
+    tspot) "${TIME[@]}" "$TSPOT" --list --quiet --no-cache "$TREE" >"$out" ;;
     jdupes) "${TIME[@]}" jdupes -r -H -q "$TREE" >"$out" ;;
     fdupes) "${TIME[@]}" fdupes -r -H -q "$TREE" >"$out" ;;
     rdfind) (cd "$WORK" && "${TIME[@]}" rdfind -makeresultsfile true -outputname "$WORK/rdfind.txt" \
