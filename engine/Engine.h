@@ -97,6 +97,19 @@ struct TEngine {
   // Which file of a group is kept (keep folders and the rule), set by the window or the
   // console from their options; read by the listing's pre-selection and by every action.
   KeepPolicy Keep;
+
+  // Forgets what the group finder recorded of the groups (the catalogue stays): before a
+  // grouping, and with the catalogue at a reset.
+  void ClearGroupRecords() {
+    GroupOf.clear();
+    ClassOf.clear();
+    GroupEntries.clear();
+    GroupStart.clear();
+    Unsettled.clear();
+    PartialLimit = -1;
+    nByDigest = 0;
+    GroupByDigest.clear();
+  }
 };
 
 }  // namespace tspot::engine

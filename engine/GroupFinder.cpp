@@ -405,14 +405,9 @@ void FindAllActionExecute(TEngine& eng, SearchHost& host) {
   host.SetCancelEnabled(true);
   host.SetStatus("");
   host.ClearGroups();
+  eng.ClearGroupRecords();
   eng.GroupOf.assign(eng.FileList.size(), -1);
   eng.ClassOf.assign(eng.FileList.size(), -2);
-  eng.GroupEntries.clear();
-  eng.GroupStart.clear();
-  eng.Unsettled.clear();
-  eng.PartialLimit = -1;
-  eng.nByDigest = 0;
-  eng.GroupByDigest.clear();
   eng.nOpened = eng.nFromCache = 0;
 
   // A cache that cannot be used leaves the search to read every file, and says nothing.

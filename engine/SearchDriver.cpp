@@ -92,14 +92,8 @@ void DirectoryChange(TEngine& eng, SearchHost& host) {
   ++eng.Generation;
   eng.FileList.clear();
   eng.FileList.shrink_to_fit();
-  eng.GroupOf.clear();
-  eng.GroupEntries.clear();
-  eng.GroupStart.clear();
-  eng.Unsettled.clear();
+  eng.ClearGroupRecords();
   eng.Unreadable.clear();
-  eng.PartialLimit = -1;
-  eng.nByDigest = 0;
-  eng.GroupByDigest.clear();
   host.ReleasePreview();
   host.UpdateActionStates();
   host.SetCancelEnabled(false);
