@@ -326,12 +326,74 @@ int64_t ContentsCache::Reader::FsRow(dev_t dev, const std::string& path) {
   return row;
 }
 
+const std::vector<ContentsCache::Row>* ContentsCache::LoadTable(int64_t fs, sqlite3* db) {
+  std::lock_guard<std::mutex> lock(tablesMutex_);
+  auto [it, isNew] = tables_.try_emplace(fs);
+  FsTable& t = it->second;
+  if (!isNew) return t.loaded ? &t.rows : nullptr;
+  if (expected_ == 0) return nullptr;
+  // Reading more rows than this costs more than the look-ups it saves.
+  const size_t most = 4 * expected_;
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT ino, size, mtime, ctime, digest, last_seen FROM contents "
+                              "WHERE fs = ? ORDER BY ino LIMIT ?",
+                              -1, &s, nullptr);
+  bool tooMany = false;
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int64(s, 1, fs);
+    sqlite3_bind_int64(s, 2, static_cast<int64_t>(most) + 1);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      if (t.rows.size() == most) {
+        tooMany = true;  // look up file by file instead
+        rc = SQLITE_DONE;
+        break;
+      }
+      if (sqlite3_column_bytes(s, 4) != static_cast<int>(sizeof(Digest))) continue;
+      Row r;
+      r.ino = static_cast<uint64_t>(sqlite3_column_int64(s, 0));
+      r.size = sqlite3_column_int64(s, 1);
+      r.mtime = sqlite3_column_int64(s, 2);
+      r.ctime = sqlite3_column_int64(s, 3);
+      std::memcpy(&r.digest, sqlite3_column_blob(s, 4), sizeof r.digest);
+      r.lastSeen = sqlite3_column_int64(s, 5);
+      t.rows.push_back(r);
+    }
+    t.loaded = rc == SQLITE_DONE && !tooMany;
+  }
+  sqlite3_finalize(s);
+  Check(rc);
+  if (!t.loaded) {
+    t.rows.clear();
+    t.rows.shrink_to_fit();
+    return nullptr;
+  }
+  t.rows.shrink_to_fit();
+  return &t.rows;
+}
+
+const std::vector<ContentsCache::Row>* ContentsCache::Reader::TableOf(int64_t fs) {
+  auto [it, isNew] = tables_.try_emplace(fs, nullptr);
+  if (isNew) it->second = cache_.LoadTable(fs, db_);
+  return it->second;
+}
+
 std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const std::string& path,
                                                   bool& stale) {
   stale = false;
   if (cache_.Damaged()) return std::nullopt;
   const int64_t fs = FsRow(file.id.dev, path);
   if (fs < 0) return std::nullopt;
+  if (const std::vector<Row>* rows = TableOf(fs)) {
+    const uint64_t ino = static_cast<uint64_t>(file.id.ino);
+    auto it = std::lower_bound(rows->begin(), rows->end(), ino,
+                               [](const Row& r, uint64_t i) { return r.ino < i; });
+    if (it == rows->end() || it->ino != ino || it->size != file.size || it->mtime != file.mtime ||
+        it->ctime != file.ctime)
+      return std::nullopt;
+    stale = it->lastSeen < NowSeconds() - kTouchAfter;
+    return it->digest;
+  }
   sqlite3_bind_int64(find_, 1, fs);
   sqlite3_bind_int64(find_, 2, static_cast<int64_t>(file.id.ino));
   std::optional<Digest> found;

@@ -69,6 +69,13 @@ class ContentsCache {
   ContentsCache(const ContentsCache&) = delete;
   ContentsCache& operator=(const ContentsCache&) = delete;
 
+  // One entry, as read into memory with the rest of its file system's entries.
+  struct Row {
+    uint64_t ino = 0;
+    int64_t size = 0, mtime = 0, ctime = 0, lastSeen = 0;
+    Digest digest;
+  };
+
   // Look-ups for one thread, on a connection of its own. Not thread-safe itself.
   class Reader {
    public:
@@ -87,6 +94,7 @@ class ContentsCache {
     friend class ContentsCache;
     explicit Reader(ContentsCache& cache) : cache_(cache) {}
     int64_t FsRow(dev_t dev, const std::string& path);
+    const std::vector<Row>* TableOf(int64_t fs);
 
     ContentsCache& cache_;
     sqlite3* db_ = nullptr;
@@ -96,9 +104,16 @@ class ContentsCache {
     sqlite3_stmt* end_ = nullptr;
     bool inTransaction_ = false;
     std::unordered_map<dev_t, int64_t> fsRows_;  // -1: not in the cache yet
+    // The file systems' entries in memory (null: looked up file by file); owned by the cache.
+    std::unordered_map<int64_t, const std::vector<Row>*> tables_;
   };
   // Null when no connection can be opened (the search then does without look-ups).
   std::unique_ptr<Reader> NewReader();
+  // About how many look-ups this search will make (its catalogue's size). A file system whose
+  // entries are not many more than that is read into memory in one pass the first time it is
+  // looked up (one sequential scan instead of a B-tree search per file); a larger one is
+  // looked up file by file.
+  void ExpectLookups(size_t n) { expected_ = n; }
 
   // A digest of a file read in full in this search, to be written. Files changed less than
   // kSettle before this cache was opened are left out: a change made within the same tick of
@@ -160,6 +175,19 @@ class ContentsCache {
   std::condition_variable wake_;
   std::unordered_map<dev_t, int64_t> writerFsRows_;  // the writer's own
   std::thread writer_;                               // started with the first full batch
+
+  // Entries of a file system read into memory, by file system row; loaded at most once per
+  // search by the first reader that needs them (the others wait), never changed after.
+  struct FsTable {
+    bool loaded = false;
+    std::vector<Row> rows;  // sorted by inode
+  };
+  std::mutex tablesMutex_;
+  std::unordered_map<int64_t, FsTable> tables_;
+  size_t expected_ = 0;
+  // The table of file system row `fs`, read on connection `db` when first asked for; null
+  // when it holds more than a few times the expected look-ups or cannot be read.
+  const std::vector<Row>* LoadTable(int64_t fs, sqlite3* db);
 };
 
 }  // namespace tspot::engine

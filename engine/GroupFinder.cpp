@@ -413,6 +413,7 @@ void FindAllActionExecute(TEngine& eng, SearchHost& host) {
   // A cache that cannot be used leaves the search to read every file, and says nothing.
   std::unique_ptr<ContentsCache> cache;
   if (host.UseContentsCache()) cache = ContentsCache::Open(ContentsCache::DefaultPath());
+  if (cache) cache->ExpectLookups(eng.FileList.size());
   Finder finder(eng, host, cache.get());
   finder.Run();
   if (finder.infoDirty) host.SetInfoText(SummaryText(eng));

@@ -157,6 +157,29 @@ TEST(ContentsCache, ASecondSearchReadsNothingOfUnchangedFiles) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(ContentsCache, ASmallSearchAmongManyCachedFilesLooksThemUpOneByOne) {
+  // The cache knows many more files of this file system than the second search has: they are
+  // looked up one by one instead of read into memory, to the same effect.
+  CacheHome home;
+  TempDir t;
+  for (int i = 0; i < 30; ++i)
+    for (const char* copy : {"a", "b"})
+      t.write("many/" + std::to_string(i) + copy, std::string(100 + static_cast<size_t>(i), 'm'));
+  t.write("few/a", "the same");
+  t.write("few/b", "the same");
+  LetSettle();
+  Search(t.path(), true);
+
+  const Outcome few = Search(t / "few", true);
+  EXPECT_EQ(few.groups, (Groups{{t / "few/a", t / "few/b"}}));
+  EXPECT_EQ(few.opened, 0);
+  EXPECT_EQ(few.fromCache, 2);
+  const Outcome all = Search(t.path(), true);  // and all of them read into memory at once
+  EXPECT_EQ(all.groups.size(), 31u);
+  EXPECT_EQ(all.opened, 0);
+  EXPECT_EQ(all.fromCache, 62);
+}
+
 TEST(ContentsCache, ChangedAndNewFilesAreReadAgain) {
   CacheHome home;
   TempDir t;
