@@ -1,6 +1,6 @@
 #include "cli/ConsoleOptions.h"
 
-#include <filesystem>
+#include "platform/FileSystem.h"
 
 namespace tspot::cli {
 
@@ -110,9 +110,8 @@ const std::vector<OptionSpec>& OptionTable() {
        "                          or shared onto another file (repeatable)",
        [](ConsoleOptions& o, const std::string& v) {
          if (v.empty()) return std::string("--keep needs a folder");
-         std::error_code ec;
-         std::filesystem::path p = std::filesystem::absolute(v, ec);
-         o.keep.keepFolders.push_back(ec ? v : p.lexically_normal().string());
+         // Made absolute as the window makes its keep folders and the roots.
+         o.keep.keepFolders.push_back(platform::AbsoluteLexical(v));
          return std::string();
        }},
       {"--keep-rule", nullptr, "RULE",

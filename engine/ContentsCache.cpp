@@ -334,34 +334,32 @@ const std::vector<ContentsCache::Row>* ContentsCache::LoadTable(int64_t fs, sqli
   if (expected_ == 0) return nullptr;
   // Reading more rows than this costs more than the look-ups it saves.
   const size_t most = 4 * expected_;
-  sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db,
-                              "SELECT ino, size, mtime, ctime, digest, last_seen FROM contents "
-                              "WHERE fs = ? ORDER BY ino LIMIT ?",
-                              -1, &s, nullptr);
+  Statement s(db,
+              "SELECT ino, size, mtime, ctime, digest, last_seen FROM contents WHERE fs = ? "
+              "ORDER BY ino LIMIT ?");
+  int rc = s.prepared();
   bool tooMany = false;
   if (rc == SQLITE_OK) {
-    sqlite3_bind_int64(s, 1, fs);
-    sqlite3_bind_int64(s, 2, static_cast<int64_t>(most) + 1);
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    sqlite3_bind_int64(s.get(), 1, fs);
+    sqlite3_bind_int64(s.get(), 2, static_cast<int64_t>(most) + 1);
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       if (t.rows.size() == most) {
         tooMany = true;  // look up file by file instead
         rc = SQLITE_DONE;
         break;
       }
-      if (sqlite3_column_bytes(s, 4) != static_cast<int>(sizeof(Digest))) continue;
+      if (sqlite3_column_bytes(s.get(), 4) != static_cast<int>(sizeof(Digest))) continue;
       Row r;
-      r.ino = static_cast<uint64_t>(sqlite3_column_int64(s, 0));
-      r.size = sqlite3_column_int64(s, 1);
-      r.mtime = sqlite3_column_int64(s, 2);
-      r.ctime = sqlite3_column_int64(s, 3);
-      std::memcpy(&r.digest, sqlite3_column_blob(s, 4), sizeof r.digest);
-      r.lastSeen = sqlite3_column_int64(s, 5);
+      r.ino = static_cast<uint64_t>(sqlite3_column_int64(s.get(), 0));
+      r.size = sqlite3_column_int64(s.get(), 1);
+      r.mtime = sqlite3_column_int64(s.get(), 2);
+      r.ctime = sqlite3_column_int64(s.get(), 3);
+      std::memcpy(&r.digest, sqlite3_column_blob(s.get(), 4), sizeof r.digest);
+      r.lastSeen = sqlite3_column_int64(s.get(), 5);
       t.rows.push_back(r);
     }
     t.loaded = rc == SQLITE_DONE && !tooMany;
   }
-  sqlite3_finalize(s);
   Check(rc);
   if (!t.loaded) {
     t.rows.clear();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,14 @@ struct TEngine {
   // Which file of a group is kept (keep folders and the rule), set by the window or the
   // console from their options; read by the listing's pre-selection and by every action.
   KeepPolicy Keep;
+
+  // The entries of group row `row` (see GroupEntries).
+  std::span<const int> EntriesOfGroup(size_t row) const {
+    const size_t begin = static_cast<size_t>(GroupStart[row]);
+    const size_t end = row + 1 < GroupStart.size() ? static_cast<size_t>(GroupStart[row + 1])
+                                                   : GroupEntries.size();
+    return {GroupEntries.data() + begin, end - begin};
+  }
 
   // Forgets what the group finder recorded of the groups (the catalogue stays): before a
   // grouping, and with the catalogue at a reset.

@@ -384,9 +384,8 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
     eng_.GroupOf[static_cast<size_t>(begin + j)] = row;
     eng_.GroupEntries.push_back(begin + j);
   }
-  const std::vector<int> entries(eng_.GroupEntries.begin() + eng_.GroupStart.back(),
-                                 eng_.GroupEntries.end());
-  eng_.nReclaimable += GroupReclaimable(eng_, entries, sizeOf(anchor));
+  eng_.nReclaimable +=
+      GroupReclaimable(eng_, eng_.EntriesOfGroup(static_cast<size_t>(row)), sizeOf(anchor));
   infoDirty = true;
   if (select) {
     host_.SetInfoText(SummaryText(eng_));

@@ -46,6 +46,7 @@ class Listing {
   bool AsFoundAnchor(int k) const;
   bool Members(int a, std::vector<int>& members);
   bool KnownMembers(int a, int ga, std::vector<int>& members);
+  bool Take(int a, int j, bool aFresh, std::vector<int>& members);
   Eq Equal(int a, int j, bool aFresh);
   Eq ReadAndCompare(int a, int j);
   void Pump(int anchor);
@@ -82,8 +83,7 @@ bool Listing::AsFoundAnchor(int k) const {
   if (!cache_ || !eng_.ListAsFound) return false;
   const size_t e = static_cast<size_t>(k);
   const int g = eng_.GroupOf[e];
-  return g >= 0 && eng_.ClassOf[e] != -2 &&
-         eng_.GroupEntries[static_cast<size_t>(eng_.GroupStart[static_cast<size_t>(g)])] == k;
+  return g >= 0 && eng_.ClassOf[e] != -2 && eng_.EntriesOfGroup(static_cast<size_t>(g))[0] == k;
 }
 
 // The entry's own path is an existing regular file (links followed).
@@ -143,6 +143,15 @@ Listing::Eq Listing::Equal(int a, int j, bool aFresh) {
   return ReadAndCompare(a, j);
 }
 
+// Adds j to `members` when it is equal to a. False when superseded or cancelled.
+bool Listing::Take(int a, int j, bool aFresh, std::vector<int>& members) {
+  const Eq eq = Equal(a, j, aFresh);
+  if (eq == Eq::kSuperseded) return false;
+  if (eq == Eq::kYes) members.push_back(j);
+  Pump(a);
+  return !Superseded();
+}
+
 // The later entries of a's size that are equal to a. False when superseded or cancelled.
 bool Listing::Members(int a, std::vector<int>& members) {
   members.clear();
@@ -166,11 +175,7 @@ bool Listing::Members(int a, std::vector<int>& members) {
         if (!((ca >= 0 && cj == ca) || cj == -2 || sameFile)) continue;
       }
     }
-    Eq eq = Equal(a, j, aFresh);
-    if (eq == Eq::kSuperseded) return false;
-    if (eq == Eq::kYes) members.push_back(j);
-    Pump(a);
-    if (Superseded()) return false;
+    if (!Take(a, j, aFresh, members)) return false;
   }
   return true;
 }
@@ -180,12 +185,8 @@ bool Listing::Members(int a, std::vector<int>& members) {
 // run was proved different, so the cost is that of the group, not of its size run.
 bool Listing::KnownMembers(int a, int ga, std::vector<int>& members) {
   const auto& list = eng_.FileList;
-  const size_t row = static_cast<size_t>(ga);
-  const auto first = eng_.GroupEntries.begin() + eng_.GroupStart[row];
-  const auto last = row + 1 < eng_.GroupStart.size()
-                        ? eng_.GroupEntries.begin() + eng_.GroupStart[row + 1]
-                        : eng_.GroupEntries.end();
-  std::vector<int> candidates(std::upper_bound(first, last, a), last);
+  const std::span<const int> group = eng_.EntriesOfGroup(static_cast<size_t>(ga));
+  std::vector<int> candidates(std::upper_bound(group.begin(), group.end(), a), group.end());
   const int64_t size = list[static_cast<size_t>(a)].Size;
   for (auto it = std::upper_bound(eng_.Unsettled.begin(), eng_.Unsettled.end(), a);
        it != eng_.Unsettled.end() && list[static_cast<size_t>(*it)].Size == size; ++it)
@@ -200,11 +201,7 @@ bool Listing::KnownMembers(int a, int ga, std::vector<int>& members) {
       members.push_back(j);
       continue;
     }
-    Eq eq = Equal(a, j, true);
-    if (eq == Eq::kSuperseded) return false;
-    if (eq == Eq::kYes) members.push_back(j);
-    Pump(a);
-    if (Superseded()) return false;
+    if (!Take(a, j, true, members)) return false;
   }
   return true;
 }

@@ -1,6 +1,5 @@
 #include "engine/Reclaimable.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 #include "engine/SearchProgress.h"
@@ -8,7 +7,7 @@
 
 namespace tspot::engine {
 
-int64_t GroupReclaimable(const TEngine& eng, const std::vector<int>& entries, int64_t size) {
+int64_t GroupReclaimable(const TEngine& eng, std::span<const int> entries, int64_t size) {
   if (size <= 0 || entries.empty()) return 0;
   std::vector<const FINFO*> rows;
   rows.reserve(entries.size());
@@ -33,18 +32,10 @@ int64_t GroupReclaimable(const TEngine& eng, const std::vector<int>& entries, in
 }
 
 int64_t Reclaimable(const TEngine& eng) {
-  const size_t n = std::min(eng.GroupOf.size(), eng.FileList.size());
-  std::vector<std::vector<int>> groups;
-  for (size_t i = 0; i < n; ++i) {
-    const int row = eng.GroupOf[i];
-    if (row < 0) continue;
-    if (static_cast<size_t>(row) >= groups.size()) groups.resize(static_cast<size_t>(row) + 1);
-    groups[static_cast<size_t>(row)].push_back(static_cast<int>(i));
-  }
   int64_t total = 0;
-  for (const std::vector<int>& g : groups) {
-    if (g.empty()) continue;
-    total += GroupReclaimable(eng, g, eng.FileList[static_cast<size_t>(g.front())].Size);
+  for (size_t r = 0; r < eng.GroupStart.size(); ++r) {
+    const std::span<const int> group = eng.EntriesOfGroup(r);
+    total += GroupReclaimable(eng, group, eng.FileList[static_cast<size_t>(group.front())].Size);
   }
   return total;
 }

@@ -6,6 +6,7 @@
 // console report both show this one figure.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@ namespace tspot::engine {
 // for each file (identity) among the group's real files other than the kept file's and other
 // than those with a name under a keep folder. `entries` are catalogue indexes, in catalogue
 // order.
-int64_t GroupReclaimable(const TEngine& eng, const std::vector<int>& entries, int64_t size);
+int64_t GroupReclaimable(const TEngine& eng, std::span<const int> entries, int64_t size);
 
-// The sum over every group the group finder recorded (GroupOf), under the keep folders and
-// rule now in force.
+// The sum over every group the group finder recorded (GroupEntries), under the keep folders
+// and rule now in force.
 int64_t Reclaimable(const TEngine& eng);
 
 // "Reclaimable: 1.2 GiB (1,234,567 bytes)"; "Reclaimable: 0 bytes" for none.

@@ -229,7 +229,7 @@ class FolderListers {
   struct Job {
     Pending p;
     bool isRoot = false;
-    enum class State { kQueued, kRunning, kDone } state = State::kQueued;
+    bool done = false;  // listed (guarded by the listers' mutex)
     FolderResult result;
   };
 
@@ -262,8 +262,7 @@ class FolderListers {
   // Waits up to `ms` for the job; true when it is done.
   bool Wait(Job& job, int ms) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return done_.wait_for(lock, std::chrono::milliseconds(ms),
-                          [&] { return job.state == Job::State::kDone; });
+    return done_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return job.done; });
   }
 
  private:
@@ -276,12 +275,11 @@ class FolderListers {
         if (stopping_) return;
         job = std::move(queue_.back());
         queue_.pop_back();
-        job->state = Job::State::kRunning;
       }
       ListFolder(o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot, job->result);
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        job->state = Job::State::kDone;
+        job->done = true;
       }
       done_.notify_all();
     }
