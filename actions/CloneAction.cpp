@@ -34,7 +34,7 @@ void CloneActionExecute(ActionHost& host) {
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
     const FINFO item = RowInfo(host, i);
-    if (!IsTrueFile(item.Kind)) continue;
+    if (!IsTrueFile(item.Kind())) continue;
     const std::string& path = item.Path();
     if (!SameDrive(path, keptPath)) {
       ShowError(host, path + "\nand\n" + keptPath + "\nare not in the same drive");

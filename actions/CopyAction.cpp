@@ -12,8 +12,8 @@ namespace {
 
 // The file whose contents the copy takes. A hard-linked name is its own source: it is the
 // same file as its Target, and stays so even when that other name has gone or changed since.
-const std::string& SourceOf(const FINFO& item) {
-  return item.Kind == engine::kHardLink ? item.Path() : item.Target();
+std::string SourceOf(const FINFO& item) {
+  return item.Kind() == engine::kHardLink ? item.Path() : item.Target();
 }
 
 // The file a link stands for must still be the one the search compared.
@@ -39,7 +39,7 @@ void OriginalExecute(ActionHost& host) {
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
     const FINFO item = RowInfo(host, i);
-    if (item.Kind == engine::kPlain) continue;
+    if (item.Kind() == engine::kPlain) continue;
     if (!platform::FileExists(SourceOf(item))) continue;
     if (RefuseKeepFolder(host, item.Path())) continue;
     if (RefuseChanged(host, item, false)) return;

@@ -18,7 +18,7 @@ namespace {
 bool LeavesNoTrueFile(ActionHost& host) {
   bool selectedTrue = false;
   for (int i = 0; i < host.RowCount(); ++i) {
-    if (!IsTrueFile(RowInfo(host, i).Kind)) continue;
+    if (!IsTrueFile(RowInfo(host, i).Kind())) continue;
     if (!host.RowSelected(i)) return false;
     selectedTrue = true;
   }

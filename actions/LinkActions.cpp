@@ -63,7 +63,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
     const FINFO item = RowInfo(host, i);
-    if (item.Kind == r.kind) continue;
+    if (item.Kind() == r.kind) continue;
     const std::string& path = item.Path();
 
     if (r.sameDrive && !SameDrive(path, keptPath)) {

@@ -18,7 +18,7 @@ namespace {
 // names by a bind mount, or a second hard-linked name. Deleting it frees nothing, and for a
 // bind mount it deletes the only real name of the data.
 bool RefuseSameFile(ActionHost& host, const FINFO& item, const FINFO& kept) {
-  if (!IsTrueFile(item.Kind) || !kept.Id.valid()) return false;
+  if (!IsTrueFile(item.Kind()) || !kept.Id.valid()) return false;
   auto own = platform::LStat(item.Path());
   if (!own || !(platform::IdOf(*own) == kept.Id)) return false;
   ShowError(host, item.Path() + "\nis the file to keep itself, under another name" +
@@ -27,11 +27,12 @@ bool RefuseSameFile(ActionHost& host, const FINFO& item, const FINFO& kept) {
 }
 
 bool RefuseMountPoint(ActionHost& host, const FINFO& item, const FINFO& kept) {
-  for (const std::string* path : {&item.Path(), &kept.Path()}) {
+  const std::string itemPath = item.Path();
+  const std::string keptPath = kept.Path();
+  for (const std::string* path : {&itemPath, &keptPath}) {
     if (!platform::IsMountRoot(*path)) continue;
     ShowError(host, *path + "\nis a mount point; " +
-                        (path == &item.Path() ? std::string("it") : item.Path()) +
-                        " was left as it is");
+                        (path == &itemPath ? std::string("it") : itemPath) + " was left as it is");
     return true;
   }
   return false;
@@ -60,7 +61,7 @@ Proof ProveContents(ActionHost& host, const FINFO& item, const FINFO& kept) {
   if (limit < 0 && !byDigest) return Proof::Proven;  // the search compared every byte
   if (!item.Id.valid() || item.Id == kept.Id) return Proof::Proven;  // nothing, or one file
   const OwnChanges& own = host.Own();
-  if (!IsTrueFile(item.Kind)) {
+  if (!IsTrueFile(item.Kind())) {
     // A link to a file that our own step deleted, or replaced by a link to the kept file.
     if (own.deleted.count(item.Id) && !platform::Stat(item.Target())) return Proof::Proven;
     auto it = own.replacedBy.find(item.Id);

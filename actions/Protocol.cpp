@@ -141,7 +141,7 @@ Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
   auto own = platform::LStat(info.Path());
   if (!own) return Recheck::Vanished;
   std::optional<struct stat> file;
-  switch (info.Kind) {
+  switch (info.Kind()) {
     case engine::kSymlink:
       if (!S_ISLNK(own->st_mode)) return Recheck::Changed;
       file = platform::Stat(info.Path());
@@ -159,7 +159,7 @@ Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
       file = own;
       break;
   }
-  const bool isLink = info.Kind == engine::kSymlink || info.Kind == engine::kShortcut;
+  const bool isLink = info.Kind() == engine::kSymlink || info.Kind() == engine::kShortcut;
   if (!file) {
     // A link whose file we deleted ourselves leads nowhere now, and holds nothing to lose.
     return isLink && ours && ours->deleted.count(info.Id) ? Recheck::Same : Recheck::Changed;
@@ -216,7 +216,7 @@ void NoteOwnCTime(ActionHost& host, const platform::FileId& id) {
 
 void NoteOwnStep(ActionHost& host, const FINFO& item, const FINFO& kept, bool deleted) {
   OwnChanges& own = host.Own();
-  if (item.Id.valid() && IsTrueFile(item.Kind)) {
+  if (item.Id.valid() && IsTrueFile(item.Kind())) {
     if (deleted)
       own.deleted.insert(item.Id);
     else if (kept.Id.valid())
@@ -229,7 +229,7 @@ void NoteOwnStep(ActionHost& host, const FINFO& item, const FINFO& kept, bool de
 void UpdateEntry(ActionHost& host, int row, int kind, const std::string& newPath,
                  const std::string& target, const FINFO& standsFor) {
   FINFO& f = RowInfo(host, row);
-  f.Kind = kind;
+  f.SetKind(kind);
   f.SetPath(newPath);
   f.SetTarget(target);
   f.Id = standsFor.Id;

@@ -77,7 +77,7 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
     for (size_t k = 0; k < entries.size(); ++k) {
       const engine::FINFO& f = list[static_cast<size_t>(entries[k])];
       g += k > 0 ? ",\n    " : "\n    ";
-      g += "{\"path\": " + JsonString(f.Path()) + ", \"kind\": \"" + KindName(f.Kind) +
+      g += "{\"path\": " + JsonString(f.Path()) + ", \"kind\": \"" + KindName(f.Kind()) +
            "\", \"target\": " + JsonString(f.Target()) + "}";
     }
     g += "]}";

@@ -4,19 +4,17 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/Catalogue.h"
 #include "engine/Finfo.h"
 #include "engine/KeepPolicy.h"
 
 namespace tspot::engine {
 
-// The catalogue's container. A deque grows block by block: appending never copies the records
-// already there, so a large scan never holds the catalogue twice while it grows.
-using FileListType = std::deque<FINFO>;
+using FileListType = Catalogue;
 
 struct TEngine {
   // The catalogue, in scan order until a completed scan sorts it with Compare. The index of

@@ -2,31 +2,101 @@
 
 namespace tspot::engine {
 
+FINFO::FINFO(std::string path) {
+  auto* o = new Owned{std::move(path), {}, false};
+  loc_ = reinterpret_cast<uintptr_t>(o) | kOwnedBit;
+}
+
 FINFO::FINFO(const FINFO& other)
-    : Size(other.Size),
-      Kind(other.Kind),
-      Id(other.Id),
-      MTime(other.MTime),
-      CTime(other.CTime),
-      path_(other.path_),
-      target_(other.target_ ? std::make_unique<std::string>(*other.target_) : nullptr) {}
+    : Size(other.Size), Id(other.Id), MTime(other.MTime), CTime(other.CTime) {
+  loc_ = static_cast<uintptr_t>(other.Kind());
+  if ((other.loc_ & kPtrMask) == 0) return;
+  auto* o = new Owned{other.Path(), {}, other.HasOwnTarget()};
+  if (o->hasTarget) o->target = other.Target();
+  loc_ |= reinterpret_cast<uintptr_t>(o) | kOwnedBit;
+}
 
 FINFO& FINFO::operator=(const FINFO& other) {
   if (this != &other) *this = FINFO(other);
   return *this;
 }
 
+FINFO& FINFO::operator=(FINFO&& other) noexcept {
+  if (this != &other) {
+    Release();
+    Size = other.Size;
+    Id = other.Id;
+    MTime = other.MTime;
+    CTime = other.CTime;
+    loc_ = other.loc_;
+    other.loc_ &= kKindMask;
+  }
+  return *this;
+}
+
+void FINFO::Release() {
+  if (Owned* o = owned()) delete o;
+  loc_ &= kKindMask;
+}
+
+void FINFO::AppendPath(std::string& out) const {
+  if (const Owned* o = owned()) {
+    out += o->path;
+  } else if (const Stored* s = stored()) {
+    out += *s->folder;
+    out += s->name;
+  }
+}
+
+std::string FINFO::Path() const {
+  if (const Owned* o = owned()) return o->path;
+  std::string p;
+  if (const Stored* s = stored()) {
+    const size_t len = std::char_traits<char>::length(s->name);
+    p.reserve(s->folder->size() + len);
+    p += *s->folder;
+    p.append(s->name, len);
+  }
+  return p;
+}
+
+bool FINFO::HasOwnTarget() const {
+  if (const Owned* o = owned()) return o->hasTarget;
+  const Stored* s = stored();
+  return s && s->target;
+}
+
+std::string FINFO::Target() const {
+  if (const Owned* o = owned()) return o->hasTarget ? o->target : o->path;
+  if (const Stored* s = stored(); s && s->target) return s->target;
+  return Path();
+}
+
+FINFO::Owned& FINFO::Own() {
+  if (Owned* o = owned()) return *o;
+  auto* o = new Owned{Path(), {}, HasOwnTarget()};
+  if (o->hasTarget) o->target = Target();
+  loc_ = reinterpret_cast<uintptr_t>(o) | kOwnedBit | (loc_ & kKindMask);
+  return *o;
+}
+
 void FINFO::SetPath(std::string path) {
-  if (!target_) target_ = std::make_unique<std::string>(std::move(path_));
-  path_ = std::move(path);
-  if (*target_ == path_) target_.reset();
+  Owned& o = Own();
+  if (!o.hasTarget) {
+    o.target = std::move(o.path);
+    o.hasTarget = true;
+  }
+  o.path = std::move(path);
+  if (o.target == o.path) {
+    o.target.clear();
+    o.hasTarget = false;
+  }
 }
 
 void FINFO::SetTarget(std::string target) {
-  if (target == path_)
-    target_.reset();
-  else
-    target_ = std::make_unique<std::string>(std::move(target));
+  Owned& o = Own();
+  o.hasTarget = target != o.path;
+  o.target = o.hasTarget ? std::move(target) : std::string();
 }
 
 }  // namespace tspot::engine

@@ -1,10 +1,18 @@
 #pragma once
-// One catalogue entry: the scanned path and what the search learned about the file whose
-// contents count for it.
+// One catalogue entry: where the scan found it and what the search learned about the file
+// whose contents count for it.
+//
+// The record is kept small (48 bytes) for the millions of entries of a large search: its path
+// is not stored whole. An entry the scan made points into the catalogue's name store (its
+// folder's path, kept once per folder, its own name and, when it differs, its Target); the
+// kind rides in the low bits of that pointer. Such an entry is valid as long as its catalogue
+// holds its names (until the catalogue is cleared). An entry made from a path, a copy, or one
+// renamed or re-targeted afterwards owns its strings instead, so a copy taken from the
+// catalogue stays valid after the catalogue is gone.
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/FileSystem.h"
 
@@ -12,28 +20,42 @@ namespace tspot::engine {
 
 enum Kind : int { kPlain = 0, kShortcut = 1, kSymlink = 2, kHardLink = 3 };
 
+class Catalogue;
+
 class FINFO {
  public:
   FINFO() = default;
-  explicit FINFO(std::string path) : path_(std::move(path)) {}
+  explicit FINFO(std::string path);
   FINFO(const FINFO& other);
   FINFO& operator=(const FINFO& other);
-  FINFO(FINFO&&) noexcept = default;
-  FINFO& operator=(FINFO&&) noexcept = default;
+  FINFO(FINFO&& other)
+  noexcept
+      : Size(other.Size), Id(other.Id), MTime(other.MTime), CTime(other.CTime), loc_(other.loc_) {
+    other.loc_ &= kKindMask;
+  }
+  FINFO& operator=(FINFO&& other) noexcept;
+  ~FINFO() { Release(); }
 
-  // The catalogue string: the full path as the scan built it (bytes, never re-encoded).
-  const std::string& Path() const { return path_; }
+  // The full path as the scan built it (bytes, never re-encoded). Built on each call.
+  std::string Path() const;
+  // Appends Path() to `out`, without a string of its own.
+  void AppendPath(std::string& out) const;
   // Renames the entry (after an action replaced the file); Target keeps its own value.
   void SetPath(std::string path);
 
   // The file whose contents count: the entry's own path for a plain file, the resolved target
   // of a shortcut or link, or another name of a hard-linked file. Empty when unresolved.
-  // Stored only when it differs from Path, so plain files cost no second copy of the path.
-  const std::string& Target() const { return target_ ? *target_ : path_; }
+  std::string Target() const;
+  // True when Target is not the entry's own path (stored apart from it).
+  bool HasOwnTarget() const;
   void SetTarget(std::string target);
 
+  int Kind() const { return static_cast<int>(loc_ & kKindMask); }  // also the row image
+  void SetKind(int kind) {
+    loc_ = (loc_ & ~kKindMask) | (static_cast<uintptr_t>(kind) & kKindMask);
+  }
+
   int64_t Size = -1;  // bytes of Target; -1 when it could not be found
-  int Kind = kPlain;  // also the row image of the equal-files list
   // Identity, modification and change time of Target when the scan looked at it. Id is
   // invalid when Target could not be stat'ed. Used to join entries that stand for one file
   // without a read and to notice files that changed after the search: the change time moves
@@ -43,10 +65,40 @@ class FINFO {
   int64_t CTime = 0;
 
  private:
-  std::string path_;
-  // Null while Target is the entry's own path: one pointer instead of a second string keeps
-  // the record small for the millions of plain files of a large search.
-  std::unique_ptr<std::string> target_;
+  friend class Catalogue;
+
+  // The names of an entry in the catalogue's store, 8-byte aligned: its folder's path (ending
+  // in "/"), its Target when it has one of its own (else null), then its name, NUL-terminated.
+  struct Stored {
+    const std::string* folder;
+    const char* target;
+    char name[8];  // at least; the name runs past it
+  };
+  // The strings of an entry that owns them.
+  struct Owned {
+    std::string path;
+    std::string target;
+    bool hasTarget = false;
+  };
+
+  static constexpr uintptr_t kKindMask = 3;
+  static constexpr uintptr_t kOwnedBit = 4;
+  static constexpr uintptr_t kPtrMask = ~uintptr_t{7};
+
+  Stored* stored() const {
+    return (loc_ & kOwnedBit) ? nullptr : reinterpret_cast<Stored*>(loc_ & kPtrMask);
+  }
+  Owned* owned() const {
+    return (loc_ & kOwnedBit) ? reinterpret_cast<Owned*>(loc_ & kPtrMask) : nullptr;
+  }
+  // Makes the entry own its strings (a copy of what it points to), and returns them.
+  Owned& Own();
+  void Release();
+
+  // Pointer to Stored or Owned (null: no path yet), the owned bit, and the kind.
+  uintptr_t loc_ = 0;
 };
+
+static_assert(sizeof(FINFO) <= 48, "a catalogue record stays small");
 
 }  // namespace tspot::engine

@@ -189,7 +189,10 @@ void Finder::Dispatch() {
           RunItem item;
           item.index = static_cast<int>(k);
           item.name = ContentName(f);
-          if (f.Path() != item.name) item.path = f.Path();
+          if (f.HasOwnTarget()) {
+            std::string path = f.Path();
+            if (path != item.name) item.path = std::move(path);
+          }
           item.scanId = f.Id;
           item.scanMTime = f.MTime;
           item.scanCTime = f.CTime;

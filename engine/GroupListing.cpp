@@ -89,7 +89,7 @@ bool Listing::AsFoundAnchor(int k) const {
 // The entry's own path is an existing regular file (links followed).
 bool Listing::AnchorExists(int k) {
   const FINFO& f = eng_.FileList[static_cast<size_t>(k)];
-  if (&ContentName(f) == &f.Path()) return StatOf(k).exists;
+  if (!f.HasOwnTarget() || f.Target().empty()) return StatOf(k).exists;
   return platform::FileExists(f.Path());
 }
 

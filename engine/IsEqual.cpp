@@ -39,8 +39,8 @@ bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop, i
 
 bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
              const std::atomic<bool>* stop) {
-  const std::string& n1 = ContentName(a);
-  const std::string& n2 = ContentName(b);
+  const std::string n1 = ContentName(a);
+  const std::string n2 = ContentName(b);
   auto st2 = platform::Stat(n2);
   if (!st2 || !S_ISREG(st2->st_mode)) return false;
   auto st1 = platform::Stat(n1);

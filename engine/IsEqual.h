@@ -14,8 +14,9 @@ namespace tspot::engine {
 
 // The name whose contents count for an entry: its Target, or its own path when the Target is
 // empty (a shortcut or link that could not be resolved is compared as itself).
-inline const std::string& ContentName(const FINFO& f) {
-  return f.Target().empty() ? f.Path() : f.Target();
+inline std::string ContentName(const FINFO& f) {
+  std::string target = f.Target();
+  return target.empty() ? f.Path() : target;
 }
 
 // True when `a` (the anchor) and `b` count as equal files, N1/N2 being their content names:

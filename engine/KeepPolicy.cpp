@@ -19,7 +19,7 @@ constexpr std::array<std::pair<KeepRule, const char*>, 5> kNames{{
 }};
 
 bool IsRealFile(const FINFO& f) {
-  return f.Kind == kPlain || f.Kind == kHardLink;
+  return f.Kind() == kPlain || f.Kind() == kHardLink;
 }
 
 // True when `a` is a better choice than `b` under `rule` (strictly: ties keep the earlier).

@@ -25,7 +25,7 @@ int64_t GroupReclaimable(const TEngine& eng, std::span<const int> entries, int64
   for (const FINFO* f : rows) {
     // A link or shortcut stands for its target, which is counted through its own entry when
     // the group holds it; a file whose identity is unknown cannot be told from the others.
-    if ((f->Kind != kPlain && f->Kind != kHardLink) || !f->Id.valid()) continue;
+    if ((f->Kind() != kPlain && f->Kind() != kHardLink) || !f->Id.valid()) continue;
     if (stays.count(f->Id) == 0) freed.insert(f->Id);
   }
   return size * static_cast<int64_t>(freed.size());

@@ -128,7 +128,16 @@ struct FolderResult {
   FileId id;             // its identity, when reached
   MountRules::Verdict verdict = MountRules::Verdict::kEnter;
   std::string overlayNote;  // a root seen through an overlay view: why it is not searched
-  std::vector<FINFO> files;
+  // The files found, in listing order, without their names: those are in `text`, and the
+  // merge copies them into the catalogue's store.
+  struct Found {
+    FINFO rec;
+    uint32_t name = 0, nameLen = 0;      // the name in `text`
+    uint32_t target = 0, targetLen = 0;  // the Target in `text`, when hasTarget
+    bool hasTarget = false;
+  };
+  std::vector<Found> files;
+  std::string text;
   std::vector<Pending> subdirs;  // in listing order, not yet checked against visited folders
   std::vector<TEngine::PathProblem> problems;  // the listing stopped part way
 };
@@ -185,35 +194,54 @@ void ListFolder(const WalkOptions& o, MountRules& mounts, std::mutex& mountsLock
     // With links not examined a symbolic link is no file whose contents could be compared.
     if (l.isLink && o.doNotCheck) return true;
 
-    FINFO info(p.dir + std::string(e.name));
+    FolderResult::Found found;
+    FINFO& info = found.rec;
+    std::string target;
     if (!o.doNotCheck) {
+      // Only a shortcut or a link needs its path now, to be resolved.
       if (IsLnkExtension(e.name)) {
-        info.Kind = kShortcut;
-        info.SetTarget(TrueNameLnk(info.Path()));
+        info.SetKind(kShortcut);
+        target = TrueNameLnk(p.dir + std::string(e.name));
+        found.hasTarget = true;
       } else if (l.isLink) {
-        info.Kind = kSymlink;
-        info.SetTarget(TrueNameSoft(info.Path()));
+        info.SetKind(kSymlink);
+        target = TrueNameSoft(p.dir + std::string(e.name));
+        found.hasTarget = true;
       } else if (IsHardLink(l.st)) {
-        info.Kind = kHardLink;  // Target is settled once every name has been seen
+        info.SetKind(kHardLink);  // Target is settled once every name has been seen
       }
     }
-    if (info.Kind == kShortcut || info.Kind == kSymlink) {
+    if (found.hasTarget) {
       struct stat tst;
-      info.Size = MyGetFileSize(info.Target(), &tst);
+      info.Size = MyGetFileSize(target, &tst);
       if (info.Size >= 0) {
         info.Id = platform::IdOf(tst);
         info.MTime = platform::MTimeNs(tst);
         info.CTime = platform::CTimeNs(tst);
       }
+      // A target that is the entry's own path is no Target of its own.
+      if (target.size() == p.dir.size() + e.name.size() && target.starts_with(p.dir) &&
+          target.ends_with(e.name))
+        found.hasTarget = false;
     } else {
       info.Size = static_cast<int64_t>(l.st.st_size);
       info.Id = platform::IdOf(l.st);
       info.MTime = platform::MTimeNs(l.st);
       info.CTime = platform::CTimeNs(l.st);
     }
-    bool keep = !(o.ignoreLinks && info.Kind != kPlain);
+    bool keep = !(o.ignoreLinks && info.Kind() != kPlain);
     if (keep && info.Size == 0 && !o.includeEmpty) keep = false;
-    if (keep) r.files.push_back(std::move(info));
+    if (keep) {
+      found.name = static_cast<uint32_t>(r.text.size());
+      found.nameLen = static_cast<uint32_t>(e.name.size());
+      r.text += e.name;
+      if (found.hasTarget) {
+        found.target = static_cast<uint32_t>(r.text.size());
+        found.targetLen = static_cast<uint32_t>(target.size());
+        r.text += target;
+      }
+      r.files.push_back(std::move(found));
+    }
     return !cancel.load(std::memory_order_relaxed);
   });
   if (reader.error() != 0)
@@ -341,7 +369,13 @@ void FindFiles(ScanState& s, const std::string& root) {
     if (!r.reached || !s.visitedDirs.insert(r.id).second) continue;
     if (!r.overlayNote.empty()) eng.Unreadable.push_back({WithoutSlash(job->p.dir), r.overlayNote});
     if (r.verdict != MountRules::Verdict::kEnter) continue;
-    for (FINFO& f : r.files) eng.FileList.push_back(std::move(f));
+    if (!r.files.empty()) {
+      const std::string* folder = eng.FileList.AddFolder(job->p.dir);
+      const std::string_view text = r.text;
+      for (auto& f : r.files)
+        eng.FileList.Add(std::move(f.rec), folder, text.substr(f.name, f.nameLen), f.hasTarget,
+                         text.substr(f.target, f.targetLen));
+    }
     eng.nTotal += static_cast<int>(r.files.size());
     for (auto& problem : r.problems) eng.Unreadable.push_back(std::move(problem));
     s.host.SetTotal(eng.nTotal);
@@ -368,12 +402,11 @@ void FindFiles(ScanState& s, const std::string& root) {
 void ResolveHardLinkTargets(TEngine& eng) {
   std::unordered_map<FileId, std::vector<size_t>, platform::FileIdHash> names;
   for (size_t i = 0; i < eng.FileList.size(); ++i)
-    if (eng.FileList[i].Kind == kHardLink) names[eng.FileList[i].Id].push_back(i);
+    if (eng.FileList[i].Kind() == kHardLink) names[eng.FileList[i].Id].push_back(i);
   for (auto& [id, idx] : names) {
     for (size_t i : idx) {
-      FINFO& f = eng.FileList[i];
       size_t other = idx.front() != i ? idx.front() : (idx.size() > 1 ? idx[1] : i);
-      f.SetTarget(other == i ? f.Path() : eng.FileList[other].Path());
+      eng.FileList.SetTarget(i, eng.FileList[other].Path());
     }
   }
 }

@@ -46,7 +46,7 @@ std::vector<std::string> KnownNames(const engine::FINFO& f, const engine::FileLi
   if (isName(f.Path())) out.push_back(f.Path());
   if (catalogue) {
     for (const auto& e : *catalogue) {
-      if (e.Kind != engine::kHardLink && e.Kind != engine::kPlain) continue;
+      if (e.Kind() != engine::kHardLink && e.Kind() != engine::kPlain) continue;
       if (e.Id != id || e.Path() == f.Path()) continue;
       if (isName(e.Path())) out.push_back(e.Path());
     }
@@ -106,7 +106,7 @@ void InfoPanel::Show(const engine::FINFO& f, const engine::FileListType* catalog
   Clear();
   if (!info_) return;
   for (const InfoLine& line : InfoLines(f, fmt_)) AppendLine(line);
-  if (f.Kind != engine::kHardLink) return;
+  if (f.Kind() != engine::kHardLink) return;
 
   const std::string& target = f.Target().empty() ? f.Path() : f.Target();
   auto st = platform::LStat(target);

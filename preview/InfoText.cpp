@@ -61,7 +61,7 @@ std::vector<InfoLine> InfoLines(const engine::FINFO& f, const InfoFormat& fmt) {
   lines.push_back({SizeLine(engine::MyGetFileSize(f.Path()), fmt), false});
   if (auto t = LastWriteTime(f.Path()))
     lines.push_back({QStringLiteral("Date: ") + DateTimeText(*t, fmt.locale), false});
-  switch (f.Kind) {
+  switch (f.Kind()) {
     case engine::kHardLink:
       lines.push_back({QString(), false});
       lines.push_back({HardLinkHeading(), true});
@@ -79,7 +79,7 @@ std::vector<InfoLine> InfoLines(const engine::FINFO& f, const InfoFormat& fmt) {
     default:
       break;
   }
-  if (f.Kind == engine::kShortcut || f.Kind == engine::kSymlink) {
+  if (f.Kind() == engine::kShortcut || f.Kind() == engine::kSymlink) {
     lines.push_back({TargetSizeLine(f.Size), false});
     if (!f.Target().empty())
       if (auto t = LastWriteTime(f.Target()))

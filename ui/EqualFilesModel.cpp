@@ -24,14 +24,14 @@ QVariant EqualFilesModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return DisplayText(f.Path());
     case Qt::DecorationRole:
-      return ActionImage(f.Kind);
+      return ActionImage(f.Kind());
     case Qt::ToolTipRole:
       // A plain file shows no tip; a link, shortcut or hard-linked name shows the file it
       // stands for, as plain text whatever the name holds.
-      if (f.Kind == engine::kPlain) return {};
+      if (f.Kind() == engine::kPlain) return {};
       return PlainTip(DisplayText(f.Target()));
     case kTargetRole:
-      return f.Kind == engine::kPlain ? QVariant() : QVariant(DisplayText(f.Target()));
+      return f.Kind() == engine::kPlain ? QVariant() : QVariant(DisplayText(f.Target()));
     default:
       return {};
   }

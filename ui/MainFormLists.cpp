@@ -210,7 +210,7 @@ void TMainForm::MainListSelectItem() {
   if (index >= 0 && index < static_cast<int>(eng_.FileList.size())) {
     const engine::FINFO& f = eng_.FileList[static_cast<size_t>(index)];
     target = DisplayText(f.Target());
-    plain = f.Kind == engine::kPlain;
+    plain = f.Kind() == engine::kPlain;
   }
   // This hint is both the list's tip and its status-bar text. The tip shows the text literally,
   // and a plain file, whose target is its own path, has none (as its row has none).

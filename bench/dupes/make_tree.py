@@ -9,10 +9,12 @@ Contents, in about 1,000 folders two levels deep:
   - groups of 2 to 10 equal files (1 B .. 128 KiB);
   - a few large files (tens of MB): equal pairs, and pairs differing only at the end or in
     the middle;
-  - hard links (second names of files) and symbolic links to files.
+  - hard links (second names of files) and symbolic links to files;
+  - with --grouped-run N: N pairs of equal files all of one size (8,192 bytes), so that one
+    run of equal size holds N groups (off by default).
 No hidden names and no empty files, so every tool sees the same files.
 
-Usage: make_tree.py ROOT [--seed N] [--scale F]
+Usage: make_tree.py ROOT [--seed N] [--scale F] [--grouped-run N]
 """
 import argparse
 import math
@@ -26,6 +28,8 @@ def main():
     ap.add_argument("root")
     ap.add_argument("--seed", type=int, default=20240601)
     ap.add_argument("--scale", type=float, default=1.0, help="multiplies the file counts")
+    ap.add_argument("--grouped-run", type=int, default=0,
+                    help="pairs of equal 8,192-byte files in one run of equal size (times scale)")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     root = os.path.abspath(args.root)
@@ -102,6 +106,14 @@ def main():
         for _ in range(members):
             write(data, "g")
         group_files += members
+
+    n_grouped = int(args.grouped_run * args.scale)
+    for _ in range(n_grouped):
+        data = body(8192)
+        write(data, "p")
+        write(data, "p")
+        group_files += 2
+    n_groups += n_grouped
 
     big = []
     for k in range(4):

@@ -63,7 +63,7 @@ TEST(CopyAction, EveryKindOfLinkBecomesAnIndependentCopy) {
   EXPECT_EQ(h.Captions(), (Strings{t / "c.txt", t / "h", t / "s\xfe", x}));
   for (int r = 0; r < 3; ++r) {
     EXPECT_EQ(h.rows[r].image, 0);
-    EXPECT_EQ(h.Info(r).Kind, 0);
+    EXPECT_EQ(h.Info(r).Kind(), 0);
     EXPECT_EQ(h.Info(r).Target(), h.Info(r).Path());
     EXPECT_TRUE(h.rows[r].selected);
   }

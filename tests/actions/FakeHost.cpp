@@ -16,15 +16,15 @@ int FakeHost::Add(const std::string& path) {
   auto l = platform::LStat(path);
   std::string ext(platform::Extension(path));
   if (ext == ".lnk" || ext == ".LNK") {
-    info.Kind = engine::kShortcut;
+    info.SetKind(engine::kShortcut);
     info.SetTarget(engine::TrueNameLnk(path));
   } else if (l && S_ISLNK(l->st_mode)) {
-    info.Kind = engine::kSymlink;
+    info.SetKind(engine::kSymlink);
     info.SetTarget(engine::TrueNameSoft(path));
   } else if (l && engine::IsHardLink(*l)) {
-    info.Kind = engine::kHardLink;
+    info.SetKind(engine::kHardLink);
   }
-  if (info.Kind == engine::kShortcut || info.Kind == engine::kSymlink) {
+  if (info.Kind() == engine::kShortcut || info.Kind() == engine::kSymlink) {
     struct stat st;
     info.Size = engine::MyGetFileSize(info.Target(), &st);
     if (info.Size >= 0) {
@@ -42,10 +42,10 @@ int FakeHost::Add(const std::string& path) {
   ++eng.nTotal;
   int index = static_cast<int>(eng.FileList.size()) - 1;
   // A hard-linked name stands for another name of its file in the catalogue, when there is one.
-  if (eng.FileList[index].Kind == engine::kHardLink) {
+  if (eng.FileList[index].Kind() == engine::kHardLink) {
     for (int i = 0; i < index; ++i) {
       auto& other = eng.FileList[static_cast<size_t>(i)];
-      if (other.Kind == engine::kHardLink && other.Id == eng.FileList[index].Id) {
+      if (other.Kind() == engine::kHardLink && other.Id == eng.FileList[index].Id) {
         eng.FileList[index].SetTarget(other.Path());
         if (other.Target() == other.Path()) other.SetTarget(path);
         break;
@@ -66,7 +66,7 @@ void FakeHost::List(const std::vector<int>& entries) {
   rows.clear();
   for (int e : entries) {
     const FINFO& f = eng.FileList.at(static_cast<size_t>(e));
-    rows.push_back({e, false, f.Path(), f.Kind});
+    rows.push_back({e, false, f.Path(), f.Kind()});
   }
 }
 

@@ -50,7 +50,7 @@ TEST(LinkActions, HardLinkReplacesEveryOtherKindAndUpdatesTheRows) {
   for (int r = 1; r < 4; ++r) {
     EXPECT_EQ(h.rows[r].image, kHardLink);
     EXPECT_TRUE(h.rows[r].selected);
-    EXPECT_EQ(h.Info(r).Kind, kHardLink);
+    EXPECT_EQ(h.Info(r).Kind(), kHardLink);
     EXPECT_EQ(h.Info(r).Target(), x);
     EXPECT_EQ(h.Info(r).Path(), h.rows[r].caption);
   }
@@ -102,7 +102,7 @@ TEST(LinkActions, ShortcutAppendsLnkAndPassesOverShortcuts) {
   // As a scan that did not look at links records it: a plain file.
   auto& f = h.Info(4);
   auto st = tspot::platform::LStat(p);
-  f.Kind = 0;
+  f.SetKind(0);
   f.SetTarget(p);
   f.Size = st->st_size;
   f.Id = tspot::platform::IdOf(*st);

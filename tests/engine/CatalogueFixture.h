@@ -20,7 +20,7 @@ inline engine::FINFO Entry(const std::string& path, const std::string& target = 
                            int kind = engine::kPlain) {
   engine::FINFO f(path);
   if (!target.empty()) f.SetTarget(target);
-  f.Kind = kind;
+  f.SetKind(kind);
   const std::string& name = target.empty() ? path : target;
   if (auto st = platform::Stat(name); st && S_ISREG(st->st_mode)) {
     f.Size = st->st_size;

@@ -14,7 +14,7 @@ using namespace tspot::engine;
 FINFO File(const std::string& path, int64_t mtime, int kind = kPlain) {
   FINFO f(path);
   f.MTime = mtime;
-  f.Kind = kind;
+  f.SetKind(kind);
   f.Size = 1;
   return f;
 }

@@ -45,7 +45,7 @@ TEST(Scanner, HiddenSystemAndPlainFiles) {
   EXPECT_EQ(s.byName.size(), 2u);
   ASSERT_TRUE(s.Has("a.txt"));
   ASSERT_TRUE(s.Has("sub/b.txt"));
-  EXPECT_EQ(s.At("a.txt").Kind, kPlain);
+  EXPECT_EQ(s.At("a.txt").Kind(), kPlain);
   EXPECT_EQ(s.At("a.txt").Size, 5);
   EXPECT_EQ(s.At("a.txt").Target(), t / "a.txt");
   EXPECT_EQ(s.eng.nTotal, 2);
@@ -63,7 +63,7 @@ TEST(Scanner, SymlinkWithAndWithoutChecking) {
     Search s;
     s.Run(t, t.path());
     ASSERT_TRUE(s.Has("link.txt"));
-    EXPECT_EQ(s.At("link.txt").Kind, kSymlink);
+    EXPECT_EQ(s.At("link.txt").Kind(), kSymlink);
     EXPECT_EQ(s.At("link.txt").Target(), t / "real.txt");
     EXPECT_EQ(s.At("link.txt").Size, 3);
     ASSERT_TRUE(s.Has("dangling"));
@@ -102,7 +102,7 @@ TEST(Scanner, HardLinksAndIgnoreLinks) {
     Search s;
     s.Run(t, t.path());
     ASSERT_TRUE(s.Has("one.txt") && s.Has("two.txt"));
-    EXPECT_EQ(s.At("one.txt").Kind, kHardLink);
+    EXPECT_EQ(s.At("one.txt").Kind(), kHardLink);
     EXPECT_EQ(s.At("one.txt").Target(), t / "two.txt");
     EXPECT_EQ(s.At("two.txt").Target(), t / "one.txt");
     EXPECT_EQ(s.At("one.txt").Size, 4);
@@ -128,13 +128,13 @@ TEST(Scanner, ShortcutsEmptyAndMissingTargets) {
   s.Run(t, t.path());
   EXPECT_FALSE(s.Has("to-empty.lnk"));  // its target is empty, so it counts as empty
   ASSERT_TRUE(s.Has("to-full.LNK"));
-  EXPECT_EQ(s.At("to-full.LNK").Kind, kShortcut);
+  EXPECT_EQ(s.At("to-full.LNK").Kind(), kShortcut);
   EXPECT_EQ(s.At("to-full.LNK").Target(), full);
   EXPECT_EQ(s.At("to-full.LNK").Size, 5);
   ASSERT_TRUE(s.Has("to-missing.lnk"));
   EXPECT_EQ(s.At("to-missing.lnk").Size, -1);
   EXPECT_EQ(s.eng.FileList[0].Path(), t / "to-missing.lnk");
-  EXPECT_EQ(s.At("photo.lnk.bak").Kind, kPlain);
+  EXPECT_EQ(s.At("photo.lnk.bak").Kind(), kPlain);
 }
 
 TEST(Scanner, LinkLoopsAndOverlappingRootsScanOnce) {

@@ -35,7 +35,7 @@ QString DateOf(const std::string& path) {
 
 FINFO Entry(const std::string& path, int kind, const std::string& target, int64_t size) {
   FINFO f(path);
-  f.Kind = kind;
+  f.SetKind(kind);
   if (target != path) f.SetTarget(target);
   f.Size = size;
   if (auto st = tspot::platform::LStat(target)) f.Id = tspot::platform::IdOf(*st);

@@ -17,7 +17,7 @@ int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size, int ki
   engine::FINFO f(path);
   struct stat st;
   f.Size = ::stat(path.c_str(), &st) == 0 ? st.st_size : size;
-  f.Kind = kind;
+  f.SetKind(kind);
   if (!target.empty()) f.SetTarget(target);
   eng.FileList.push_back(std::move(f));
   eng.nTotal = static_cast<int>(eng.FileList.size());

@@ -1,0 +1,76 @@
+// The catalogue's name store: entries that point into it read back their paths and targets,
+// keep their kind, and a copy or a renamed entry stays right after the store is gone.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/Catalogue.h"
+
+namespace tspot::engine {
+namespace {
+
+FINFO Record(int kind, int64_t size) {
+  FINFO f;
+  f.SetKind(kind);
+  f.Size = size;
+  f.Id = {7, static_cast<ino_t>(size)};
+  return f;
+}
+
+TEST(Catalogue, StoredEntriesReadBackTheirNames) {
+  Catalogue cat;
+  const std::string* a = cat.AddFolder("/r/a/");
+  const std::string* b = cat.AddFolder("/r/b b/");
+  cat.Add(Record(kPlain, 1), a, "x.txt");
+  cat.Add(Record(kSymlink, 2), b, "link", true, "/r/a/x.txt");
+  cat.Add(Record(kShortcut, 3), b, "gone.lnk", true, "");   // unresolved: empty Target
+  cat.Add(Record(kHardLink, 4), a, std::string(300, 'n'));  // longer than a store's header
+  cat.Add(Record(kSymlink, 5), a, "self", true, "/r/a/self");
+
+  ASSERT_EQ(cat.size(), 5u);
+  EXPECT_EQ(cat[0].Path(), "/r/a/x.txt");
+  EXPECT_EQ(cat[0].Target(), "/r/a/x.txt");
+  EXPECT_FALSE(cat[0].HasOwnTarget());
+  EXPECT_EQ(cat[1].Path(), "/r/b b/link");
+  EXPECT_EQ(cat[1].Target(), "/r/a/x.txt");
+  EXPECT_EQ(cat[1].Kind(), kSymlink);
+  EXPECT_EQ(cat[2].Target(), "");
+  EXPECT_TRUE(cat[2].HasOwnTarget());
+  EXPECT_EQ(cat[3].Path(), "/r/a/" + std::string(300, 'n'));
+  EXPECT_EQ(cat[3].Kind(), kHardLink);
+  EXPECT_EQ(cat[4].Target(), "/r/a/self");
+  std::string joined = "<";
+  cat[1].AppendPath(joined);
+  EXPECT_EQ(joined, "</r/b b/link");
+  for (size_t i = 0; i < cat.size(); ++i) EXPECT_EQ(cat[i].Size, static_cast<int64_t>(i + 1));
+
+  // A target set later goes to the store; one equal to the path is none.
+  cat.SetTarget(3, "/r/a/x.txt");
+  EXPECT_EQ(cat[3].Target(), "/r/a/x.txt");
+  cat.SetTarget(0, "/r/a/x.txt");
+  EXPECT_FALSE(cat[0].HasOwnTarget());
+}
+
+TEST(Catalogue, CopiesAndRenamedEntriesOutliveTheStore) {
+  std::optional<Catalogue> cat(std::in_place);
+  const std::string* d = cat->AddFolder("/d/");
+  cat->Add(Record(kShortcut, 9), d, "s.lnk", true, "/t/file");
+  cat->Add(Record(kPlain, 8), d, "p");
+  FINFO copy = (*cat)[0];
+  (*cat)[0].SetPath("/d/renamed.lnk");  // an action replaced the file: it owns its names now
+  FINFO renamed = (*cat)[0];
+  cat.reset();
+
+  EXPECT_EQ(copy.Path(), "/d/s.lnk");
+  EXPECT_EQ(copy.Target(), "/t/file");
+  EXPECT_EQ(copy.Kind(), kShortcut);
+  EXPECT_EQ(copy.Size, 9);
+  EXPECT_EQ(renamed.Path(), "/d/renamed.lnk");
+  EXPECT_EQ(renamed.Target(), "/t/file");
+  EXPECT_EQ(renamed.Kind(), kShortcut);
+}
+
+}  // namespace
+}  // namespace tspot::engine
