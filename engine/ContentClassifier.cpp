@@ -100,6 +100,10 @@ bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) 
   bool done = lease_.count() > 0 && ClassifyRun(run, out);
   if (reader_) reader_->End();
   files_.clear();  // closes what is still open
+  // A large run's vectors are not kept for the next runs, mostly small ones.
+  constexpr size_t kKeptCapacity = 4096;
+  if (files_.capacity() > kKeptCapacity) std::vector<UFile>().swap(files_);
+  if (itemFile_.capacity() > kKeptCapacity) std::vector<int>().swap(itemFile_);
   open_ = 0;
   openOrder_.clear();
   keptUsed_ = 0;
@@ -114,6 +118,7 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
   const size_t n = run.items.size();
   out.assign(n, ItemOutcome{});
   itemFile_.assign(n, -1);
+  files_.reserve(n);  // at most one file per item: never grown past what the run needs
 
   const int64_t size = run.size;
   const int64_t fixedRange = size >= 0 ? ComparedRange(size, run.opts.limit) : -1;

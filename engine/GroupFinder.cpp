@@ -55,6 +55,7 @@ namespace {
 constexpr size_t kJobItems = 256;     // runs are batched into jobs of about this many entries
 constexpr size_t kAheadItems = 4096;  // entries handed to the workers ahead of the walk
 constexpr size_t kAheadJobs = 32;
+constexpr size_t kAheadMostItems = 16384;
 
 // Runs of equal size handed to a worker together, and what it found.
 struct Job {
@@ -173,8 +174,11 @@ void Finder::Dispatch() {
   const size_t n = list.size();
   // At least two jobs per worker stay queued, so that one long run does not idle the others.
   const size_t minJobs = 2 * static_cast<size_t>(pool_->size());
-  while (next_ < n && (ahead_ < kAheadItems || jobs_.size() < minJobs) &&
-         jobs_.size() < kAheadJobs) {
+  // Large runs make large jobs: past kAheadMostItems the workers wait for the walk rather than
+  // the copies piling up (a job is always handed out when none is waiting).
+  while (next_ < n && jobs_.size() < kAheadJobs &&
+         (jobs_.empty() || ahead_ < kAheadItems ||
+          (jobs_.size() < minJobs && ahead_ < kAheadMostItems))) {
     auto job = std::make_unique<Job>();
     while (next_ < n && job->items < kJobItems) {
       size_t e = next_ + 1;
