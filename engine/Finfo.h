@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/FileSystem.h"
 
@@ -48,6 +49,8 @@ class FINFO {
   std::string Target() const;
   // True when Target is not the entry's own path (stored apart from it).
   bool HasOwnTarget() const;
+  // Orders by Target as std::string::compare does (bytes, unsigned), without building it.
+  int CompareTarget(const FINFO& other) const;
   void SetTarget(std::string target);
 
   int Kind() const { return static_cast<int>(loc_ & kKindMask); }  // also the row image
@@ -91,6 +94,8 @@ class FINFO {
   Owned* owned() const {
     return (loc_ & kOwnedBit) ? reinterpret_cast<Owned*>(loc_ & kPtrMask) : nullptr;
   }
+  // Target as at most two pieces to be joined (a folder and a name), without copying.
+  std::pair<std::string_view, std::string_view> TargetPieces() const;
   // Makes the entry own its strings (a copy of what it points to), and returns them.
   Owned& Own();
   void Release();

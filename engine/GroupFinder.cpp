@@ -222,7 +222,7 @@ void Finder::Dispatch() {
         jp->done = true;
         jp->aborted = !ok;
       }
-      doneCv_.notify_all();
+      doneCv_.notify_one();  // only the driving thread waits for jobs
     });
   }
 }

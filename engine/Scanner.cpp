@@ -284,7 +284,10 @@ class FolderListers {
       std::lock_guard<std::mutex> lock(mutex_);
       queue_.insert(queue_.end(), jobs.begin(), jobs.end());
     }
-    wake_.notify_all();
+    if (jobs.size() == 1)
+      wake_.notify_one();
+    else if (!jobs.empty())
+      wake_.notify_all();
   }
 
   // Waits up to `ms` for the job; true when it is done.
@@ -309,7 +312,7 @@ class FolderListers {
         std::lock_guard<std::mutex> lock(mutex_);
         job->done = true;
       }
-      done_.notify_all();
+      done_.notify_one();  // only the driving thread waits for jobs
     }
   }
 

@@ -39,15 +39,14 @@ void WriteCurrent(TEngine& eng, SearchHost& host, const std::string& text) {
 
 int Compare(const FINFO& a, const FINFO& b) {
   if (a.Size != b.Size) return a.Size < b.Size ? -1 : 1;
-  int c = a.Target().compare(b.Target());
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
+  return a.CompareTarget(b);
 }
 
 void SortCatalogue(TEngine& eng) {
-  // Sorts (size, index) keys, so that most comparisons touch no record; then each run of one
-  // size is ordered by Target, built once per entry of the run (paths are not stored whole),
-  // the index breaking ties as a stable sort would. Then each record moves once along the
-  // cycles of the permutation: no second catalogue.
+  // Sorts (size, index) keys, so that most comparisons touch no record; Target is looked at
+  // only between entries of one size (in place, never built), and the index breaks ties as a
+  // stable sort would. Then each record moves once along the cycles of the permutation: no
+  // second catalogue.
   auto& list = eng.FileList;
   const size_t n = list.size();
   struct Key {
@@ -56,31 +55,11 @@ void SortCatalogue(TEngine& eng) {
   };
   std::vector<Key> keys(n);
   for (size_t i = 0; i < n; ++i) keys[i] = Key{list[i].Size, static_cast<uint32_t>(i)};
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    return a.size != b.size ? a.size < b.size : a.index < b.index;
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.size != b.size) return a.size < b.size;
+    const int c = list[a.index].CompareTarget(list[b.index]);
+    return c != 0 ? c < 0 : a.index < b.index;
   });
-  std::vector<std::string> targets;
-  std::vector<uint32_t> byTarget;
-  for (size_t b = 0; b < n;) {
-    size_t e = b + 1;
-    while (e < n && keys[e].size == keys[b].size) ++e;
-    if (e - b >= 2) {
-      targets.clear();
-      byTarget.clear();
-      for (size_t k = b; k < e; ++k) {
-        targets.push_back(list[keys[k].index].Target());
-        byTarget.push_back(static_cast<uint32_t>(k - b));
-      }
-      // Stable: entries of one Target keep their index order.
-      std::stable_sort(byTarget.begin(), byTarget.end(),
-                       [&](uint32_t x, uint32_t y) { return targets[x] < targets[y]; });
-      std::vector<Key> run(keys.begin() + static_cast<ptrdiff_t>(b),
-                           keys.begin() + static_cast<ptrdiff_t>(e));
-      for (size_t k = 0; k < run.size(); ++k) keys[b + k] = run[byTarget[k]];
-    }
-    b = e;
-  }
-  targets = {};
   std::vector<uint32_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
   keys = {};

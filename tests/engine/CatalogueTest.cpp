@@ -53,6 +53,34 @@ TEST(Catalogue, StoredEntriesReadBackTheirNames) {
   EXPECT_FALSE(cat[0].HasOwnTarget());
 }
 
+TEST(Catalogue, TargetsCompareAsWholeStringsOfBytes) {
+  Catalogue cat;
+  const std::string* a = cat.AddFolder("/a/");
+  const std::string* ab = cat.AddFolder("/a b/");
+  cat.Add(Record(kPlain, 1), a, "b");
+  cat.Add(Record(kPlain, 1), a, "b\xff");
+  cat.Add(Record(kPlain, 1), ab, "x");
+  cat.Add(Record(kSymlink, 1), ab, "y", true, "/a/b");
+  struct Case {
+    const FINFO& x;
+    FINFO y;
+    int expected;
+  } cases[] = {
+      {cat[0], FINFO("/a/b"), 0},     // a stored path equals the same owned one
+      {cat[1], FINFO("/a/bc"), 1},    // bytes compare unsigned: 0xff after 'c'
+      {cat[0], FINFO("/a/b/c"), -1},  // a prefix comes first
+      {cat[2], FINFO("/a/x"), -1},    // ' ' before '/', across the folder's end
+      {cat[3], FINFO("/a/b"), 0},     // a Target of its own counts, not the path
+      {cat[0], FINFO("/a/"), 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.x.CompareTarget(c.y), c.expected) << c.x.Target() << " vs " << c.y.Target();
+    EXPECT_EQ(c.y.CompareTarget(c.x), -c.expected) << c.y.Target() << " vs " << c.x.Target();
+  }
+  EXPECT_EQ(cat[0].CompareTarget(cat[3]), 0);
+  EXPECT_LT(cat[3].CompareTarget(cat[1]), 0);
+}
+
 TEST(Catalogue, CopiesAndRenamedEntriesOutliveTheStore) {
   std::optional<Catalogue> cat(std::in_place);
   const std::string* d = cat->AddFolder("/d/");
