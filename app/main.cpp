@@ -4,6 +4,7 @@
 // with dlopen() only when the window is wanted, so the console report starts fast and small.
 // A build without the window (TSPOT_GUI off) still makes this program, the console report.
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <string>
@@ -49,6 +50,13 @@ int RunWindowModule(int, char**) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator, before any thread starts. The catalogue is built by listing threads and the
+  // comparison runs on workers: by default each thread gets an arena of its own that keeps
+  // what it freed, and freeing one large block raises the point past which the heap is given
+  // back to 64 MiB. Two arenas and a fixed 128 KiB threshold keep the peak close to what is
+  // in use (measured: 45 -> 38 MB on a 211,000-file search, no slower).
+  ::mallopt(M_ARENA_MAX, 2);
+  ::mallopt(M_TRIM_THRESHOLD, 128 << 10);
   // A search may hold many files open at once: take the most the system allows, before
   // anything derives the process's descriptor budget from it.
   tspot::platform::RaiseOpenFileLimit();
