@@ -31,22 +31,27 @@ char* Catalogue::Allocate(size_t n) {
   return p;
 }
 
-const char* Catalogue::CopyText(std::string_view text) {
-  char* p = Allocate(text.size() + 1);
-  std::memcpy(p, text.data(), text.size());
-  p[text.size()] = '\0';
-  return p;
+FINFO::Stored* Catalogue::Store(const std::string* folder, std::string_view name, bool hasTarget,
+                                std::string_view target) {
+  constexpr size_t kHead = offsetof(FINFO::Stored, name);
+  const size_t size = kHead + name.size() + 1 + (hasTarget ? target.size() + 1 : 0);
+  char* p = Allocate(size);
+  auto* s = reinterpret_cast<FINFO::Stored*>(p);
+  s->folderAndFlag = reinterpret_cast<uintptr_t>(folder) | (hasTarget ? 1 : 0);
+  char* q = p + kHead;
+  std::memcpy(q, name.data(), name.size());
+  q[name.size()] = '\0';
+  if (hasTarget) {
+    q += name.size() + 1;
+    std::memcpy(q, target.data(), target.size());
+    q[target.size()] = '\0';
+  }
+  return s;
 }
 
 void Catalogue::Add(FINFO&& f, const std::string* folder, std::string_view name, bool hasTarget,
                     std::string_view target) {
-  const char* targetCopy = hasTarget ? CopyText(target) : nullptr;
-  char* p = Allocate(offsetof(FINFO::Stored, name) + name.size() + 1);
-  auto* s = reinterpret_cast<FINFO::Stored*>(p);
-  s->folder = folder;
-  s->target = targetCopy;
-  std::memcpy(p + offsetof(FINFO::Stored, name), name.data(), name.size());
-  p[offsetof(FINFO::Stored, name) + name.size()] = '\0';
+  FINFO::Stored* s = Store(folder, name, hasTarget, target);
   const int kind = f.Kind();
   f.Release();
   f.loc_ = reinterpret_cast<uintptr_t>(s) | static_cast<uintptr_t>(kind);
@@ -55,9 +60,12 @@ void Catalogue::Add(FINFO&& f, const std::string* folder, std::string_view name,
 
 void Catalogue::SetTarget(size_t i, std::string_view target) {
   FINFO& f = records_[i];
-  if (FINFO::Stored* s = f.stored()) {
-    // The store is the catalogue's own: the entry's names may be changed in place.
-    s->target = f.Path() == target ? nullptr : CopyText(target);
+  if (const FINFO::Stored* old = f.stored()) {
+    // The names are stored again with the new Target (the old copy stays in the store until
+    // it is cleared: only hard-linked names are given a Target after the scan).
+    const bool hasTarget = f.Path() != target;
+    FINFO::Stored* s = Store(&old->folder(), old->name, hasTarget, target);
+    f.loc_ = reinterpret_cast<uintptr_t>(s) | (f.loc_ & FINFO::kKindMask);
     return;
   }
   f.SetTarget(std::string(target));

@@ -62,7 +62,9 @@ class Catalogue {
  private:
   // Copies `n` bytes (aligned to 8) into the current block, opening a new one when full.
   char* Allocate(size_t n);
-  const char* CopyText(std::string_view text);
+  // Copies an entry's names into the store.
+  FINFO::Stored* Store(const std::string* folder, std::string_view name, bool hasTarget,
+                       std::string_view target);
 
   std::deque<FINFO> records_;
   std::deque<std::string> folders_;

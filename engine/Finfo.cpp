@@ -45,7 +45,7 @@ void FINFO::AppendPath(std::string& out) const {
   if (const Owned* o = owned()) {
     out += o->path;
   } else if (const Stored* s = stored()) {
-    out += *s->folder;
+    out += s->folder();
     out += s->name;
   }
 }
@@ -55,8 +55,8 @@ std::string FINFO::Path() const {
   std::string p;
   if (const Stored* s = stored()) {
     const size_t len = std::char_traits<char>::length(s->name);
-    p.reserve(s->folder->size() + len);
-    p += *s->folder;
+    p.reserve(s->folder().size() + len);
+    p += s->folder();
     p.append(s->name, len);
   }
   return p;
@@ -65,20 +65,20 @@ std::string FINFO::Path() const {
 bool FINFO::HasOwnTarget() const {
   if (const Owned* o = owned()) return o->hasTarget;
   const Stored* s = stored();
-  return s && s->target;
+  return s && s->hasTarget();
 }
 
 std::string FINFO::Target() const {
   if (const Owned* o = owned()) return o->hasTarget ? o->target : o->path;
-  if (const Stored* s = stored(); s && s->target) return s->target;
+  if (const Stored* s = stored(); s && s->hasTarget()) return s->target();
   return Path();
 }
 
 std::pair<std::string_view, std::string_view> FINFO::TargetPieces() const {
   if (const Owned* o = owned()) return {o->hasTarget ? o->target : o->path, {}};
   if (const Stored* s = stored()) {
-    if (s->target) return {s->target, {}};
-    return {*s->folder, s->name};
+    if (s->hasTarget()) return {s->target(), {}};
+    return {s->folder(), s->name};
   }
   return {};
 }

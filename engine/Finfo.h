@@ -71,11 +71,19 @@ class FINFO {
   friend class Catalogue;
 
   // The names of an entry in the catalogue's store, 8-byte aligned: its folder's path (ending
-  // in "/"), its Target when it has one of its own (else null), then its name, NUL-terminated.
+  // in "/", kept once per folder), with the low bit set when the entry has a Target of its
+  // own; then its name, NUL-terminated, and that Target, NUL-terminated.
   struct Stored {
-    const std::string* folder;
-    const char* target;
-    char name[8];  // at least; the name runs past it
+    uintptr_t folderAndFlag;
+    char name[8];  // at least; the name (and the Target) run past it
+
+    const std::string& folder() const {
+      return *reinterpret_cast<const std::string*>(folderAndFlag & ~uintptr_t{1});
+    }
+    bool hasTarget() const { return folderAndFlag & 1; }
+    const char* target() const {
+      return hasTarget() ? name + std::char_traits<char>::length(name) + 1 : nullptr;
+    }
   };
   // The strings of an entry that owns them.
   struct Owned {
