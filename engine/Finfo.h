@@ -51,6 +51,9 @@ class FINFO {
   bool HasOwnTarget() const;
   // Orders by Target as std::string::compare does (bytes, unsigned), without building it.
   int CompareTarget(const FINFO& other) const;
+  // Target as at most two pieces to be joined (a folder and a name), without copying; valid
+  // while the entry is not changed.
+  std::pair<std::string_view, std::string_view> TargetPieces() const;
   void SetTarget(std::string target);
 
   int Kind() const { return static_cast<int>(loc_ & kKindMask); }  // also the row image
@@ -102,8 +105,6 @@ class FINFO {
   Owned* owned() const {
     return (loc_ & kOwnedBit) ? reinterpret_cast<Owned*>(loc_ & kPtrMask) : nullptr;
   }
-  // Target as at most two pieces to be joined (a folder and a name), without copying.
-  std::pair<std::string_view, std::string_view> TargetPieces() const;
   // Makes the entry own its strings (a copy of what it points to), and returns them.
   Owned& Own();
   void Release();

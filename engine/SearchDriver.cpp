@@ -43,10 +43,12 @@ int Compare(const FINFO& a, const FINFO& b) {
 }
 
 void SortCatalogue(TEngine& eng) {
-  // Sorts (size, index) keys, so that most comparisons touch no record; Target is looked at
-  // only between entries of one size (in place, never built), and the index breaks ties as a
-  // stable sort would. Then each record moves once along the cycles of the permutation: no
-  // second catalogue.
+  // Sorts (size, index) keys without touching a record. Then each run of one size is ordered
+  // by Target: the run's Targets are copied once, side by side into one buffer, and sorted
+  // there (a large run compares its entries many times; reading them from the records would
+  // chase the catalogue's pointers at random each time). The index breaks ties as a stable
+  // sort would. Then each record moves once along the cycles of the permutation: no second
+  // catalogue.
   auto& list = eng.FileList;
   const size_t n = list.size();
   struct Key {
@@ -55,11 +57,38 @@ void SortCatalogue(TEngine& eng) {
   };
   std::vector<Key> keys(n);
   for (size_t i = 0; i < n; ++i) keys[i] = Key{list[i].Size, static_cast<uint32_t>(i)};
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    if (a.size != b.size) return a.size < b.size;
-    const int c = list[a.index].CompareTarget(list[b.index]);
-    return c != 0 ? c < 0 : a.index < b.index;
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.size != b.size ? a.size < b.size : a.index < b.index;
   });
+  struct Text {
+    size_t offset, length;
+    uint32_t index;
+  };
+  std::string buffer;
+  std::vector<Text> texts;
+  for (size_t b = 0; b < n;) {
+    size_t e = b + 1;
+    while (e < n && keys[e].size == keys[b].size) ++e;
+    if (e - b >= 2) {
+      buffer.clear();
+      texts.clear();
+      for (size_t k = b; k < e; ++k) {
+        const auto [head, tail] = list[keys[k].index].TargetPieces();
+        texts.push_back({buffer.size(), head.size() + tail.size(), keys[k].index});
+        buffer += head;
+        buffer += tail;
+      }
+      const std::string_view all = buffer;
+      std::sort(texts.begin(), texts.end(), [&](const Text& x, const Text& y) {
+        const int c = all.substr(x.offset, x.length).compare(all.substr(y.offset, y.length));
+        return c != 0 ? c < 0 : x.index < y.index;
+      });
+      for (size_t k = b; k < e; ++k) keys[k].index = texts[k - b].index;
+    }
+    b = e;
+  }
+  buffer = {};
+  texts = {};
   std::vector<uint32_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
   keys = {};

@@ -34,13 +34,13 @@ echo "|---:|---:|---:|---:|---:|---:|"
 prev=""
 for scale in $SCALES; do
   rm -rf "$TREE"
-  python3 bench/dupes/make_tree.py "$TREE" --scale "$scale" --grouped-run "$GROUPED" 2>/dev/null
+  python3 bench/dupes/make_tree.py "$TREE" --scale "$scale" --grouped-run "$GROUPED" >&2
   files=$(find "$TREE" -type f | wc -l)
   hyperfine -N -w 1 -r "$RUNS" --export-json "$WORK/h.json" \
     "$TSPOT --list --quiet --no-cache $TREE" >/dev/null 2>&1
   mean=$(python3 -c "import json;print('%.3f' % json.load(open('$WORK/h.json'))['results'][0]['mean'])")
-  /usr/bin/time -f %M -o "$WORK/mem" "$TSPOT" --list --no-cache "$TREE" >"$WORK/list" 2>"$WORK/err"
-  groups=$(grep -o '^[0-9]* groups' "$WORK/err" | head -1 | cut -d' ' -f1)
+  /usr/bin/time -f %M -o "$WORK/mem" "$TSPOT" --list --no-cache "$TREE" >"$WORK/list"
+  groups=$(grep -o '^[0-9]* groups' "$WORK/list" | tail -1 | cut -d' ' -f1 || true)
   mem=$(( $(cat "$WORK/mem") / 1024 ))
   ratio="-"
   [ -n "$prev" ] && ratio=$(python3 -c "print('%.2f' % ($mean / $prev))")
