@@ -326,11 +326,39 @@ int64_t ContentsCache::Reader::FsRow(dev_t dev, const std::string& path) {
   return row;
 }
 
-const std::vector<ContentsCache::Row>* ContentsCache::LoadTable(int64_t fs, sqlite3* db) {
+void ContentsCache::FsTable::Index() {
+  start.clear();
+  if (rows.empty()) return;
+  // The store orders inodes as signed numbers: one past 2^63 comes first.
+  auto byIno = [](const Row& a, const Row& b) { return a.ino < b.ino; };
+  if (!std::is_sorted(rows.begin(), rows.end(), byIno)) std::sort(rows.begin(), rows.end(), byIno);
+  low = rows.front().ino;
+  const uint64_t span = rows.back().ino - low;
+  // About two rows per slice.
+  shift = 0;
+  while ((span >> shift) > rows.size() / 2 + 1) ++shift;
+  const size_t slices = static_cast<size_t>(span >> shift) + 1;
+  start.assign(slices + 1, 0);
+  size_t r = 0;
+  for (size_t k = 0; k <= slices; ++k) {
+    while (r < rows.size() && ((rows[r].ino - low) >> shift) < k) ++r;
+    start[k] = static_cast<uint32_t>(r);
+  }
+}
+
+const ContentsCache::Row* ContentsCache::FsTable::Find(uint64_t ino) const {
+  if (rows.empty() || ino < low || ((ino - low) >> shift) + 1 >= start.size()) return nullptr;
+  const size_t k = static_cast<size_t>((ino - low) >> shift);
+  const auto first = rows.begin() + start[k], last = rows.begin() + start[k + 1];
+  auto it = std::lower_bound(first, last, ino, [](const Row& r, uint64_t i) { return r.ino < i; });
+  return it != last && it->ino == ino ? &*it : nullptr;
+}
+
+const ContentsCache::FsTable* ContentsCache::LoadTable(int64_t fs, sqlite3* db) {
   std::lock_guard<std::mutex> lock(tablesMutex_);
   auto [it, isNew] = tables_.try_emplace(fs);
   FsTable& t = it->second;
-  if (!isNew) return t.loaded ? &t.rows : nullptr;
+  if (!isNew) return t.loaded ? &t : nullptr;
   if (expected_ == 0) return nullptr;
   // Reading more rows than this costs more than the look-ups it saves.
   const size_t most = 4 * expected_;
@@ -367,10 +395,11 @@ const std::vector<ContentsCache::Row>* ContentsCache::LoadTable(int64_t fs, sqli
     return nullptr;
   }
   t.rows.shrink_to_fit();
-  return &t.rows;
+  t.Index();
+  return &t;
 }
 
-const std::vector<ContentsCache::Row>* ContentsCache::Reader::TableOf(int64_t fs) {
+const ContentsCache::FsTable* ContentsCache::Reader::TableOf(int64_t fs) {
   auto [it, isNew] = tables_.try_emplace(fs, nullptr);
   if (isNew) it->second = cache_.LoadTable(fs, db_);
   return it->second;
@@ -382,12 +411,9 @@ std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const 
   if (cache_.Damaged()) return std::nullopt;
   const int64_t fs = FsRow(file.id.dev, path);
   if (fs < 0) return std::nullopt;
-  if (const std::vector<Row>* rows = TableOf(fs)) {
-    const uint64_t ino = static_cast<uint64_t>(file.id.ino);
-    auto it = std::lower_bound(rows->begin(), rows->end(), ino,
-                               [](const Row& r, uint64_t i) { return r.ino < i; });
-    if (it == rows->end() || it->ino != ino || it->size != file.size || it->mtime != file.mtime ||
-        it->ctime != file.ctime)
+  if (const FsTable* table = TableOf(fs)) {
+    const Row* it = table->Find(static_cast<uint64_t>(file.id.ino));
+    if (!it || it->size != file.size || it->mtime != file.mtime || it->ctime != file.ctime)
       return std::nullopt;
     stale = it->lastSeen < NowSeconds() - kTouchAfter;
     return it->digest;

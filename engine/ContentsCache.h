@@ -76,6 +76,21 @@ class ContentsCache {
     Digest digest;
   };
 
+  // The entries of one file system, read into memory for the look-ups of one search.
+  struct FsTable {
+    bool loaded = false;
+    std::vector<Row> rows;  // sorted by inode
+    // Where each slice of the inode range starts in `rows`: inode i lies at or after
+    // rows[start[(i - low) >> shift]] and before the next slice's start. Inodes spread over
+    // their range, so a look-up searches a few rows instead of the whole table (a binary
+    // search of a large table misses the processor's caches at almost every step).
+    std::vector<uint32_t> start;
+    uint64_t low = 0;
+    unsigned shift = 0;
+    void Index();
+    const Row* Find(uint64_t ino) const;
+  };
+
   // Look-ups for one thread, on a connection of its own. Not thread-safe itself.
   class Reader {
    public:
@@ -94,7 +109,7 @@ class ContentsCache {
     friend class ContentsCache;
     explicit Reader(ContentsCache& cache) : cache_(cache) {}
     int64_t FsRow(dev_t dev, const std::string& path);
-    const std::vector<Row>* TableOf(int64_t fs);
+    const FsTable* TableOf(int64_t fs);
 
     ContentsCache& cache_;
     sqlite3* db_ = nullptr;
@@ -105,7 +120,7 @@ class ContentsCache {
     bool inTransaction_ = false;
     std::unordered_map<dev_t, int64_t> fsRows_;  // -1: not in the cache yet
     // The file systems' entries in memory (null: looked up file by file); owned by the cache.
-    std::unordered_map<int64_t, const std::vector<Row>*> tables_;
+    std::unordered_map<int64_t, const FsTable*> tables_;
   };
   // Null when no connection can be opened (the search then does without look-ups).
   std::unique_ptr<Reader> NewReader();
@@ -178,16 +193,12 @@ class ContentsCache {
 
   // Entries of a file system read into memory, by file system row; loaded at most once per
   // search by the first reader that needs them (the others wait), never changed after.
-  struct FsTable {
-    bool loaded = false;
-    std::vector<Row> rows;  // sorted by inode
-  };
   std::mutex tablesMutex_;
   std::unordered_map<int64_t, FsTable> tables_;
   size_t expected_ = 0;
   // The table of file system row `fs`, read on connection `db` when first asked for; null
   // when it holds more than a few times the expected look-ups or cannot be read.
-  const std::vector<Row>* LoadTable(int64_t fs, sqlite3* db);
+  const FsTable* LoadTable(int64_t fs, sqlite3* db);
 };
 
 }  // namespace tspot::engine
