@@ -14,9 +14,10 @@ namespace tspot::engine {
 
 class BasicHost : public SearchHost {
  public:
+  // A group row: its caption, the anchor's catalogue number plus one. (The anchor's path is
+  // in the catalogue: not copied for each of what may be many thousands of groups.)
   struct GroupRow {
     int caption;
-    std::string path;
   };
 
   explicit BasicHost(TEngine& eng) : eng_(eng) {}
@@ -62,9 +63,7 @@ class BasicHost : public SearchHost {
   void UpdateActionStates() override {}
 
   void ClearGroups() override;
-  void AddGroup(int caption, const std::string& path) override {
-    groups.push_back({caption, path});
-  }
+  void AddGroup(int caption, const std::string&) override { groups.push_back({caption}); }
   int GroupCount() override { return static_cast<int>(groups.size()); }
   bool HasSelectedGroup() override { return selectedGroup >= 0; }
   // Selects the row and lists its group, as clicking it in the window does.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace tspot::engine {
 
@@ -21,12 +22,12 @@ const std::string* Catalogue::AddFolder(std::string path) {
 
 char* Catalogue::Allocate(size_t n) {
   n = Align8(n);
-  if (blocks_.empty() || used_ + n > blockSize_) {
+  if (names_.empty() || used_ + n > blockSize_) {
     blockSize_ = std::max(kBlock, n);
-    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    names_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
     used_ = 0;
   }
-  char* p = blocks_.back().get() + used_;
+  char* p = names_.back().get() + used_;
   used_ += n;
   return p;
 }
@@ -55,11 +56,11 @@ void Catalogue::Add(FINFO&& f, const std::string* folder, std::string_view name,
   const int kind = f.Kind();
   f.Release();
   f.loc_ = reinterpret_cast<uintptr_t>(s) | static_cast<uintptr_t>(kind);
-  records_.push_back(std::move(f));
+  push_back(std::move(f));
 }
 
 void Catalogue::SetTarget(size_t i, std::string_view target) {
-  FINFO& f = records_[i];
+  FINFO& f = (*this)[i];
   if (const FINFO::Stored* old = f.stored()) {
     // The names are stored again with the new Target (the old copy stays in the store until
     // it is cleared: only hard-linked names are given a Target after the scan).
@@ -71,11 +72,34 @@ void Catalogue::SetTarget(size_t i, std::string_view target) {
   f.SetTarget(std::string(target));
 }
 
+FINFO& Catalogue::at(size_t i) {
+  if (i >= size_) throw std::out_of_range("catalogue entry " + std::to_string(i));
+  return (*this)[i];
+}
+
+const FINFO& Catalogue::at(size_t i) const {
+  if (i >= size_) throw std::out_of_range("catalogue entry " + std::to_string(i));
+  return (*this)[i];
+}
+
+void Catalogue::push_back(FINFO&& f) {
+  if (size_ == blocks_.size() * kBlockRecords)
+    blocks_.push_back(std::make_unique<FINFO[]>(kBlockRecords));
+  (*this)[size_++] = std::move(f);
+}
+
+void Catalogue::resize(size_t n) {
+  while (size_ > n) (*this)[--size_] = FINFO();
+  while (size_ < n) push_back(FINFO());
+}
+
 void Catalogue::clear() {
-  records_.clear();
-  folders_.clear();
   blocks_.clear();
   blocks_.shrink_to_fit();
+  size_ = 0;
+  folders_.clear();
+  names_.clear();
+  names_.shrink_to_fit();
   used_ = blockSize_ = 0;
 }
 

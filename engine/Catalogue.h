@@ -1,9 +1,8 @@
 #pragma once
 // The catalogue's container: the records of every file a search found, and the store of
 // their names. The scan keeps each folder's path once and each file's name once, in large
-// blocks; a record holds one pointer into them (see FINFO). Records live in a deque, which
-// grows block by block: appending never copies the records already there, so a large scan
-// never holds the catalogue twice while it grows.
+// blocks; a record holds one pointer into them (see FINFO). Records live in blocks of their
+// own (see blocks_).
 //
 // Entries added with Add point into the store, which lives until clear(); entries pushed
 // whole (push_back, emplace_back) own their strings, as tests and copies do.
@@ -11,9 +10,11 @@
 #include <cstddef>
 #include <deque>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Finfo.h"
@@ -21,29 +22,38 @@
 namespace tspot::engine {
 
 class Catalogue {
+  template <bool kConst>
+  class Iter;
+
  public:
+  using iterator = Iter<false>;
+  using const_iterator = Iter<true>;
+
   Catalogue() = default;
-  Catalogue(std::initializer_list<FINFO> entries) : records_(entries) {}
+  Catalogue(std::initializer_list<FINFO> entries) {
+    for (const FINFO& f : entries) push_back(FINFO(f));
+  }
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
 
-  size_t size() const { return records_.size(); }
-  bool empty() const { return records_.empty(); }
-  FINFO& operator[](size_t i) { return records_[i]; }
-  const FINFO& operator[](size_t i) const { return records_[i]; }
-  FINFO& at(size_t i) { return records_.at(i); }
-  const FINFO& at(size_t i) const { return records_.at(i); }
-  auto begin() { return records_.begin(); }
-  auto end() { return records_.end(); }
-  auto begin() const { return records_.begin(); }
-  auto end() const { return records_.end(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  FINFO& operator[](size_t i) { return blocks_[i / kBlockRecords][i % kBlockRecords]; }
+  const FINFO& operator[](size_t i) const { return blocks_[i / kBlockRecords][i % kBlockRecords]; }
+  FINFO& at(size_t i);
+  const FINFO& at(size_t i) const;
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
 
-  void push_back(FINFO&& f) { records_.push_back(std::move(f)); }
+  void push_back(FINFO&& f);
   template <class... A>
   FINFO& emplace_back(A&&... a) {
-    return records_.emplace_back(std::forward<A>(a)...);
+    push_back(FINFO(std::forward<A>(a)...));
+    return (*this)[size_ - 1];
   }
-  void resize(size_t n) { records_.resize(n); }
+  void resize(size_t n);
 
   // Keeps `path` (a folder, ending in "/") for the entries added in it; the pointer stays
   // valid until clear().
@@ -57,7 +67,7 @@ class Catalogue {
 
   // Drops every entry and the whole store.
   void clear();
-  void shrink_to_fit() { records_.shrink_to_fit(); }
+  void shrink_to_fit() { blocks_.shrink_to_fit(); }
 
  private:
   // Copies `n` bytes (aligned to 8) into the current block, opening a new one when full.
@@ -66,11 +76,60 @@ class Catalogue {
   FINFO::Stored* Store(const std::string* folder, std::string_view name, bool hasTarget,
                        std::string_view target);
 
-  std::deque<FINFO> records_;
+  // Records in blocks of a fixed count: appending never moves the records already there (a
+  // large scan never holds the catalogue twice while it grows), and, unlike a deque's small
+  // nodes, costs nothing beside the records themselves.
+  static constexpr size_t kBlockRecords = 4096;
+  std::vector<std::unique_ptr<FINFO[]>> blocks_;
+  size_t size_ = 0;
   std::deque<std::string> folders_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t used_ = 0;       // bytes taken in the last block
-  size_t blockSize_ = 0;  // size of the last block
+  std::vector<std::unique_ptr<char[]>> names_;  // the name store's blocks
+  size_t used_ = 0;                             // bytes taken in the last block
+  size_t blockSize_ = 0;                        // size of the last block
 };
+
+// Walks the records in order (for range loops and copies; the engine itself indexes).
+template <bool kConst>
+class Catalogue::Iter {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = FINFO;
+  using difference_type = std::ptrdiff_t;
+  using pointer = std::conditional_t<kConst, const FINFO*, FINFO*>;
+  using reference = std::conditional_t<kConst, const FINFO&, FINFO&>;
+  using Owner = std::conditional_t<kConst, const Catalogue*, Catalogue*>;
+
+  Iter() = default;
+  Iter(Owner c, size_t i) : c_(c), i_(i) {}
+  reference operator*() const { return (*c_)[i_]; }
+  pointer operator->() const { return &(*c_)[i_]; }
+  Iter& operator++() {
+    ++i_;
+    return *this;
+  }
+  Iter operator++(int) {
+    Iter old = *this;
+    ++i_;
+    return old;
+  }
+  friend bool operator==(const Iter& a, const Iter& b) { return a.i_ == b.i_ && a.c_ == b.c_; }
+
+ private:
+  Owner c_ = nullptr;
+  size_t i_ = 0;
+};
+
+inline Catalogue::iterator Catalogue::begin() {
+  return {this, 0};
+}
+inline Catalogue::iterator Catalogue::end() {
+  return {this, size_};
+}
+inline Catalogue::const_iterator Catalogue::begin() const {
+  return {this, 0};
+}
+inline Catalogue::const_iterator Catalogue::end() const {
+  return {this, size_};
+}
 
 }  // namespace tspot::engine

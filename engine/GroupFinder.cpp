@@ -55,7 +55,7 @@ namespace {
 constexpr size_t kJobItems = 256;     // runs are batched into jobs of about this many entries
 constexpr size_t kAheadItems = 4096;  // entries handed to the workers ahead of the walk
 constexpr size_t kAheadJobs = 32;
-constexpr size_t kAheadMostItems = 16384;
+constexpr size_t kAheadMostItems = 8192;
 
 // Runs of equal size handed to a worker together, and what it found.
 struct Job {
