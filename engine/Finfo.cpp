@@ -23,6 +23,11 @@ FINFO& FINFO::operator=(const FINFO& other) {
   return *this;
 }
 
+FINFO::FINFO(FINFO&& other) noexcept
+    : Size(other.Size), Id(other.Id), MTime(other.MTime), CTime(other.CTime), loc_(other.loc_) {
+  other.loc_ &= kKindMask;
+}
+
 FINFO& FINFO::operator=(FINFO&& other) noexcept {
   if (this != &other) {
     Release();
@@ -39,15 +44,6 @@ FINFO& FINFO::operator=(FINFO&& other) noexcept {
 void FINFO::Release() {
   if (Owned* o = owned()) delete o;
   loc_ &= kKindMask;
-}
-
-void FINFO::AppendPath(std::string& out) const {
-  if (const Owned* o = owned()) {
-    out += o->path;
-  } else if (const Stored* s = stored()) {
-    out += s->folder();
-    out += s->name;
-  }
 }
 
 std::string FINFO::Path() const {

@@ -29,18 +29,12 @@ class FINFO {
   explicit FINFO(std::string path);
   FINFO(const FINFO& other);
   FINFO& operator=(const FINFO& other);
-  FINFO(FINFO&& other)
-  noexcept
-      : Size(other.Size), Id(other.Id), MTime(other.MTime), CTime(other.CTime), loc_(other.loc_) {
-    other.loc_ &= kKindMask;
-  }
+  FINFO(FINFO&& other) noexcept;
   FINFO& operator=(FINFO&& other) noexcept;
   ~FINFO() { Release(); }
 
   // The full path as the scan built it (bytes, never re-encoded). Built on each call.
   std::string Path() const;
-  // Appends Path() to `out`, without a string of its own.
-  void AppendPath(std::string& out) const;
   // Renames the entry (after an action replaced the file); Target keeps its own value.
   void SetPath(std::string path);
 

@@ -41,9 +41,6 @@ TEST(Catalogue, StoredEntriesReadBackTheirNames) {
   EXPECT_EQ(cat[3].Path(), "/r/a/" + std::string(300, 'n'));
   EXPECT_EQ(cat[3].Kind(), kHardLink);
   EXPECT_EQ(cat[4].Target(), "/r/a/self");
-  std::string joined = "<";
-  cat[1].AppendPath(joined);
-  EXPECT_EQ(joined, "</r/b b/link");
   for (size_t i = 0; i < cat.size(); ++i) EXPECT_EQ(cat[i].Size, static_cast<int64_t>(i + 1));
 
   // A target set later goes to the store; one equal to the path is none.
