@@ -70,7 +70,8 @@ class Catalogue {
   void shrink_to_fit() { blocks_.shrink_to_fit(); }
 
  private:
-  // Copies `n` bytes (aligned to 8) into the current block, opening a new one when full.
+  // Takes `n` bytes (rounded up to 8) from the last block of the store, opening a new block
+  // when it is full.
   char* Allocate(size_t n);
   // Copies an entry's names into the store.
   FINFO::Stored* Store(const std::string* folder, std::string_view name, bool hasTarget,
