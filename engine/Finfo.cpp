@@ -1,7 +1,5 @@
 #include "engine/Finfo.h"
 
-#include <algorithm>
-
 namespace tspot::engine {
 
 FINFO::FINFO(std::string path) {
@@ -77,24 +75,6 @@ std::pair<std::string_view, std::string_view> FINFO::TargetPieces() const {
     return {s->folder(), s->name};
   }
   return {};
-}
-
-int FINFO::CompareTarget(const FINFO& other) const {
-  const auto [a0, a1] = TargetPieces();
-  const auto [b0, b1] = other.TargetPieces();
-  const std::string_view a[2] = {a0, a1};
-  const std::string_view b[2] = {b0, b1};
-  size_t ai = 0, bi = 0, ao = 0, bo = 0;
-  for (;;) {
-    while (ai < 2 && ao == a[ai].size()) ++ai, ao = 0;
-    while (bi < 2 && bo == b[bi].size()) ++bi, bo = 0;
-    if (ai == 2 || bi == 2) return ai == 2 ? (bi == 2 ? 0 : -1) : 1;
-    const size_t n = std::min(a[ai].size() - ao, b[bi].size() - bo);
-    const int c = std::char_traits<char>::compare(a[ai].data() + ao, b[bi].data() + bo, n);
-    if (c != 0) return c < 0 ? -1 : 1;
-    ao += n;
-    bo += n;
-  }
 }
 
 FINFO::Owned& FINFO::Own() {

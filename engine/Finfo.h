@@ -43,8 +43,6 @@ class FINFO {
   std::string Target() const;
   // True when Target is not the entry's own path (stored apart from it).
   bool HasOwnTarget() const;
-  // Orders by Target as std::string::compare does (bytes, unsigned), without building it.
-  int CompareTarget(const FINFO& other) const;
   // Target as at most two pieces to be joined (a folder and a name), without copying; valid
   // while the entry is not changed.
   std::pair<std::string_view, std::string_view> TargetPieces() const;

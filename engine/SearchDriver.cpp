@@ -39,7 +39,8 @@ void WriteCurrent(TEngine& eng, SearchHost& host, const std::string& text) {
 
 int Compare(const FINFO& a, const FINFO& b) {
   if (a.Size != b.Size) return a.Size < b.Size ? -1 : 1;
-  return a.CompareTarget(b);
+  const int c = a.Target().compare(b.Target());
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 void SortCatalogue(TEngine& eng) {

@@ -5,8 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Catalogue.h"
+#include "engine/SearchDriver.h"
 
 namespace tspot::engine {
 namespace {
@@ -50,32 +52,34 @@ TEST(Catalogue, StoredEntriesReadBackTheirNames) {
   EXPECT_FALSE(cat[0].HasOwnTarget());
 }
 
-TEST(Catalogue, TargetsCompareAsWholeStringsOfBytes) {
-  Catalogue cat;
+// Entries that point into the store sort by their whole Target's bytes, as owned ones do:
+// across a folder's end, with bytes unsigned, a prefix first, ties in scan order.
+TEST(Catalogue, SortOrdersStoredEntriesByWholeTargetBytes) {
+  TEngine eng;
+  Catalogue& cat = eng.FileList;
   const std::string* a = cat.AddFolder("/a/");
   const std::string* ab = cat.AddFolder("/a b/");
   cat.Add(Record(kPlain, 1), a, "b");
   cat.Add(Record(kPlain, 1), a, "b\xff");
   cat.Add(Record(kPlain, 1), ab, "x");
-  cat.Add(Record(kSymlink, 1), ab, "y", true, "/a/b");
-  struct Case {
-    const FINFO& x;
-    FINFO y;
-    int expected;
-  } cases[] = {
-      {cat[0], FINFO("/a/b"), 0},     // a stored path equals the same owned one
-      {cat[1], FINFO("/a/bc"), 1},    // bytes compare unsigned: 0xff after 'c'
-      {cat[0], FINFO("/a/b/c"), -1},  // a prefix comes first
-      {cat[2], FINFO("/a/x"), -1},    // ' ' before '/', across the folder's end
-      {cat[3], FINFO("/a/b"), 0},     // a Target of its own counts, not the path
-      {cat[0], FINFO("/a/"), 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.x.CompareTarget(c.y), c.expected) << c.x.Target() << " vs " << c.y.Target();
-    EXPECT_EQ(c.y.CompareTarget(c.x), -c.expected) << c.y.Target() << " vs " << c.x.Target();
+  cat.Add(Record(kSymlink, 1), ab, "y", true, "/a/b");  // a Target of its own counts
+  for (const char* path : {"/a/bc", "/a/b/c", "/a/x", "/a/"}) {
+    FINFO f(path);
+    f.Size = 1;
+    cat.push_back(std::move(f));
   }
-  EXPECT_EQ(cat[0].CompareTarget(cat[3]), 0);
-  EXPECT_LT(cat[3].CompareTarget(cat[1]), 0);
+  SortCatalogue(eng);
+  std::vector<std::string> order;
+  for (const FINFO& f : cat) order.push_back(f.Path());
+  const std::vector<std::string> expected = {
+      "/a b/x",  // ' ' before '/', across the folder's end
+      "/a/",     // a prefix comes first
+      "/a/b",    // equal Targets: scan order
+      "/a b/y",   "/a/b/c", "/a/bc",
+      "/a/b\xff",  // bytes compare unsigned: 0xff after 'c'
+      "/a/x",
+  };
+  EXPECT_EQ(order, expected);
 }
 
 TEST(Catalogue, CopiesAndRenamedEntriesOutliveTheStore) {
