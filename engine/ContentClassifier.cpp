@@ -140,11 +140,14 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
   // Digests stand for whole files only: a run cut by "Compare first" is compared as always.
   useCache_ = cache_ && manyFiles && size > 0 && fixedRange == size;
 
-  std::unordered_map<platform::FileId, int, platform::FileIdHash> byId;
+  IdMap byId;
+  probes_.clear();
+  probeNext_ = probeEnd_ = 0;
   for (size_t i = 0; i < n; ++i) {
     if (Cancelled()) return false;
     const RunItem& item = run.items[i];
     ItemOutcome& o = out[i];
+    const Probe* pr = readOnProbe ? ProbeFor(i, byId, fixedRange) : nullptr;
     if (useCache_ && item.scanId.valid()) {
       // The digest kept for the file as the scan saw it stands for its contents: the file is
       // neither opened nor looked at again. A second name of a file met before goes with it.
@@ -152,6 +155,10 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
       std::optional<Digest> digest;
       if (auto it = byId.find(item.scanId); it != byId.end()) {
         hit = files_[static_cast<size_t>(it->second)].cached;
+      } else if (pr && pr->cacheLooked) {
+        digest = pr->digest;
+        stale = pr->stale;
+        hit = digest.has_value();
       } else if (reader_) {
         digest =
             reader_->Find({item.scanId, size, item.scanMTime, item.scanCTime}, item.name, stale);
@@ -181,7 +188,10 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
     bool found = false, readable = true;
     int err = 0;
     Fd fd;
-    if (readOnProbe) {
+    if (pr && pr->opened) {
+      st = pr->st;  // opened and looked at by the batch (and closed)
+      found = true;
+    } else if (readOnProbe) {
       fd = OpenFile(item.name, st, err, false);
       found = fd.ok();
     }
@@ -220,8 +230,16 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
     }
     if (!readable) Fail(f, err);
     if (readOnProbe && f.range > 0) {
-      Adopt(f, std::move(fd));
-      ReadSmall(static_cast<int>(files_.size()) - 1, true);
+      if (pr && pr->read) {
+        f.key = Key{pr->keyLo, pr->keyHi};
+        f.keptOff = pr->keptOff;
+        f.hashed = f.everOpened = true;
+        ++opened_;
+        if (f.range == f.curSize) Learn(f);
+      } else {
+        Adopt(f, std::move(fd));  // none after the batch: ReadSmall opens it again
+        ReadSmall(static_cast<int>(files_.size()) - 1, true);
+      }
     }
   }
 

@@ -17,6 +17,12 @@
 // Files that occur once in the run are never read; one file reached under several names is
 // read once.
 //
+// Where the kernel offers io_uring, the first look at the files of a run of small files goes
+// in batches (ProbeAhead): up to one descriptor share of files opened by one system call, each
+// checked with fstat, then all read whole and closed by another. Whatever a batch could not do
+// plainly (an open refused, a file changed, a short read) is done again the ordinary way, one
+// file at a time, so the outcome is the same either way.
+//
 // With a contents cache (SetCache), runs compared over the files' whole contents use it:
 //
 //   each file: digest kept for it as the scan saw it (size, mtime, ctime)? ──> taken, not read
@@ -37,7 +43,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/CompareOptions.h"
@@ -45,6 +53,7 @@
 #include "engine/FileReader.h"
 #include "platform/DescriptorBudget.h"
 #include "platform/FileSystem.h"
+#include "platform/IoRing.h"
 
 struct XXH3_state_s;
 
@@ -101,6 +110,8 @@ class ContentClassifier {
   // Takes digests from `cache` and leaves those of files read whole there (see the class
   // comment); null: none. The cache must outlive this classifier.
   void SetCache(ContentsCache* cache);
+  // Off: every file is opened and read one call at a time (tests compare both ways).
+  void SetBatchedReads(bool on) { batched_ = on; }
   // Files opened for reading so far (each counted once per run, however often it was opened),
   // and files whose digest was taken from the cache instead.
   int64_t FilesOpened() const { return opened_; }
@@ -114,12 +125,31 @@ class ContentClassifier {
  private:
   struct UFile;
   using Group = std::vector<int>;  // indexes into files_
+  using IdMap = std::unordered_map<platform::FileId, int, platform::FileIdHash>;
+
+  // What a batch found for one item ahead of the loop that settles the items (see the class
+  // comment). Anything not found here is done by that loop as if there were no batch.
+  struct Probe {
+    size_t item = 0;
+    bool cacheLooked = false;  // the cache was asked; `digest` is its answer
+    bool stale = false;
+    std::optional<Digest> digest;
+    bool opened = false;  // the name opened as a regular file; `st` is its fstat
+    struct stat st {};
+    bool read = false;  // the whole compared range was read: its XXH3-128 and kept copy
+    uint64_t keyLo = 0, keyHi = 0;
+    size_t keptOff = SIZE_MAX;
+  };
 
   bool Cancelled() const {
     return cancel_.load(std::memory_order_relaxed) ||
            (abort_ && abort_->load(std::memory_order_relaxed));
   }
   bool ClassifyRun(const Run& run, std::vector<ItemOutcome>& out);
+  // The batch's finding for item `i` of a run of small files read on the first look (range
+  // `len`), making the next batch when `i` is past the current one; null: none.
+  const Probe* ProbeFor(size_t i, const IdMap& byId, int64_t len);
+  void ProbeAhead(size_t start, const IdMap& byId, int64_t len);
   // Opens a name within this run's share of descriptors (see the class comment). With
   // `mayDefer`, a lack of descriptors returns at once (err EMFILE or ENFILE) instead of
   // waiting, for a caller that can go on with the files it has.
@@ -172,6 +202,12 @@ class ContentClassifier {
   const Run* run_ = nullptr;
   std::vector<UFile> files_;
   std::vector<int> itemFile_;  // item -> index into files_, -1 when missing
+  bool batched_ = true;
+  bool ringTried_ = false;
+  std::unique_ptr<platform::IoRing> ring_;  // made at the first batch; null: none
+  std::vector<Probe> probes_;               // the current batch, by item
+  size_t probeNext_ = 0;                    // first entry of probes_ not yet asked for
+  size_t probeEnd_ = 0;                     // items before this one were considered
   // Byte buffers mapped straight from the kernel, of fixed size, kept from run to run and
   // unmapped at the end (never zero-filled again, and never leaving malloc's heap grown).
   class Buffer {
