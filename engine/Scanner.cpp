@@ -117,6 +117,7 @@ struct WalkOptions {
   bool doNotCheck = false;
   bool ignoreLinks = false;
   bool includeEmpty = false;
+  bool subdirectories = true;  // subfolders are entered (and so may be listed ahead)
 };
 
 // What listing one folder found, kept apart until the driving thread merges it into the
@@ -248,10 +249,16 @@ void ListFolder(const WalkOptions& o, MountRules& mounts, std::mutex& mountsLock
     r.problems.push_back({WithoutSlash(p.dir), platform::ErrorText(reader.error())});
 }
 
-// Lists folders on a few threads ahead of the walk. Each folder of the walk's stack has a
-// job; the threads take the job nearest the top of the stack first (the one the walk needs
-// next), so they run ahead in the walk's own order and the driving thread mostly finds its
-// next folder listed already.
+// Lists folders on a few threads ahead of the walk. A thread that lists a folder queues its
+// subfolders at once, so the threads never wait for the driving thread's merge while folders
+// remain unlisted. They take the newest job first: the walk's own depth-first order, so the
+// driving thread mostly finds its next folder listed already.
+//
+// A folder is listed ahead once per identity (`claimed_`): a loop, a bind mount or a second
+// way to one folder is not listed again ahead of the walk; the merge decides, as in a
+// one-thread walk, whether it is entered, and lists it then if it must. The files listed and
+// not yet merged are bounded (kAheadFiles); past that, subfolders wait for the merge to queue
+// them.
 class FolderListers {
  public:
   struct Job {
@@ -259,10 +266,24 @@ class FolderListers {
     bool isRoot = false;
     bool done = false;  // listed (guarded by the listers' mutex)
     FolderResult result;
+    // The job queued ahead for each of result.subdirs, or null (guarded: set before `done`).
+    std::vector<std::shared_ptr<Job>> children;
+    // Files of this listing counted as listed ahead of the merge, until the job goes (merged,
+    // or dropped unmerged: a folder the walk entered by another way, a cancelled walk).
+    std::atomic<size_t>* ahead = nullptr;
+    size_t counted = 0;
+    Job() = default;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    ~Job() {
+      if (ahead) ahead->fetch_sub(counted, std::memory_order_relaxed);
+    }
   };
 
-  FolderListers(const WalkOptions& o, MountRules& mounts, const std::atomic<bool>& cancel)
-      : o_(o), mounts_(mounts), cancel_(cancel) {
+  // `visited`: folders the search has entered already (from earlier roots): never listed ahead.
+  FolderListers(const WalkOptions& o, MountRules& mounts, const std::atomic<bool>& cancel,
+                const std::unordered_set<FileId, platform::FileIdHash>& visited)
+      : o_(o), mounts_(mounts), cancel_(cancel), claimed_(visited) {
     const unsigned n = WorkerPool::IoThreads();
     for (unsigned k = 0; k < n; ++k) threads_.emplace_back([this] { Loop(); });
   }
@@ -278,16 +299,13 @@ class FolderListers {
   FolderListers(const FolderListers&) = delete;
   FolderListers& operator=(const FolderListers&) = delete;
 
-  // Queues jobs; the last one is taken first.
-  void Add(const std::vector<std::shared_ptr<Job>>& jobs) {
+  // Queues one job (a root, or a folder the merge needs that was not listed ahead).
+  void Add(std::shared_ptr<Job> job) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      queue_.insert(queue_.end(), jobs.begin(), jobs.end());
+      queue_.push_back(std::move(job));
     }
-    if (jobs.size() == 1)
-      wake_.notify_one();
-    else if (!jobs.empty())
-      wake_.notify_all();
+    wake_.notify_one();
   }
 
   // Waits up to `ms` for the job; true when it is done.
@@ -297,7 +315,10 @@ class FolderListers {
   }
 
  private:
+  static constexpr size_t kAheadFiles = 65536;
+
   void Loop() {
+    std::vector<std::shared_ptr<Job>> children;
     for (;;) {
       std::shared_ptr<Job> job;
       {
@@ -307,12 +328,35 @@ class FolderListers {
         job = std::move(queue_.back());
         queue_.pop_back();
       }
-      ListFolder(o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot, job->result);
+      FolderResult& r = job->result;
+      ListFolder(o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot, r);
+      job->ahead = &ahead_;
+      job->counted = r.files.size();
+      const bool more =
+          ahead_.fetch_add(job->counted, std::memory_order_relaxed) + job->counted <= kAheadFiles;
+      size_t queued = 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (r.reached) claimed_.insert(r.id);
+        if (o_.subdirectories && more && !cancel_.load(std::memory_order_relaxed)) {
+          job->children.resize(r.subdirs.size());
+          // The first subfolder last: it is taken first.
+          for (size_t k = r.subdirs.size(); k-- > 0;) {
+            if (!claimed_.insert(r.subdirs[k].id).second) continue;
+            auto child = std::make_shared<Job>();
+            child->p = r.subdirs[k];
+            job->children[k] = child;
+            queue_.push_back(std::move(child));
+            ++queued;
+          }
+        }
         job->done = true;
       }
       done_.notify_one();  // only the driving thread waits for jobs
+      if (queued > 1)
+        wake_.notify_all();
+      else if (queued == 1)
+        wake_.notify_one();
     }
   }
 
@@ -320,9 +364,11 @@ class FolderListers {
   MountRules& mounts_;
   std::mutex mountsLock_;
   const std::atomic<bool>& cancel_;
+  std::atomic<size_t> ahead_{0};  // files listed and not yet merged
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::vector<std::shared_ptr<Job>> queue_;
+  std::unordered_set<FileId, platform::FileIdHash> claimed_;  // folders listed or queued ahead
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
@@ -338,18 +384,18 @@ void FindFiles(ScanState& s, const std::string& root) {
   o.doNotCheck = s.host.DoNotCheck();
   o.ignoreLinks = s.host.IgnoreLinks();
   o.includeEmpty = s.host.IncludeEmpty();
-  const bool subdirectories = s.host.SubDirectories();
+  o.subdirectories = s.host.SubDirectories();
   using Job = FolderListers::Job;
 
   // Folders still to merge, the next one last: popping gives the depth-first order of a
   // recursion (a folder's files, then each subfolder's whole tree in listing order). The
   // listing threads work on the same jobs ahead of the merge; no folder stays open between.
+  // Declared first, so that every job (which counts its files against the listers) goes first.
+  FolderListers listers(o, s.mounts, eng.bCancel, s.visitedDirs);
   std::vector<std::shared_ptr<Job>> stack{std::make_shared<Job>()};
   stack.back()->p = {root, {}, 0};
   stack.back()->isRoot = true;
-  FolderListers listers(o, s.mounts, eng.bCancel);
-  listers.Add(stack);
-  std::vector<std::shared_ptr<Job>> children;
+  listers.Add(stack.back());
   while (!stack.empty()) {
     std::shared_ptr<Job> job = std::move(stack.back());
     stack.pop_back();
@@ -388,17 +434,19 @@ void FindFiles(ScanState& s, const std::string& root) {
     }
 
     if (eng.bCancel) return;
-    if (!subdirectories) continue;
-    children.clear();
-    for (auto it = r.subdirs.rbegin(); it != r.subdirs.rend(); ++it) {
-      if (s.visitedDirs.count(it->id)) continue;
-      auto child = std::make_shared<Job>();
-      child->p = std::move(*it);
-      children.push_back(std::move(child));
+    if (!o.subdirectories) continue;
+    // Subfolders listed ahead come with their jobs; the others are queued now.
+    for (size_t k = r.subdirs.size(); k-- > 0;) {
+      if (s.visitedDirs.count(r.subdirs[k].id)) continue;
+      std::shared_ptr<Job> child = k < job->children.size() ? job->children[k] : nullptr;
+      if (!child) {
+        child = std::make_shared<Job>();
+        child->p = std::move(r.subdirs[k]);
+        listers.Add(child);
+      }
+      stack.push_back(std::move(child));
     }
     job.reset();  // its files are in the catalogue; free the rest now
-    stack.insert(stack.end(), children.begin(), children.end());
-    listers.Add(children);
   }
 }
 

@@ -236,3 +236,56 @@ TEST(Walk, ListingThreadsGiveTheOrderOfOneWalk) {
     EXPECT_EQ(eng.nTotal, static_cast<int>(expected.size()));
   }
 }
+
+namespace {
+
+// The order of a one-thread walk that enters each folder (device, inode) once.
+void OneThreadOrderOnce(const std::string& dir, std::set<std::pair<dev_t, ino_t>>& seen,
+                        std::vector<std::string>& out) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) return;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> files, subdirs;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    (e->d_type == DT_DIR ? subdirs : out).push_back(dir + name + (e->d_type == DT_DIR ? "/" : ""));
+  }
+  ::closedir(d);
+  for (const std::string& s : subdirs) OneThreadOrderOnce(s, seen, out);
+}
+
+}  // namespace
+
+TEST(Walk, AFolderMountedInsideItselfOrTwiceIsWalkedOnce) {
+  // The listing threads list folders ahead of the merge; bind mounts give them a loop and a
+  // second way to a folder. Each folder must come into the catalogue once, in the order of a
+  // one-thread walk, and the walk must end.
+  TempDir t;
+  for (int f = 0; f < 30; ++f) {
+    t.write("a/f" + std::to_string(f), "1");
+    t.write("a/b/g" + std::to_string(f), "2");
+    t.write("a/b/c/h" + std::to_string(f), "3");
+  }
+  t.mkdir("a/loop");
+  t.mkdir("a/again");
+  ScopedMount loop(t / "a", t / "a/loop", "", "");
+  if (!loop.ok()) GTEST_SKIP() << loop.why();
+  ScopedMount again(t / "a/b", t / "a/again", "", "");
+  ASSERT_TRUE(again.ok()) << again.why();
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::vector<std::string> expected;
+  OneThreadOrderOnce(t.path() + "/", seen, expected);
+  ASSERT_EQ(expected.size(), 90u);
+  for (int round = 0; round < 5; ++round) {
+    TEngine eng;
+    BasicHost host{eng};
+    EventPump pump(host);
+    ScanState state{eng, host, pump, {}, MountRules()};
+    FindFiles(state, t.path() + "/");
+    std::vector<std::string> got;
+    for (const auto& f : eng.FileList) got.push_back(f.Path());
+    ASSERT_EQ(got, expected) << "round " << round;
+  }
+}
