@@ -74,6 +74,13 @@ void ContentClassifier::ProbeAhead(size_t start, const IdMap& byId, int64_t len)
   }
   probeEnd_ = j;
   if (toOpen.empty()) return;
+  // Opened and read in the order of the files' inodes, which on most file systems follows
+  // where their metadata and data lie: fewer seeks on a disk that seeks, when not cached.
+  std::sort(toOpen.begin(), toOpen.end(), [&](size_t a, size_t b) {
+    const platform::FileId& x = items[probes_[a].item].scanId;
+    const platform::FileId& y = items[probes_[b].item].scanId;
+    return x.dev != y.dev ? x.dev < y.dev : x.ino < y.ino;
+  });
 
   std::vector<const char*> paths;
   for (size_t k : toOpen) paths.push_back(items[probes_[k].item].name.c_str());
