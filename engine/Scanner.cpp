@@ -264,7 +264,9 @@ class FolderListers {
   struct Job {
     Pending p;
     bool isRoot = false;
-    bool done = false;  // listed (guarded by the listers' mutex)
+    // Listed: set under the listers' mutex, after everything else of the job; read without it
+    // by the driving thread first (release/acquire), so a job listed ahead costs no lock.
+    std::atomic<bool> done{false};
     FolderResult result;
     // The job queued ahead for each of result.subdirs, or null (guarded: set before `done`).
     std::vector<std::shared_ptr<Job>> children;
@@ -310,8 +312,10 @@ class FolderListers {
 
   // Waits up to `ms` for the job; true when it is done.
   bool Wait(Job& job, int ms) {
+    if (job.done.load(std::memory_order_acquire)) return true;
     std::unique_lock<std::mutex> lock(mutex_);
-    return done_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return job.done; });
+    return done_.wait_for(lock, std::chrono::milliseconds(ms),
+                          [&] { return job.done.load(std::memory_order_acquire); });
   }
 
  private:
@@ -350,7 +354,7 @@ class FolderListers {
             ++queued;
           }
         }
-        job->done = true;
+        job->done.store(true, std::memory_order_release);
       }
       done_.notify_one();  // only the driving thread waits for jobs
       if (queued > 1)
