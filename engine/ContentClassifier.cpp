@@ -20,10 +20,10 @@ namespace tspot::engine {
 namespace {
 
 constexpr int64_t kBlock = 4096;                     // head and tail blocks
-constexpr size_t kKeepBudget = size_t{1} << 19;      // copies of small files kept per run
-constexpr size_t kLockstepBudget = size_t{1} << 20;  // buffers of one lockstep pass
+constexpr size_t kKeepBudget = size_t{1} << 18;      // copies of small files kept per run
+constexpr size_t kLockstepBudget = size_t{1} << 19;  // buffers of one lockstep pass
 constexpr size_t kMinChunk = size_t{16} << 10;
-constexpr size_t kMaxChunk = size_t{1} << 20;
+constexpr size_t kMaxChunk = size_t{1} << 19;
 constexpr size_t kBufSize = kMaxChunk;  // read buffer: a chunk, a lockstep pass, a small file
 
 struct Key {

@@ -80,13 +80,15 @@ void LetSettle() {
 }
 
 // Small files (read whole at once), large ones (read in lockstep) equal and differing only in
-// the middle, and a hard-linked name: every one of them is read to its end by a search. And two
+// the middle (within the first chunk each pair reads in step), and a hard-linked name: every one
+// of them is read to its end by a search. And two
 // large files that their first blocks tell apart: they are never read whole, so they leave no
 // digest and are looked at again by every search.
 constexpr int64_t kNoDigest = 2;
-constexpr off_t kMiddle = 150 << 10;
+constexpr off_t kLarge = 200 << 10;
+constexpr off_t kMiddle = kLarge / 2;
 std::vector<std::string> MakeTree(const TempDir& t) {
-  const std::string small(1000, 's'), large(300 << 10, 'L');
+  const std::string small(1000, 's'), large(kLarge, 'L');
   std::string middle = large;
   middle[kMiddle] = 'M';
   std::vector<std::string> files = {
@@ -200,7 +202,7 @@ TEST(ContentsCache, ChangedAndNewFilesAreReadAgain) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   };
   rewrite(files[1], '!', 0);                       // b/one now differs from a/one and c/one
-  rewrite(files[7], 'y', 300 << 10);               // b/big now differs from a/big in its last byte
+  rewrite(files[7], 'y', kLarge);                  // b/big now differs from a/big in its last byte
   rewrite(files[9], 'L', kMiddle);                 // b/bigger now equals a/bigger
   t.write("c/two", std::string(1000, 's') + "2");  // a new copy
 
