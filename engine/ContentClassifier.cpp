@@ -13,7 +13,6 @@
 
 #include "engine/FileReader.h"
 #include "engine/ForEachEqualKeyRun.h"
-#include "platform/CaseFold.h"
 
 namespace tspot::engine {
 
@@ -168,8 +167,7 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
         o.exists = o.fresh = true;
         o.id = item.scanId;
         o.curSize = size;
-        o.anchorOk = item.path.empty() || platform::FileExists(item.path);
-        if (run.opts.sameName) o.nameKey = platform::ToUpperUtf8(platform::BaseName(item.name));
+        o.anchorOk = !item.path || platform::FileExists(*item.path);
         auto [it, isNew] = byId.try_emplace(o.id, static_cast<int>(files_.size()));
         itemFile_[i] = it->second;
         if (!isNew) continue;
@@ -203,8 +201,7 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
         readable = !readOnProbe;  // open failed: unreadable (or replaced meanwhile)
       }
     }
-    o.anchorOk = item.path.empty() ? found : platform::FileExists(item.path);
-    if (run.opts.sameName) o.nameKey = platform::ToUpperUtf8(platform::BaseName(item.name));
+    o.anchorOk = !item.path ? found : platform::FileExists(*item.path);
     if (!found) continue;
     o.exists = true;
     o.id = platform::IdOf(st);

@@ -61,12 +61,14 @@ namespace tspot::engine {
 
 // One catalogue entry of a run, copied for a worker.
 struct RunItem {
-  int index = 0;            // catalogue index
-  std::string name;         // the file whose contents count (ContentName)
-  std::string path;         // the entry's own path when it differs from `name`, else empty
+  std::string name;  // the file whose contents count (ContentName)
+  // The entry's own path when it differs from `name` (a link or shortcut), else null: most
+  // entries have none, and thousands of items may wait for a worker at once.
+  std::unique_ptr<std::string> path;
   platform::FileId scanId;  // what the scan recorded for `name`
   int64_t scanMTime = 0;
   int64_t scanCTime = 0;
+  int index = 0;  // catalogue index
 };
 
 struct Run {
@@ -84,7 +86,6 @@ struct ItemOutcome {
   int cls = -1;           // items with the same cls >= 0 hold equal bytes over the range;
                           // -1: missing, unreadable, or ended before the range did
   int64_t curSize = -1;   // size of `name` now (-1 when missing)
-  std::string nameKey;    // upper-cased name part of `name`, only with "Same name"
   int err = 0;            // errno of why `name` could not be compared although it had not changed
                           // (no permission, an I/O error, no memory); 0 otherwise
   bool byDigest = false;  // cls rests on equal digests (some kept from an earlier search), not

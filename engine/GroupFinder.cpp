@@ -18,6 +18,7 @@
 #include "engine/SearchDriver.h"
 #include "engine/SizeFormat.h"
 #include "engine/WorkerPool.h"
+#include "platform/CaseFold.h"
 #include "platform/DescriptorBudget.h"
 #include "platform/ErrorText.h"
 
@@ -175,10 +176,18 @@ void Finder::Dispatch() {
   // At least two jobs per worker stay queued, so that one long run does not idle the others.
   const size_t minJobs = 2 * static_cast<size_t>(pool_->size());
   // Large runs make large jobs: past kAheadMostItems the workers wait for the walk rather than
-  // the copies piling up (a job is always handed out when none is waiting).
+  // the copies piling up (a job is always handed out when none is waiting). A job the walk
+  // waits for that is larger than that bound is counted apart, with as many entries after it:
+  // while one worker settles such a run, the others go on with the runs after it.
+  auto waiting = [&] {
+    const size_t front = jobs_.empty() ? 0 : jobs_.front()->items;
+    if (front <= kAheadMostItems) return ahead_;
+    const size_t rest = ahead_ - front;
+    return rest > front ? rest - front : size_t{0};
+  };
   while (next_ < n && jobs_.size() < kAheadJobs &&
-         (jobs_.empty() || ahead_ < kAheadItems ||
-          (jobs_.size() < minJobs && ahead_ < kAheadMostItems))) {
+         (jobs_.empty() || waiting() < kAheadItems ||
+          (jobs_.size() < minJobs && waiting() < kAheadMostItems))) {
     auto job = std::make_unique<Job>();
     while (next_ < n && job->items < kJobItems) {
       size_t e = next_ + 1;
@@ -195,7 +204,7 @@ void Finder::Dispatch() {
           item.name = ContentName(f);
           if (f.HasOwnTarget()) {
             std::string path = f.Path();
-            if (path != item.name) item.path = std::move(path);
+            if (path != item.name) item.path = std::make_unique<std::string>(std::move(path));
           }
           item.scanId = f.Id;
           item.scanMTime = f.MTime;
@@ -303,9 +312,17 @@ void Finder::Walk(const engine::Run& run, int begin, const std::vector<ItemOutco
       if (o.cls < 0) needId = true;
     }
   }
+  // Under "Same name" equal bytes count only between equal names (case folded).
+  std::vector<std::string> nameKeys;
+  if (sameName) {
+    nameKeys.reserve(static_cast<size_t>(n));
+    for (const RunItem& item : run.items)
+      nameKeys.push_back(platform::ToUpperUtf8(platform::BaseName(item.name)));
+  }
+  static const std::string kAnyName;
   auto bytesKey = [&](int k) {
     const ItemOutcome& o = out[static_cast<size_t>(k)];
-    return std::tie(o.cls, o.nameKey);
+    return std::tie(o.cls, sameName ? nameKeys[static_cast<size_t>(k)] : kAnyName);
   };
   std::stable_sort(byBytes.begin(), byBytes.end(),
                    [&](int a, int b) { return bytesKey(a) < bytesKey(b); });

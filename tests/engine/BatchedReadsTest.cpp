@@ -119,7 +119,7 @@ TEST(BatchedReads, SameOutcomeAsOneFileAtATime) {
       size_t first = names.size();
       c.change(t, names);
       for (size_t i = first; i < names.size(); ++i) before.push_back(ItemOf(names[i], int(i)));
-      run.items = before;
+      run.items = std::move(before);
     } else {
       for (size_t i = 0; i < names.size(); ++i) run.items.push_back(ItemOf(names[i], int(i)));
     }

@@ -97,7 +97,11 @@ TEST(DescriptorLimit, ClassifierWithinBudgetFromLimit) {
     run.size = static_cast<int64_t>(s.bytes);
     for (size_t k = 0; k < cat.eng.FileList.size(); ++k) {
       const FINFO& f = cat.eng.FileList[k];
-      run.items.push_back({static_cast<int>(k), f.Path(), {}, f.Id, f.MTime});
+      RunItem& item = run.items.emplace_back();
+      item.index = static_cast<int>(k);
+      item.name = f.Path();
+      item.scanId = f.Id;
+      item.scanMTime = f.MTime;
     }
     std::vector<ItemOutcome> out;
     {
