@@ -17,6 +17,7 @@ namespace {
 // The ring takes a read and a close per file.
 constexpr unsigned kRingDepth = 2 * ContentClassifier::kMaxOpen;
 constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+constexpr size_t kMostProbes = 4 * ContentClassifier::kMaxOpen;
 
 }  // namespace
 
@@ -55,7 +56,8 @@ void ContentClassifier::ProbeAhead(size_t start, const IdMap& byId, int64_t len)
   std::vector<platform::FileId> ids;  // files of this batch, as the scan saw them
   std::vector<size_t> toOpen;         // indexes into probes_
   size_t j = start;
-  for (; j < items.size() && toOpen.size() < cap; ++j) {
+  // Files the cache knows are not opened, but still take a place: a batch stays small.
+  for (; j < items.size() && toOpen.size() < cap && probes_.size() < kMostProbes; ++j) {
     const RunItem& item = items[j];
     if (item.scanId.valid()) {
       if (byId.count(item.scanId) || std::find(ids.begin(), ids.end(), item.scanId) != ids.end())
