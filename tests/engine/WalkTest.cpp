@@ -190,8 +190,12 @@ TEST(Walk, DeepTreeUnderFewDescriptors) {
 namespace {
 
 // The order of a one-thread walk, by a plain recursion: a folder's files in listing order,
-// then each subfolder's whole tree in listing order.
-void OneThreadOrder(const std::string& dir, std::vector<std::string>& out) {
+// then each subfolder's whole tree in listing order; a folder (device, inode) met before is
+// not entered again.
+void OneThreadOrder(const std::string& dir, std::set<std::pair<dev_t, ino_t>>& seen,
+                    std::vector<std::string>& out) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) return;
   std::vector<std::string> subdirs;
   DIR* d = ::opendir(dir.c_str());
   ASSERT_NE(d, nullptr);
@@ -204,7 +208,31 @@ void OneThreadOrder(const std::string& dir, std::vector<std::string>& out) {
       out.push_back(dir + name);
   }
   ::closedir(d);
-  for (const std::string& s : subdirs) OneThreadOrder(s, out);
+  for (const std::string& s : subdirs) OneThreadOrder(s, seen, out);
+}
+
+std::vector<std::string> OneThreadOrder(const std::string& root) {
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::vector<std::string> out;
+  OneThreadOrder(root, seen, out);
+  return out;
+}
+
+// Walks `root` with the listing threads several times (they finish in other turns each time)
+// and expects the catalogue in the order of a one-thread walk every time.
+void ExpectTheOrderOfOneWalk(const std::string& root) {
+  const std::vector<std::string> expected = OneThreadOrder(root);
+  for (int round = 0; round < 5; ++round) {
+    TEngine eng;
+    BasicHost host{eng};
+    EventPump pump(host);
+    ScanState state{eng, host, pump, {}, MountRules()};
+    FindFiles(state, root);
+    std::vector<std::string> got;
+    for (const auto& f : eng.FileList) got.push_back(f.Path());
+    ASSERT_EQ(got, expected) << "round " << round;
+    EXPECT_EQ(eng.nTotal, static_cast<int>(expected.size()));
+  }
 }
 
 }  // namespace
@@ -221,42 +249,9 @@ TEST(Walk, ListingThreadsGiveTheOrderOfOneWalk) {
           t.write(dir + "/f" + std::to_string(f), "x");
           if (f == 0) t.write("a" + std::to_string(a) + "/top" + std::to_string(b), "y");
         }
-  std::vector<std::string> expected;
-  OneThreadOrder(t.path() + "/", expected);
-  ASSERT_GT(expected.size(), 500u);
-  for (int round = 0; round < 5; ++round) {
-    TEngine eng;
-    BasicHost host{eng};
-    EventPump pump(host);
-    ScanState state{eng, host, pump, {}, MountRules()};
-    FindFiles(state, t.path() + "/");
-    std::vector<std::string> got;
-    for (const auto& f : eng.FileList) got.push_back(f.Path());
-    ASSERT_EQ(got, expected) << "round " << round;
-    EXPECT_EQ(eng.nTotal, static_cast<int>(expected.size()));
-  }
+  ASSERT_GT(OneThreadOrder(t.path() + "/").size(), 500u);
+  ExpectTheOrderOfOneWalk(t.path() + "/");
 }
-
-namespace {
-
-// The order of a one-thread walk that enters each folder (device, inode) once.
-void OneThreadOrderOnce(const std::string& dir, std::set<std::pair<dev_t, ino_t>>& seen,
-                        std::vector<std::string>& out) {
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) return;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  std::vector<std::string> files, subdirs;
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    (e->d_type == DT_DIR ? subdirs : out).push_back(dir + name + (e->d_type == DT_DIR ? "/" : ""));
-  }
-  ::closedir(d);
-  for (const std::string& s : subdirs) OneThreadOrderOnce(s, seen, out);
-}
-
-}  // namespace
 
 TEST(Walk, AFolderMountedInsideItselfOrTwiceIsWalkedOnce) {
   // The listing threads list folders ahead of the merge; bind mounts give them a loop and a
@@ -274,18 +269,6 @@ TEST(Walk, AFolderMountedInsideItselfOrTwiceIsWalkedOnce) {
   if (!loop.ok()) GTEST_SKIP() << loop.why();
   ScopedMount again(t / "a/b", t / "a/again", "", "");
   ASSERT_TRUE(again.ok()) << again.why();
-  std::set<std::pair<dev_t, ino_t>> seen;
-  std::vector<std::string> expected;
-  OneThreadOrderOnce(t.path() + "/", seen, expected);
-  ASSERT_EQ(expected.size(), 90u);
-  for (int round = 0; round < 5; ++round) {
-    TEngine eng;
-    BasicHost host{eng};
-    EventPump pump(host);
-    ScanState state{eng, host, pump, {}, MountRules()};
-    FindFiles(state, t.path() + "/");
-    std::vector<std::string> got;
-    for (const auto& f : eng.FileList) got.push_back(f.Path());
-    ASSERT_EQ(got, expected) << "round " << round;
-  }
+  ASSERT_EQ(OneThreadOrder(t.path() + "/").size(), 90u);
+  ExpectTheOrderOfOneWalk(t.path() + "/");
 }
