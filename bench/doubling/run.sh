@@ -7,8 +7,12 @@
 # /dev/shm, one warm-up run) and its peak memory, and prints a Markdown table with each time
 # over the one of half the files.
 #
+# The folders grow with the files (FOLDERS=scaled, the default: 1,000 at scale 1), so that
+# each folder holds as many files at every scale; FOLDERS=fixed keeps 1,000 folders, each
+# twice as full at twice the scale.
+#
 # Environment: SCALES, GROUPED (default 3000), RUNS (default 3), BUILD (default
-# build-bench-dupes, as the duplicate-search benchmark), BASE (default /dev/shm).
+# build-bench-dupes, as the duplicate-search benchmark), BASE (default /dev/shm), FOLDERS.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 SCALES=${SCALES:-0.5 1 2}
@@ -34,7 +38,8 @@ echo "|---:|---:|---:|---:|---:|---:|"
 prev=""
 for scale in $SCALES; do
   rm -rf "$TREE"
-  python3 bench/dupes/make_tree.py "$TREE" --scale "$scale" --grouped-run "$GROUPED" >&2
+  python3 bench/dupes/make_tree.py "$TREE" --scale "$scale" --grouped-run "$GROUPED" \
+    $([ "${FOLDERS:-scaled}" = fixed ] || echo --scale-folders) >&2
   files=$(find "$TREE" -type f | wc -l)
   hyperfine -N -w 1 -r "$RUNS" --export-json "$WORK/h.json" \
     "$TSPOT --list --quiet --no-cache $TREE" >/dev/null 2>&1

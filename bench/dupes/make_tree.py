@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the duplicate-search benchmark tree (deterministic for a given seed).
 
-Contents, in about 1,000 folders two levels deep:
+Contents, in about 1,000 folders two levels deep (times the scale with --scale-folders):
   - unique small files of random sizes (1 B .. 64 KiB, log-uniform): many share a size
     and differ from their first bytes on;
   - families of files of one size that differ from a base file only at the first byte, in
@@ -14,7 +14,7 @@ Contents, in about 1,000 folders two levels deep:
     run of equal size holds N groups (off by default).
 No hidden names and no empty files, so every tool sees the same files.
 
-Usage: make_tree.py ROOT [--seed N] [--scale F] [--grouped-run N]
+Usage: make_tree.py ROOT [--seed N] [--scale F] [--grouped-run N] [--scale-folders]
 """
 import argparse
 import math
@@ -30,6 +30,9 @@ def main():
     ap.add_argument("--scale", type=float, default=1.0, help="multiplies the file counts")
     ap.add_argument("--grouped-run", type=int, default=0,
                     help="pairs of equal 8,192-byte files in one run of equal size (times scale)")
+    ap.add_argument("--scale-folders", action="store_true",
+                    help="multiplies the folders too (40 x 25 at scale 1), so that folders keep "
+                    "their size: the same shape at every scale")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     root = os.path.abspath(args.root)
@@ -44,7 +47,8 @@ def main():
     n_sym = int(2_000 * args.scale)
 
     dirs = []
-    for a in range(40):
+    tops = max(1, round(40 * args.scale)) if args.scale_folders else 40
+    for a in range(tops):
         for b in range(25):
             d = os.path.join(root, f"d{a:02d}", f"s{b:02d}")
             os.makedirs(d)
