@@ -312,14 +312,8 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
   UFile& f = files_[static_cast<size_t>(fi)];
   if (!EnsureOpen(f)) return;
   const size_t len = static_cast<size_t>(f.range);
-  char* dst;
-  if (keep && keptUsed_ + len <= kKeepBudget && kept_.Get()) {
-    f.keptOff = keptUsed_;
-    keptUsed_ += len;
-    dst = kept_.Get() + f.keptOff;
-  } else {
-    dst = buf_.Get();
-  }
+  char* dst = keep ? TakeKept(len, f.keptOff) : nullptr;
+  if (!dst) dst = buf_.Get();
   if (!dst) {  // no memory to read into: the file cannot take part
     Fail(f, ENOMEM);
     return;
@@ -333,6 +327,13 @@ void ContentClassifier::ReadSmall(int fi, bool keep) {
     if (f.range == f.curSize) Learn(f);
   }
   Drop(f);
+}
+
+char* ContentClassifier::TakeKept(size_t len, size_t& off) {
+  if (keptUsed_ + len > kept_.size() || !kept_.Get()) return nullptr;
+  off = keptUsed_;
+  keptUsed_ += len;
+  return kept_.Get() + off;
 }
 
 void ContentClassifier::Learn(UFile& f) {

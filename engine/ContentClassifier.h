@@ -171,6 +171,8 @@ class ContentClassifier {
   // Files read in step at once.
   size_t Cap() const { return std::clamp<size_t>(lease_.count(), 2, kMaxOpen); }
   void ReadSmall(int f, bool keep);
+  // Room for a copy of `len` bytes in kept_ (its offset in `off`); null when it is full.
+  char* TakeKept(size_t len, size_t& off);
   // Reads the whole compared range of a file and keys it (the file stays open); false when it
   // could not be read to the end.
   bool HashRange(UFile& f, int64_t range);

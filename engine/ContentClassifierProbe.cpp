@@ -52,7 +52,10 @@ void ContentClassifier::ProbeAhead(size_t start, const IdMap& byId, int64_t len)
     probeEnd_ = start + 1;
     return;
   }
-  const size_t cap = std::min<size_t>(room, kMaxOpen);
+  // No more files than the buffers hold: one opened without room would be opened again.
+  const size_t n = static_cast<size_t>(len);
+  const size_t fit = (kept_.size() - keptUsed_) / n + buf_.size() / n;
+  const size_t cap = std::min({room, kMaxOpen, fit});
   std::vector<platform::FileId> ids;  // files of this batch, as the scan saw them
   std::vector<size_t> toOpen;         // indexes into probes_
   size_t j = start;
@@ -102,7 +105,6 @@ void ContentClassifier::ProbeAhead(size_t start, const IdMap& byId, int64_t len)
 
   // Each file opened is looked at through its descriptor, so that what is read is the file
   // whose identity and times are recorded. Shorter files, and other kinds, are left to the loop.
-  const size_t n = static_cast<size_t>(len);
   size_t scratchUsed = 0;
   std::vector<platform::IoRing::ReadClose> reads;
   std::vector<size_t> readOf;  // probes_ index of each read
@@ -118,12 +120,8 @@ void ContentClassifier::ProbeAhead(size_t start, const IdMap& byId, int64_t len)
       ::close(fds[k]);
       continue;
     }
-    char* dst = nullptr;
-    if (keptUsed_ + n <= kept_.size() && kept_.Get()) {
-      p.keptOff = keptUsed_;
-      keptUsed_ += n;
-      dst = kept_.Get() + p.keptOff;
-    } else if (scratchUsed + n <= buf_.size() && buf_.Get()) {
+    char* dst = TakeKept(n, p.keptOff);
+    if (!dst && scratchUsed + n <= buf_.size() && buf_.Get()) {
       dst = buf_.Get() + scratchUsed;
       scratchUsed += n;
     }
