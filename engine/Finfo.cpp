@@ -7,13 +7,17 @@ FINFO::FINFO(std::string path) {
   loc_ = reinterpret_cast<uintptr_t>(o) | kOwnedBit;
 }
 
+FINFO::Owned* FINFO::CopyNames() const {
+  auto* o = new Owned{Path(), {}, HasOwnTarget()};
+  if (o->hasTarget) o->target = Target();
+  return o;
+}
+
 FINFO::FINFO(const FINFO& other)
     : Size(other.Size), Id(other.Id), MTime(other.MTime), CTime(other.CTime) {
   loc_ = static_cast<uintptr_t>(other.Kind());
   if ((other.loc_ & kPtrMask) == 0) return;
-  auto* o = new Owned{other.Path(), {}, other.HasOwnTarget()};
-  if (o->hasTarget) o->target = other.Target();
-  loc_ |= reinterpret_cast<uintptr_t>(o) | kOwnedBit;
+  loc_ |= reinterpret_cast<uintptr_t>(other.CopyNames()) | kOwnedBit;
 }
 
 FINFO& FINFO::operator=(const FINFO& other) {
@@ -79,8 +83,7 @@ std::pair<std::string_view, std::string_view> FINFO::TargetPieces() const {
 
 FINFO::Owned& FINFO::Own() {
   if (Owned* o = owned()) return *o;
-  auto* o = new Owned{Path(), {}, HasOwnTarget()};
-  if (o->hasTarget) o->target = Target();
+  Owned* o = CopyNames();
   loc_ = reinterpret_cast<uintptr_t>(o) | kOwnedBit | (loc_ & kKindMask);
   return *o;
 }

@@ -97,6 +97,8 @@ class FINFO {
   Owned* owned() const {
     return (loc_ & kOwnedBit) ? reinterpret_cast<Owned*>(loc_ & kPtrMask) : nullptr;
   }
+  // A copy of the entry's names that the caller owns.
+  Owned* CopyNames() const;
   // Makes the entry own its strings (a copy of what it points to), and returns them.
   Owned& Own();
   void Release();

@@ -322,7 +322,6 @@ class FolderListers {
   static constexpr size_t kAheadFiles = 65536;
 
   void Loop() {
-    std::vector<std::shared_ptr<Job>> children;
     for (;;) {
       std::shared_ptr<Job> job;
       {
