@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -143,10 +144,102 @@ struct FolderResult {
   std::vector<TEngine::PathProblem> problems;  // the listing stopped part way
 };
 
+// Lists one entry of the folder `dir` (open as `dirFd`, on device `dirDev`) into `r`: a
+// subfolder into r.subdirs, a file to be catalogued into r.files and r.text.
+void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t dirDev,
+               const platform::DirEntry& e, FolderResult& r) {
+  if (platform::IsHiddenName(e.name)) return;
+  // Files are tested against the mask before any stat, so names the mask rejects cost
+  // nothing.
+  if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR) return;
+  if (e.type != DT_UNKNOWN && e.type != DT_DIR && !o.everyName && matchex(e.name, o.mask) == 0)
+    return;
+
+  Listed l = Classify(dirFd, e, true);
+  if (l.isDir) {
+    r.subdirs.push_back({dir + std::string(e.name) + "/", platform::IdOf(l.st), dirDev});
+    return;
+  }
+  if (!l.isFile || !l.stated) return;
+  if (e.type == DT_UNKNOWN && !o.everyName && matchex(e.name, o.mask) == 0) return;
+  // With links not examined a symbolic link is no file whose contents could be compared.
+  if (l.isLink && o.doNotCheck) return;
+
+  FolderResult::Found found;
+  FINFO& info = found.rec;
+  std::string target;
+  if (!o.doNotCheck) {
+    // Only a shortcut or a link needs its path now, to be resolved.
+    if (IsLnkExtension(e.name)) {
+      info.SetKind(kShortcut);
+      target = TrueNameLnk(dir + std::string(e.name));
+      found.hasTarget = true;
+    } else if (l.isLink) {
+      info.SetKind(kSymlink);
+      target = TrueNameSoft(dir + std::string(e.name));
+      found.hasTarget = true;
+    } else if (IsHardLink(l.st)) {
+      info.SetKind(kHardLink);  // Target is settled once every name has been seen
+    }
+  }
+  if (found.hasTarget) {
+    struct stat tst;
+    info.Size = MyGetFileSize(target, &tst);
+    if (info.Size >= 0) {
+      info.Id = platform::IdOf(tst);
+      info.MTime = platform::MTimeNs(tst);
+      info.CTime = platform::CTimeNs(tst);
+    }
+    // A target that is the entry's own path is no Target of its own.
+    if (target.size() == dir.size() + e.name.size() && target.starts_with(dir) &&
+        target.ends_with(e.name))
+      found.hasTarget = false;
+  } else {
+    info.Size = static_cast<int64_t>(l.st.st_size);
+    info.Id = platform::IdOf(l.st);
+    info.MTime = platform::MTimeNs(l.st);
+    info.CTime = platform::CTimeNs(l.st);
+  }
+  bool keep = !(o.ignoreLinks && info.Kind() != kPlain);
+  if (keep && info.Size == 0 && !o.includeEmpty) keep = false;
+  if (keep) {
+    found.name = static_cast<uint32_t>(r.text.size());
+    found.nameLen = static_cast<uint32_t>(e.name.size());
+    r.text += e.name;
+    if (found.hasTarget) {
+      found.target = static_cast<uint32_t>(r.text.size());
+      found.targetLen = static_cast<uint32_t>(target.size());
+      r.text += target;
+    }
+    r.files.push_back(std::move(found));
+  }
+}
+
+// Appends `part`, the listing of entries that follow r's, to `r`.
+void Append(FolderResult& r, FolderResult&& part) {
+  const auto base = static_cast<uint32_t>(r.text.size());
+  r.text += part.text;
+  for (FolderResult::Found& f : part.files) {
+    f.name += base;
+    if (f.hasTarget) f.target += base;
+    r.files.push_back(std::move(f));
+  }
+  for (Pending& d : part.subdirs) r.subdirs.push_back(std::move(d));
+}
+
+// Runs work(0) ... work(n - 1), on the calling thread and on any listing thread that is free,
+// and returns when every call has returned.
+using Spread = std::function<void(size_t n, const std::function<void(size_t)>& work)>;
+
 // Lists one folder into `r`. Runs on a listing thread: it touches no engine state but the
-// cancel flag, and the mount rules only under `mountsLock`.
+// cancel flag, and the mount rules only under `mountsLock`. The entries of a large folder past
+// the first kListedAlone are looked at in parts by `spread`: a folder of 100,000 files is not
+// listed by one thread while the others wait. The parts are joined in listing order.
 void ListFolder(const WalkOptions& o, MountRules& mounts, std::mutex& mountsLock,
-                const std::atomic<bool>& cancel, const Pending& p, bool isRoot, FolderResult& r) {
+                const std::atomic<bool>& cancel, const Pending& p, bool isRoot,
+                const Spread& spread, FolderResult& r) {
+  constexpr size_t kListedAlone = 1024;
+  constexpr size_t kPart = 512;
   // A root is followed when it is a link; a subfolder must still be the folder its parent
   // listed, not a link put in its place since.
   platform::DirReader reader =
@@ -176,75 +269,40 @@ void ListFolder(const WalkOptions& o, MountRules& mounts, std::mutex& mountsLock
   }
   if (r.verdict != MountRules::Verdict::kEnter) return;
 
+  // Entries past the first kListedAlone are only copied here, and looked at below.
+  struct Later {
+    uint32_t name, nameLen;
+    ino_t ino;
+    unsigned char type;
+  };
+  std::vector<Later> later;
+  std::string laterText;
+  size_t alone = 0;
   reader.forEach([&](const platform::DirEntry& e) {
-    if (platform::IsHiddenName(e.name)) return true;
-    // Files are tested against the mask before any stat, so names the mask rejects cost
-    // nothing.
-    if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR)
-      return true;
-    if (e.type != DT_UNKNOWN && e.type != DT_DIR && !o.everyName && matchex(e.name, o.mask) == 0)
-      return true;
-
-    Listed l = Classify(reader.fd(), e, true);
-    if (l.isDir) {
-      r.subdirs.push_back({p.dir + std::string(e.name) + "/", platform::IdOf(l.st), dirSt.st_dev});
-      return true;
+    if (alone < kListedAlone) {
+      ++alone;
+      ListEntry(o, p.dir, reader.fd(), dirSt.st_dev, e, r);
+      return !cancel.load(std::memory_order_relaxed);
     }
-    if (!l.isFile || !l.stated) return true;
-    if (e.type == DT_UNKNOWN && !o.everyName && matchex(e.name, o.mask) == 0) return true;
-    // With links not examined a symbolic link is no file whose contents could be compared.
-    if (l.isLink && o.doNotCheck) return true;
-
-    FolderResult::Found found;
-    FINFO& info = found.rec;
-    std::string target;
-    if (!o.doNotCheck) {
-      // Only a shortcut or a link needs its path now, to be resolved.
-      if (IsLnkExtension(e.name)) {
-        info.SetKind(kShortcut);
-        target = TrueNameLnk(p.dir + std::string(e.name));
-        found.hasTarget = true;
-      } else if (l.isLink) {
-        info.SetKind(kSymlink);
-        target = TrueNameSoft(p.dir + std::string(e.name));
-        found.hasTarget = true;
-      } else if (IsHardLink(l.st)) {
-        info.SetKind(kHardLink);  // Target is settled once every name has been seen
-      }
-    }
-    if (found.hasTarget) {
-      struct stat tst;
-      info.Size = MyGetFileSize(target, &tst);
-      if (info.Size >= 0) {
-        info.Id = platform::IdOf(tst);
-        info.MTime = platform::MTimeNs(tst);
-        info.CTime = platform::CTimeNs(tst);
-      }
-      // A target that is the entry's own path is no Target of its own.
-      if (target.size() == p.dir.size() + e.name.size() && target.starts_with(p.dir) &&
-          target.ends_with(e.name))
-        found.hasTarget = false;
-    } else {
-      info.Size = static_cast<int64_t>(l.st.st_size);
-      info.Id = platform::IdOf(l.st);
-      info.MTime = platform::MTimeNs(l.st);
-      info.CTime = platform::CTimeNs(l.st);
-    }
-    bool keep = !(o.ignoreLinks && info.Kind() != kPlain);
-    if (keep && info.Size == 0 && !o.includeEmpty) keep = false;
-    if (keep) {
-      found.name = static_cast<uint32_t>(r.text.size());
-      found.nameLen = static_cast<uint32_t>(e.name.size());
-      r.text += e.name;
-      if (found.hasTarget) {
-        found.target = static_cast<uint32_t>(r.text.size());
-        found.targetLen = static_cast<uint32_t>(target.size());
-        r.text += target;
-      }
-      r.files.push_back(std::move(found));
-    }
+    later.push_back({static_cast<uint32_t>(laterText.size()), static_cast<uint32_t>(e.name.size()),
+                     e.ino, e.type});
+    laterText += e.name;
     return !cancel.load(std::memory_order_relaxed);
   });
+  if (!later.empty()) {
+    std::vector<FolderResult> parts((later.size() + kPart - 1) / kPart);
+    spread(parts.size(), [&](size_t k) {
+      const size_t end = std::min(later.size(), (k + 1) * kPart);
+      for (size_t i = k * kPart; i < end; ++i) {
+        const Later& l = later[i];
+        const platform::DirEntry e{std::string_view(laterText).substr(l.name, l.nameLen), l.ino,
+                                   l.type};
+        ListEntry(o, p.dir, reader.fd(), dirSt.st_dev, e, parts[k]);
+        if (cancel.load(std::memory_order_relaxed)) return;
+      }
+    });
+    for (FolderResult& part : parts) Append(r, std::move(part));
+  }
   if (reader.error() != 0)
     r.problems.push_back({WithoutSlash(p.dir), platform::ErrorText(reader.error())});
 }
@@ -287,6 +345,9 @@ class FolderListers {
                 const std::unordered_set<FileId, platform::FileIdHash>& visited)
       : o_(o), mounts_(mounts), cancel_(cancel), claimed_(visited) {
     const unsigned n = WorkerPool::IoThreads();
+    spread_ = [this](size_t count, const std::function<void(size_t)>& work) {
+      SpreadWork(count, work);
+    };
     for (unsigned k = 0; k < n; ++k) threads_.emplace_back([this] { Loop(); });
   }
   ~FolderListers() {
@@ -321,18 +382,60 @@ class FolderListers {
  private:
   static constexpr size_t kAheadFiles = 65536;
 
+  // Parts of one large folder's listing, handed out one at a time (guarded by mutex_). It lives
+  // on the stack of the thread listing the folder, which waits until every part is `finished`.
+  struct Shared {
+    const std::function<void(size_t)>* work;
+    size_t count;
+    size_t next = 0, finished = 0;
+    std::condition_variable allFinished;
+  };
+
+  // Takes the next part of `s` (under `lock`), runs it without the lock, and counts it done.
+  // False when no part was left.
+  bool RunPart(Shared& s, std::unique_lock<std::mutex>& lock) {
+    if (s.next == s.count) return false;
+    const size_t k = s.next++;
+    if (s.next == s.count) shared_.erase(std::find(shared_.begin(), shared_.end(), &s));
+    lock.unlock();
+    (*s.work)(k);
+    lock.lock();
+    // Told under the lock: the owner cannot see the count complete, return and destroy `s`
+    // before this thread is done with it.
+    if (++s.finished == s.count) s.allFinished.notify_all();
+    return true;
+  }
+
+  void SpreadWork(size_t count, const std::function<void(size_t)>& work) {
+    if (count == 0) return;
+    Shared s{&work, count};
+    std::unique_lock<std::mutex> lock(mutex_);
+    shared_.push_back(&s);
+    lock.unlock();
+    wake_.notify_all();
+    lock.lock();
+    while (RunPart(s, lock)) {
+    }
+    s.allFinished.wait(lock, [&] { return s.finished == s.count; });
+  }
+
   void Loop() {
     for (;;) {
       std::shared_ptr<Job> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty() || !shared_.empty(); });
         if (stopping_) return;
+        // A part of a large folder first: a listing thread waits for it.
+        if (!shared_.empty()) {
+          RunPart(*shared_.front(), lock);
+          continue;
+        }
         job = std::move(queue_.back());
         queue_.pop_back();
       }
       FolderResult& r = job->result;
-      ListFolder(o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot, r);
+      ListFolder(o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot, spread_, r);
       job->ahead = &ahead_;
       job->counted = r.files.size();
       const bool more =
@@ -371,6 +474,8 @@ class FolderListers {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::vector<std::shared_ptr<Job>> queue_;
+  std::vector<Shared*> shared_;  // large folders with parts not yet handed out
+  Spread spread_;                // SpreadWork, as ListFolder takes it
   std::unordered_set<FileId, platform::FileIdHash> claimed_;  // folders listed or queued ahead
   bool stopping_ = false;
   std::vector<std::thread> threads_;

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Creates a tree of N small files (default 200,000) spread over nested folders, with some
-hard links, symlinks and hidden entries, for the scan benchmark."""
+"""Creates a tree of N small files (default 200,000) spread over nested folders of PER_DIR
+files each (default 100; as many as N puts them all in one folder), with some hard links,
+symlinks and hidden entries, for the scan benchmark."""
 import os
 import sys
 
 root = sys.argv[1]
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 200_000
-per_dir = 100
+per_dir = int(sys.argv[3]) if len(sys.argv) > 3 else 100
 made = 0
 d = 0
 while made < count:

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 TREE=${TREE:-/tmp/tspot-scan-tree}
 RUNS=${RUNS:-5}
-[ -d "$TREE" ] || python3 bench/scan/make_tree.py "$TREE" "${FILES:-200000}"
+# PER_DIR=200000: every file in one folder.
+[ -d "$TREE" ] || python3 bench/scan/make_tree.py "$TREE" "${FILES:-200000}" "${PER_DIR:-100}"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_TESTS=OFF -DTSPOT_GUI=OFF >/dev/null
 cmake --build build-bench -j2 --target bench_scan >/dev/null
 

@@ -272,3 +272,62 @@ TEST(Walk, AFolderMountedInsideItselfOrTwiceIsWalkedOnce) {
   ASSERT_EQ(OneThreadOrder(t.path() + "/").size(), 90u);
   ExpectTheOrderOfOneWalk(t.path() + "/");
 }
+
+TEST(Walk, LargeFoldersListedInPartsKeepTheirOrder) {
+  // Past its first thousand entries a folder is looked at in parts by several threads. Two
+  // such folders at once, with subfolders and names a mask rejects among their entries, must
+  // come out as one thread lists them.
+  TempDir t;
+  for (const char* big : {"big1", "nested/big2"})
+    for (int i = 0; i < 2600; ++i) {
+      const std::string name = std::string(big) + "/e" + std::to_string(i);
+      if (i % 97 == 5)
+        t.write(name + "/inner", "z");
+      else if (i % 89 == 3)
+        t.write(name + ".txt", "t");
+      else
+        t.write(name, std::to_string(i % 13));
+    }
+  t.write("small/f", "x");
+  ExpectTheOrderOfOneWalk(t.path() + "/");
+
+  Search masked;
+  masked.host.opts.MaskEdit = "*/*.txt";
+  const std::set<std::string> got = masked.Run(t, t.path());
+  EXPECT_FALSE(got.empty());
+  EXPECT_TRUE(std::none_of(got.begin(), got.end(),
+                           [](const std::string& p) { return p.ends_with(".txt"); }));
+  EXPECT_TRUE(got.count("big1/e2599"));
+  EXPECT_TRUE(got.count("nested/big2/e5/inner"));
+}
+
+namespace {
+
+// Cancels the search when the walk comes to a folder whose path holds `at`.
+class CancelAt : public BasicHost {
+ public:
+  CancelAt(TEngine& eng, std::string at) : BasicHost(eng), at_(std::move(at)) {}
+  void SetStatus(const std::string& text) override {
+    BasicHost::SetStatus(text);
+    if (text.find(at_) != std::string::npos) eng_.bCancel = true;
+  }
+
+ private:
+  std::string at_;
+};
+
+}  // namespace
+
+TEST(Walk, ACancelWhileALargeFolderIsListedInPartsEndsTheWalk) {
+  TempDir t;
+  for (int i = 0; i < 6000; ++i) t.write("a/big/f" + std::to_string(i), "x");
+  for (int i = 0; i < 50; ++i) t.write("b" + std::to_string(i) + "/f", "y");
+  for (int round = 0; round < 3; ++round) {
+    TEngine eng;
+    CancelAt host(eng, "/a/big/");
+    host.opts.Directory = t.path();
+    SearchActionExecute(eng, host);
+    EXPECT_LT(eng.nTotal, 6050);
+    EXPECT_TRUE(host.groups.empty());
+  }
+}
