@@ -25,9 +25,11 @@ int main(int argc, char** argv) {
   if (root.back() != '/') root += '/';
   FindFiles(state, root);
   ResolveHardLinkTargets(eng);
+  auto t1 = std::chrono::steady_clock::now();
   SortCatalogue(eng);
-  auto ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%d entries in %.1f ms\n", eng.nTotal, ms);
+  auto t2 = std::chrono::steady_clock::now();
+  using Ms = std::chrono::duration<double, std::milli>;
+  std::printf("%d entries in %.1f ms (sort: %.1f ms)\n", eng.nTotal, Ms(t2 - t0).count(),
+              Ms(t2 - t1).count());
   return 0;
 }

@@ -93,10 +93,14 @@ TEST(SearchDriver, EmptyTextDoesNothingAndResetClears) {
 
 TEST(SearchDriver, SortIsStableAndKeepsEveryRecord) {
   TEngine eng;
-  // Sizes cycle so that every permutation cycle length occurs; ties keep scan order.
-  for (int i = 0; i < 1000; ++i) {
+  // Sizes cycle so that every permutation cycle length occurs; ties keep scan order. Enough
+  // records for the runs to be ordered on two threads, and sizes that differ in every byte
+  // (past 4 GiB, and -1 before 0).
+  const int64_t large[] = {
+      int64_t{1} << 40, (int64_t{1} << 40) + 256, int64_t{1} << 32, INT64_MAX, 65535, 65536};
+  for (int i = 0; i < 10000; ++i) {
     FINFO f("/p/" + std::to_string(i));
-    f.Size = (i * 7919) % 13 - 1;
+    f.Size = i % 11 == 0 ? large[i % 6] : (i * 7919) % 13 - 1;
     if (i % 3 == 0) f.SetTarget("/t/" + std::to_string(i % 5));
     eng.FileList.push_back(std::move(f));
   }
