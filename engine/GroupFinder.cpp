@@ -106,6 +106,7 @@ class Finder {
 
   std::mutex mutex_;
   std::condition_variable doneCv_;
+  const Job* awaited_ = nullptr;  // the job the driving thread waits for (guarded)
   std::deque<std::unique_ptr<Job>> jobs_;
   std::vector<std::unique_ptr<ContentClassifier>> classifiers_;
   std::unique_ptr<WorkerPool> pool_;  // destroyed first: no task outlives the jobs
@@ -226,12 +227,16 @@ void Finder::Dispatch() {
       jp->out.resize(jp->runs.size());
       for (size_t r = 0; r < jp->runs.size() && ok; ++r)
         ok = classifiers_[worker]->Classify(jp->runs[r], jp->out[r]);
+      bool awaited = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         jp->done = true;
         jp->aborted = !ok;
+        awaited = awaited_ == jp;
       }
-      doneCv_.notify_one();  // only the driving thread waits for jobs
+      // Only the driving thread waits, and only for the job it walks next: woken for any
+      // other, it would look and sleep again.
+      if (awaited) doneCv_.notify_one();
     });
   }
 }
@@ -241,8 +246,11 @@ bool Finder::Wait(Job& job) {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (doneCv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return job.done; }))
-        return !job.aborted;
+      awaited_ = &job;
+      const bool done =
+          doneCv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return job.done; });
+      awaited_ = nullptr;
+      if (done) return !job.aborted;
     }
     if (pump_.Due()) Progress(job.begin.front());
     if (eng_.bCancel) return false;

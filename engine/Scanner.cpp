@@ -375,8 +375,11 @@ class FolderListers {
   bool Wait(Job& job, int ms) {
     if (job.done.load(std::memory_order_acquire)) return true;
     std::unique_lock<std::mutex> lock(mutex_);
-    return done_.wait_for(lock, std::chrono::milliseconds(ms),
-                          [&] { return job.done.load(std::memory_order_acquire); });
+    awaited_ = &job;
+    const bool done = done_.wait_for(lock, std::chrono::milliseconds(ms),
+                                     [&] { return job.done.load(std::memory_order_acquire); });
+    awaited_ = nullptr;
+    return done;
   }
 
  private:
@@ -441,6 +444,7 @@ class FolderListers {
       const bool more =
           ahead_.fetch_add(job->counted, std::memory_order_relaxed) + job->counted <= kAheadFiles;
       size_t queued = 0;
+      bool awaitedDone = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (r.reached) claimed_.insert(r.id);
@@ -457,8 +461,11 @@ class FolderListers {
           }
         }
         job->done.store(true, std::memory_order_release);
+        awaitedDone = awaited_ == job.get();
       }
-      done_.notify_one();  // only the driving thread waits for jobs
+      // Only the driving thread waits, and only for the job it merges next: woken for any
+      // other, it would look and sleep again, thousands of times a search.
+      if (awaitedDone) done_.notify_one();
       if (queued > 1)
         wake_.notify_all();
       else if (queued == 1)
@@ -473,6 +480,7 @@ class FolderListers {
   std::atomic<size_t> ahead_{0};  // files listed and not yet merged
   std::mutex mutex_;
   std::condition_variable wake_, done_;
+  const Job* awaited_ = nullptr;  // the job the driving thread waits for (guarded)
   std::vector<std::shared_ptr<Job>> queue_;
   std::vector<Shared*> shared_;  // large folders with parts not yet handed out
   Spread spread_;                // SpreadWork, as ListFolder takes it
