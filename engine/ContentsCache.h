@@ -18,13 +18,15 @@
 // made; a cache that cannot be used at all (no cache folder, a read-only disk, another program
 // holding it locked for long) leaves the search to run without one. Neither is an error of
 // the search. Programs running at once share the file through SQLite's locking: look-ups run
-// on their own connections, and the writes of a search go in batches, one transaction each,
-// from one writer thread of this object while the search reads on; a batch that finds
-// another program writing for longer than a moment is skipped.
+// on their own connections, and the writes of a search go in batches from one writer thread
+// of this object while the search reads on, into a transaction committed about every
+// kCommitEvery and at the end; a batch that finds another program writing for longer than a
+// moment is skipped.
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -151,8 +153,10 @@ class ContentsCache {
   static constexpr int64_t kForgetAfter = 90LL * 24 * 3600;  // s
   // A looked-up entry's last_seen is renewed when it is older than this.
   static constexpr int64_t kTouchAfter = 24 * 3600;  // s
-  // Entries written in one transaction while the search goes on.
-  static constexpr size_t kBatch = 20000;
+  // Entries written at a time while the search goes on.
+  static constexpr size_t kBatch = 4096;
+  // The longest the writes of a search hold the write lock before they commit.
+  static constexpr std::chrono::milliseconds kCommitEvery{500};
 
  private:
   struct Entry {
@@ -173,9 +177,14 @@ class ContentsCache {
   int64_t WriterFsRow(dev_t dev);
   void Queue(const Entry& e);
   void WriterLoop();
-  // Writes `entries` in one transaction (and prunes, when due). On the writer thread, or
-  // after it stopped.
-  void Write(std::vector<Entry>& entries, bool prune);
+  // The writes, on the writer thread or after it stopped. Begin opens a transaction unless one
+  // is open (false when the write lock is not to be had: the entries are not written); Put
+  // writes entries into it, Prune drops entries not seen for long; a failure rolls the whole
+  // transaction back. Commit ends it.
+  bool Begin();
+  void Put(std::vector<Entry>& entries);
+  void Prune();
+  bool Commit();
 
   const std::string path_;
   platform::UniqueFd lock_;  // shared flock on contents.lock while this cache is in use
@@ -189,7 +198,9 @@ class ContentsCache {
   bool closing_ = false;
   std::condition_variable wake_;
   std::unordered_map<dev_t, int64_t> writerFsRows_;  // the writer's own
-  std::thread writer_;                               // started with the first full batch
+  bool inTransaction_ = false;                       // the writer's own
+  std::chrono::steady_clock::time_point transactionSince_;
+  std::thread writer_;  // started with the first full batch
 
   // Entries of a file system read into memory, by file system row; loaded at most once per
   // search by the first reader that needs them (the others wait), never changed after.

@@ -281,6 +281,26 @@ TEST(ContentsCache, TwoSearchesAtOnceLeaveASoundCache) {
   EXPECT_EQ(after.opened, 0);
 }
 
+TEST(ContentsCache, EntriesWrittenInManyBatchesWhileTheSearchGoesOnAreAllKept) {
+  // More entries than several of the writer's batches: they go into a transaction the search
+  // keeps open and commits on the way and at its end. None may be lost.
+  CacheHome home;
+  TempDir t;
+  const int n = 3 * static_cast<int>(ContentsCache::kBatch) + 100;
+  for (int k = 0; k < n; ++k)
+    t.write("d" + std::to_string(k % 16) + "/f" + std::to_string(k),
+            std::to_string(k % 997) + std::string(static_cast<size_t>(k % 40), 'x'));
+  LetSettle();
+  const Outcome plain = Search(t.path(), false);
+  const Outcome first = Search(t.path(), true);
+  EXPECT_EQ(first.groups, plain.groups);
+  const Outcome second = Search(t.path(), true);
+  EXPECT_EQ(second.groups, plain.groups);
+  EXPECT_EQ(second.opened, 0);
+  EXPECT_EQ(second.fromCache, first.opened);
+  EXPECT_EQ(IntegrityOf(home.File()), "ok");
+}
+
 // The in-memory index of a file system's entries finds every inode it holds and none other,
 // whatever their spread: dense, sparse, clustered at both ends, past 2^63 (which the store
 // hands back first, as negative numbers).
