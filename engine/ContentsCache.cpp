@@ -205,6 +205,8 @@ ContentsCache::OpenResult ContentsCache::OpenDatabase() {
                               .c_str(),
                           nullptr, nullptr, nullptr);
       if (rc == SQLITE_OK) rc = SetMeta(db_, "checked", NowSeconds());
+      // Nothing to prune in a new file: the first search does not go through its entries.
+      if (rc == SQLITE_DONE) rc = SetMeta(db_, "pruned", NowSeconds());
       if (rc == SQLITE_DONE) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

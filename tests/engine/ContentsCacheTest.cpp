@@ -301,6 +301,43 @@ TEST(ContentsCache, EntriesWrittenInManyBatchesWhileTheSearchGoesOnAreAllKept) {
   EXPECT_EQ(IntegrityOf(home.File()), "ok");
 }
 
+// Runs `sql` on the cache file; the integer the last statement gives, or -1.
+int64_t Exec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  int64_t v = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    const char* tail = sql.c_str();
+    while (*tail) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(db, tail, -1, &s, &tail) != SQLITE_OK || !s) break;
+      if (sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+      sqlite3_finalize(s);
+    }
+  }
+  sqlite3_close_v2(db);
+  return v;
+}
+
+TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
+  CacheHome home;
+  TempDir t;
+  MakeTree(t);
+  LetSettle();
+  Search(t.path(), true);
+  const int64_t kept = Exec(home.File(), "SELECT count(*) FROM contents");
+  ASSERT_GT(kept, 0);
+  // A new file had nothing to prune; a day later, an entry not seen for a season goes and the
+  // search's own stay.
+  EXPECT_GT(Exec(home.File(), "SELECT value FROM meta WHERE key = 'pruned'"), 0);
+  Exec(home.File(),
+       "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, 1, 1, 1, zeroblob(16), 5);"
+       "UPDATE meta SET value = 0 WHERE key = 'pruned'");
+  ASSERT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept + 1);
+  Search(t.path(), true);
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept);
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents WHERE last_seen = 5"), 0);
+}
+
 // The in-memory index of a file system's entries finds every inode it holds and none other,
 // whatever their spread: dense, sparse, clustered at both ends, past 2^63 (which the store
 // hands back first, as negative numbers).
