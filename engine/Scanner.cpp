@@ -140,8 +140,17 @@ struct FolderResult {
   };
   std::vector<Found> files;
   std::string text;
+  // A large folder's files past the first ones, after `files`: each part as one thread looked
+  // at it, with its own text (their subfolders are in `subdirs`). Kept apart, never copied.
+  std::vector<FolderResult> parts;
   std::vector<Pending> subdirs;  // in listing order, not yet checked against visited folders
   std::vector<TEngine::PathProblem> problems;  // the listing stopped part way
+
+  size_t FileCount() const {
+    size_t n = files.size();
+    for (const FolderResult& part : parts) n += part.files.size();
+    return n;
+  }
 };
 
 // Lists one entry of the folder `dir` (open as `dirFd`, on device `dirDev`) into `r`: a
@@ -213,18 +222,6 @@ void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t di
     }
     r.files.push_back(std::move(found));
   }
-}
-
-// Appends `part`, the listing of entries that follow r's, to `r`.
-void Append(FolderResult& r, FolderResult&& part) {
-  const auto base = static_cast<uint32_t>(r.text.size());
-  r.text += part.text;
-  for (FolderResult::Found& f : part.files) {
-    f.name += base;
-    if (f.hasTarget) f.target += base;
-    r.files.push_back(std::move(f));
-  }
-  for (Pending& d : part.subdirs) r.subdirs.push_back(std::move(d));
 }
 
 // Runs work(0) ... work(n - 1), on the calling thread and on any listing thread that is free,
@@ -301,7 +298,11 @@ void ListFolder(const WalkOptions& o, MountRules& mounts, std::mutex& mountsLock
         if (cancel.load(std::memory_order_relaxed)) return;
       }
     });
-    for (FolderResult& part : parts) Append(r, std::move(part));
+    later = {};
+    laterText = {};
+    for (FolderResult& part : parts)
+      for (Pending& d : part.subdirs) r.subdirs.push_back(std::move(d));
+    r.parts = std::move(parts);
   }
   if (reader.error() != 0)
     r.problems.push_back({WithoutSlash(p.dir), platform::ErrorText(reader.error())});
@@ -440,7 +441,7 @@ class FolderListers {
       FolderResult& r = job->result;
       ListFolder(o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot, spread_, r);
       job->ahead = &ahead_;
-      job->counted = r.files.size();
+      job->counted = r.FileCount();
       const bool more =
           ahead_.fetch_add(job->counted, std::memory_order_relaxed) + job->counted <= kAheadFiles;
       size_t queued = 0;
@@ -534,14 +535,19 @@ void FindFiles(ScanState& s, const std::string& root) {
     if (!r.reached || !s.visitedDirs.insert(r.id).second) continue;
     if (!r.overlayNote.empty()) eng.Unreadable.push_back({WithoutSlash(job->p.dir), r.overlayNote});
     if (r.verdict != MountRules::Verdict::kEnter) continue;
-    if (!r.files.empty()) {
+    const size_t count = r.FileCount();
+    if (count > 0) {
       const std::string* folder = eng.FileList.AddFolder(job->p.dir);
-      const std::string_view text = r.text;
-      for (auto& f : r.files)
-        eng.FileList.Add(std::move(f.rec), folder, text.substr(f.name, f.nameLen), f.hasTarget,
-                         text.substr(f.target, f.targetLen));
+      auto add = [&](FolderResult& from) {
+        const std::string_view text = from.text;
+        for (auto& f : from.files)
+          eng.FileList.Add(std::move(f.rec), folder, text.substr(f.name, f.nameLen), f.hasTarget,
+                           text.substr(f.target, f.targetLen));
+      };
+      add(r);
+      for (FolderResult& part : r.parts) add(part);
     }
-    eng.nTotal += static_cast<int>(r.files.size());
+    eng.nTotal += static_cast<int>(count);
     for (auto& problem : r.problems) eng.Unreadable.push_back(std::move(problem));
     s.host.SetTotal(eng.nTotal);
     if (s.pump.Due()) {
