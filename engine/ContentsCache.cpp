@@ -609,12 +609,17 @@ void ContentsCache::Close() {
       std::lock_guard<std::mutex> lock(mutex_);
       rest.swap(pending_);
     }
-    const bool prune = MetaValue(db_, "pruned") < NowSeconds() - kTouchAfter;
-    if ((!rest.empty() || prune || inTransaction_) && !Damaged() && Begin()) {
-      Put(rest);
-      if (prune) Prune();
+    if (Damaged()) {  // nothing more goes into a file that is set aside
+      if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      inTransaction_ = false;
+    } else {
+      const bool prune = MetaValue(db_, "pruned") < NowSeconds() - kTouchAfter;
+      if ((!rest.empty() || prune || inTransaction_) && Begin()) {
+        Put(rest);
+        if (prune) Prune();
+      }
+      Commit();
     }
-    Commit();
   }
   sqlite3_close_v2(db_);
   db_ = nullptr;

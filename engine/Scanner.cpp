@@ -231,7 +231,7 @@ using Spread = std::function<void(size_t n, const std::function<void(size_t)>& w
 // Lists one folder into `r`. Runs on a listing thread: it touches no engine state but the
 // cancel flag, and the mount rules only under `mountsLock`. The entries of a large folder past
 // the first kListedAlone are looked at in parts by `spread`: a folder of 100,000 files is not
-// listed by one thread while the others wait. The parts are joined in listing order.
+// listed by one thread while the others wait. The parts stay in listing order (r.parts).
 void ListFolder(const WalkOptions& o, MountRules& mounts, std::mutex& mountsLock,
                 const std::atomic<bool>& cancel, const Pending& p, bool isRoot,
                 const Spread& spread, FolderResult& r) {
