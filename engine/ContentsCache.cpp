@@ -468,7 +468,7 @@ void ContentsCache::Queue(const Entry& e) {
 // memory of each, given back and taken anew, costs a page fault per 4 KiB.
 void ContentsCache::WriterLoop() {
   std::vector<Entry> batch;
-  batch.reserve(pending_.capacity());
+  batch.reserve(kBatch);
   std::unique_lock<std::mutex> lock(mutex_);
   auto due = [&] { return closing_ || pending_.size() >= kBatch; };
   for (;;) {

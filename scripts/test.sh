@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (warnings as errors, AddressSanitizer and
-# UBSan), runs every test with CTest, then runs each libFuzzer target for a short while.
+# UBSan), runs every test with CTest, runs the engine's tests again under ThreadSanitizer,
+# then runs each libFuzzer target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -16,6 +17,16 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test -j"$JOBS" --output-on-failure --timeout 300
+
+# Data races: the engine's walk, comparison workers and cache writer share data between
+# threads. Its test program again, in a build of its own under ThreadSanitizer.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSPOT_TESTS=ON \
+  -DTSPOT_GUI=OFF -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
+  >/dev/null
+cmake --build build-tsan -j"$JOBS" --target tspot_engine_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/engine/tspot_engine_tests \
+  --gtest_brief=1
 
 # Fuzzing: a separate clang build of only the parsers that take outside input.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
