@@ -522,7 +522,6 @@ bool ContentsCache::Begin() {
   // A write lock, or nothing: another program writing now keeps it for a moment at most, and
   // the search does not wait longer than kBusyMs for it.
   if (!Check(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr))) return false;
-  writerFsRows_.clear();  // rows of a transaction that failed are not kept
   inTransaction_ = true;
   transactionSince_ = std::chrono::steady_clock::now();
   return true;
@@ -530,11 +529,18 @@ bool ContentsCache::Begin() {
 
 bool ContentsCache::Commit() {
   if (!inTransaction_) return true;
-  inTransaction_ = false;
-  if (Check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr))) return true;
-  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  writerFsRows_.clear();
+  if (Check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr))) {
+    inTransaction_ = false;
+    return true;
+  }
+  Rollback();
   return false;
+}
+
+void ContentsCache::Rollback() {
+  if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  inTransaction_ = false;
+  writerFsRows_.clear();  // rows of a transaction that failed are not kept
 }
 
 void ContentsCache::Put(std::vector<Entry>& entries) {
@@ -571,11 +577,7 @@ void ContentsCache::Put(std::vector<Entry>& entries) {
     ok = Check(sqlite3_step(st));
     sqlite3_reset(st);
   }
-  if (!ok) {  // the whole transaction goes, and the next batch begins another
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    inTransaction_ = false;
-    writerFsRows_.clear();
-  }
+  if (!ok) Rollback();  // the whole transaction goes, and the next batch begins another
 }
 
 void ContentsCache::Prune() {
@@ -588,11 +590,7 @@ void ContentsCache::Prune() {
     ok = Check(sqlite3_step(drop.get()));
   }
   ok = ok && Check(SetMeta(db_, "pruned", now));
-  if (!ok) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    inTransaction_ = false;
-    writerFsRows_.clear();
-  }
+  if (!ok) Rollback();
 }
 
 void ContentsCache::Close() {
@@ -610,8 +608,7 @@ void ContentsCache::Close() {
       rest.swap(pending_);
     }
     if (Damaged()) {  // nothing more goes into a file that is set aside
-      if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      inTransaction_ = false;
+      Rollback();
     } else {
       const bool prune = MetaValue(db_, "pruned") < NowSeconds() - kTouchAfter;
       if ((!rest.empty() || prune || inTransaction_) && Begin()) {

@@ -180,11 +180,12 @@ class ContentsCache {
   // The writes, on the writer thread or after it stopped. Begin opens a transaction unless one
   // is open (false when the write lock is not to be had: the entries are not written); Put
   // writes entries into it, Prune drops entries not seen for long; a failure rolls the whole
-  // transaction back. Commit ends it.
+  // transaction back. Commit ends it; Rollback drops it (and the file system rows learnt in it).
   bool Begin();
   void Put(std::vector<Entry>& entries);
   void Prune();
   bool Commit();
+  void Rollback();
 
   const std::string path_;
   platform::UniqueFd lock_;  // shared flock on contents.lock while this cache is in use

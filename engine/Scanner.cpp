@@ -346,9 +346,6 @@ class FolderListers {
                 const std::unordered_set<FileId, platform::FileIdHash>& visited)
       : o_(o), mounts_(mounts), cancel_(cancel), claimed_(visited) {
     const unsigned n = WorkerPool::IoThreads();
-    spread_ = [this](size_t count, const std::function<void(size_t)>& work) {
-      SpreadWork(count, work);
-    };
     for (unsigned k = 0; k < n; ++k) threads_.emplace_back([this] { Loop(); });
   }
   ~FolderListers() {
@@ -439,7 +436,9 @@ class FolderListers {
         queue_.pop_back();
       }
       FolderResult& r = job->result;
-      ListFolder(o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot, spread_, r);
+      ListFolder(
+          o_, mounts_, mountsLock_, cancel_, job->p, job->isRoot,
+          [this](size_t n, const std::function<void(size_t)>& work) { SpreadWork(n, work); }, r);
       job->ahead = &ahead_;
       job->counted = r.FileCount();
       const bool more =
@@ -484,7 +483,6 @@ class FolderListers {
   const Job* awaited_ = nullptr;  // the job the driving thread waits for (guarded)
   std::vector<std::shared_ptr<Job>> queue_;
   std::vector<Shared*> shared_;  // large folders with parts not yet handed out
-  Spread spread_;                // SpreadWork, as ListFolder takes it
   std::unordered_set<FileId, platform::FileIdHash> claimed_;  // folders listed or queued ahead
   bool stopping_ = false;
   std::vector<std::thread> threads_;

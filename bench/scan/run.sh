@@ -3,9 +3,9 @@
 # compares it with `find ROOT -type f -printf '%s\n'`, warm cache, best of RUNS.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-TREE=${TREE:-/tmp/tspot-scan-tree}
+# PER_DIR=200000: every file in one folder (a tree of its own, not the default one).
+TREE=${TREE:-/tmp/tspot-scan-tree${PER_DIR:+-per$PER_DIR}}
 RUNS=${RUNS:-5}
-# PER_DIR=200000: every file in one folder.
 [ -d "$TREE" ] || python3 bench/scan/make_tree.py "$TREE" "${FILES:-200000}" "${PER_DIR:-100}"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_TESTS=OFF -DTSPOT_GUI=OFF >/dev/null
 cmake --build build-bench -j2 --target bench_scan >/dev/null
