@@ -51,7 +51,7 @@ void OriginalExecute(ActionHost& host) {
 
     const std::string& path = item.Path();
     const std::string& target = SourceOf(item);
-    const std::string newName = LinkName(path);
+    const std::string newName = LinkName(path, item.Kind());
     const Ops& ops = host.FileOps();
     platform::FileId made;
     int err;

@@ -85,7 +85,8 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       eng.bCancel = true;
       return;
     }
-    const std::string newName = r.kind == engine::kShortcut ? ShortcutName(path) : LinkName(path);
+    const std::string newName =
+        r.kind == engine::kShortcut ? ShortcutName(path) : LinkName(path, item.Kind());
     if (int err = Create(ops, r, keptPath, newName)) {
       OpResult res = OpResult::From(err);
       ShowErr(host, r.failText, r.kind == engine::kShortcut ? path : newName, res);

@@ -66,8 +66,10 @@ inline bool IsTrueFile(int kind) {
 }
 // True when the extension of the last component is ".lnk", ignoring case.
 bool HasLnkExtension(const std::string& path);
-// The name of a link that replaces `path`: a final ".lnk" dropped, else `path`.
-std::string LinkName(const std::string& path);
+// The name of a link (or copy) that replaces `path`, a file of kind `kind`: a shortcut's final
+// ".lnk" dropped (the link stands for the file the shortcut named); any other file keeps its
+// own name, ".lnk" or not.
+std::string LinkName(const std::string& path, int kind);
 // The name of a shortcut that replaces `path`: ".lnk" appended unless already there.
 std::string ShortcutName(const std::string& path);
 

@@ -204,3 +204,28 @@ TEST(CopyAction, TheCopyKeepsExtendedAttributesAndAccessLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbolic link whose name ends in ".lnk" is not a shortcut: its copy keeps the name.
+TEST(CopyAction, ASymbolicLinkNamedLikeAShortcutKeepsItsName) {
+  TempDir t;
+  std::string x = Target(t, "x");
+  ASSERT_EQ(::symlink(x.c_str(), (t / "s.lnk").c_str()), 0);
+  FakeHost h;
+  h.Show({t / "s.lnk", x}, {true, false});
+  auto& f = h.Info(0);  // the fake lists by name; a scan tells a symbolic link by its entry
+  f.SetKind(tspot::engine::kSymlink);
+  f.SetTarget(x);
+  auto st = tspot::platform::Stat(x);
+  f.Size = st->st_size;
+  f.Id = tspot::platform::IdOf(*st);
+  f.MTime = tspot::platform::MTimeNs(*st);
+  f.CTime = tspot::platform::CTimeNs(*st);
+  OriginalExecute(h);
+  EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
+  EXPECT_EQ(Names(t.path()), (Strings{"s.lnk", "x"}));
+  ExpectCopyOf(t / "s.lnk", x);
+}
+
+}  // namespace

@@ -407,3 +407,40 @@ TEST(LinkActions, FilesChangedSinceTheSearchAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a shortcut loses its ".lnk" when a link takes its place: a plain file, a hard-linked
+// name or a symbolic link whose name ends so keeps its name.
+TEST(LinkActions, OnlyShortcutsLoseTheirLnkExtension) {
+  struct Case {
+    void (*action)(ActionHost&);
+    int made;
+  };
+  for (const Case& c :
+       {Case{HardlinkActionExecute, kHardLink}, Case{SoftlinkActionExecute, kSymlink}}) {
+    TempDir t;
+    std::string x = t.write("x", "same");
+    std::string doc = t.write("doc.lnk", "same");
+    FakeHost h;
+    h.Show({x, doc}, {false, true});
+    // As a scan that looked inside records it: a plain file, not a shortcut.
+    auto& f = h.Info(1);
+    auto st = tspot::platform::LStat(doc);
+    f.SetKind(tspot::engine::kPlain);
+    f.SetTarget(doc);
+    f.Size = st->st_size;
+    f.Id = tspot::platform::IdOf(*st);
+    f.MTime = tspot::platform::MTimeNs(*st);
+    f.CTime = tspot::platform::CTimeNs(*st);
+    c.action(h);
+    EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
+    EXPECT_EQ(Names(t.path()), (Strings{"doc.lnk", "x"}));
+    EXPECT_EQ(h.Info(1).Kind(), c.made);
+    EXPECT_EQ(h.Info(1).Path(), doc);
+    ASSERT_EQ(h.steps.size(), 1u);
+    EXPECT_EQ(h.steps[0].newPath, doc);
+  }
+}
+
+}  // namespace

@@ -39,7 +39,10 @@ TEST(Protocol, NamesOfBackupsLinksAndShortcuts) {
       {"/a/x.lnkx", "/a/x.lnkx", "/a/x.lnkx.lnk"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LinkName(c.path), c.link) << c.path;
+    EXPECT_EQ(LinkName(c.path, tspot::engine::kShortcut), c.link) << c.path;
+    // Only a shortcut loses its ".lnk": any other file keeps its name.
+    for (int kind : {tspot::engine::kPlain, tspot::engine::kSymlink, tspot::engine::kHardLink})
+      EXPECT_EQ(LinkName(c.path, kind), c.path) << c.path;
     EXPECT_EQ(ShortcutName(c.path), c.shortcut) << c.path;
   }
 }
