@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "actions/Ops.h"
 #include "engine/Engine.h"
@@ -63,6 +65,9 @@ struct Step {
   // already shared all its blocks with the kept file (nothing done).
   int64_t bytes = 0;
   bool alreadyShared = false;
+  // Hard link: the file already was another name of the kept file (nothing done, nothing
+  // journaled).
+  bool alreadyLinked = false;
   // For the journal: the item and the kept file as the search saw them (identity, size,
   // times; the kept file's are empty when the action had none), and where a deleted file
   // went: `trashed` when it went to the trash, with its entry when that could be found.
@@ -118,6 +123,25 @@ class ActionHost {
   // --- Messages: a modal box with this caption, text and buttons; returns the answer. ---
   virtual Answer MessageBox(const std::string& caption, const std::string& text,
                             Buttons buttons) = 0;
+
+  // A box with one OK button (an error, or a warning of something left over). Shown at once,
+  // except while a step holds its files (HeldMessages): then kept, and shown in order when the
+  // step lets go, so that no other process of ours waits on a box the user has not closed.
+  void Tell(const std::string& caption, const std::string& text);
+
+  // While alive, the boxes of Tell are kept; its destructor shows them. Declared before the
+  // StepLock of a step, so that the lock is released first.
+  class HeldMessages {
+   public:
+    explicit HeldMessages(ActionHost& host);
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+   private:
+    ActionHost& host_;
+    bool outer_;
+  };
 
   // --- Check boxes. ---
   virtual bool Recycle() = 0;      // "Recycle &bin": deletions go to the trash
@@ -175,6 +199,8 @@ class ActionHost {
   Ops ops_ = SystemOps();
   OwnChanges own_;
   std::shared_ptr<Journal> journal_;
+  bool holding_ = false;
+  std::vector<std::pair<std::string, std::string>> held_;  // caption, text
 };
 
 }  // namespace tspot::actions

@@ -2,6 +2,7 @@
 
 #include "actions/Proof.h"
 #include "actions/Protocol.h"
+#include "actions/StepLock.h"
 #include "platform/Dedupe.h"
 
 namespace tspot::actions {
@@ -40,6 +41,8 @@ void CloneActionExecute(ActionHost& host) {
       ShowError(host, path + "\nand\n" + keptPath + "\nare not in the same drive");
       continue;
     }
+    ActionHost::HeldMessages held(host);
+    StepLock lock(&item, &kept);
     const Proof proof = ProveCopy(host, item, kept);
     if (proof == Proof::Refused) continue;
     if (proof == Proof::Stop) return;

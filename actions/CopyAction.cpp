@@ -2,6 +2,7 @@
 
 #include "actions/Ops.h"
 #include "actions/Protocol.h"
+#include "actions/StepLock.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::actions {
@@ -42,6 +43,9 @@ void OriginalExecute(ActionHost& host) {
     if (item.Kind() == engine::kPlain) continue;
     if (!platform::FileExists(SourceOf(item))) continue;
     if (RefuseKeepFolder(host, item.Path())) continue;
+    // The file copied from stays as proven until the copy stands and is reported.
+    ActionHost::HeldMessages held(host);
+    StepLock lock(&item, nullptr);
     if (RefuseChanged(host, item, false)) return;
     if (!TargetStillSame(item)) {
       ShowError(host, SourceOf(item) + "\nhas changed since the search and was left as it is");

@@ -5,6 +5,7 @@
 
 #include "actions/Proof.h"
 #include "actions/Protocol.h"
+#include "actions/StepLock.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::actions {
@@ -51,6 +52,10 @@ void DeleteActionExecute(ActionHost& host) {
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
     const FINFO item = RowInfo(host, i);
+    // From the proof to the report, no other process of ours changes the item or the kept
+    // file; the boxes of this step wait until the files are let go.
+    ActionHost::HeldMessages held(host);
+    StepLock lock(&item, kept ? &*kept : nullptr);
     // With a file to keep, the item must be proven a copy of it; when the user chose to
     // delete every file of the group, it need only be what the search saw.
     Proof proof = Proof::Proven;

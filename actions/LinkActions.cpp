@@ -1,8 +1,12 @@
 #include "actions/LinkActions.h"
 
+#include <sys/stat.h>
+
 #include "actions/Ops.h"
 #include "actions/Proof.h"
 #include "actions/Protocol.h"
+#include "actions/StepLock.h"
+#include "platform/FileSystem.h"
 
 namespace tspot::actions {
 
@@ -38,10 +42,14 @@ int Create(const Ops& ops, const Replacement& r, const std::string& keptPath,
   }
 }
 
-// Puts a set-aside file back under its own name; when even that fails, says where it is.
-void Restore(ActionHost& host, const std::string& path, std::string& backup) {
-  OpResult r = RenFile(host.FileOps(), path, true, backup);
-  if (!r.ok()) ShowErr(host, "Couldn't restore\n", path + "\nfrom\n" + backup, r);
+// True when `path` already is another hard-linked name of the kept file: two directory
+// entries (not one reached by two paths) of one file with more than one name. (A file with a
+// single name seen under two paths is one entry, or a bind mount; the proof refuses those.)
+bool AlreadyLinked(const std::string& path, const std::string& keptPath) {
+  auto own = platform::LStat(path);
+  auto kept = platform::LStat(keptPath);
+  return own && kept && S_ISREG(own->st_mode) && own->st_nlink > 1 &&
+         platform::IdOf(*own) == platform::IdOf(*kept) && !SameEntry(path, keptPath);
 }
 
 void RunReplacement(ActionHost& host, const Replacement& r) {
@@ -66,6 +74,16 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     if (item.Kind() == r.kind) continue;
     const std::string& path = item.Path();
 
+    if (r.kind == engine::kHardLink && AlreadyLinked(path, keptPath)) {
+      // Nothing changes on disk, so nothing is journaled.
+      Step step{r.op, path, path, keptPath};
+      step.item = FileOf(item);
+      step.kept = keptPath;
+      step.keptFile = FileOf(kept);
+      step.alreadyLinked = true;
+      host.ItemDone(step);
+      continue;
+    }
     if (r.sameDrive && !SameDrive(path, keptPath)) {
       ShowError(host, path + "\nand\n" + keptPath + "\nare not in the same drive");
       continue;
@@ -74,6 +92,10 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       ShowError(host, DriveOf(r.sameDrive ? keptPath : path) + " is not a NTFS drive");
       continue;
     }
+    // From the proof to the report, no other process of ours changes either file; the boxes
+    // of this step wait until the files are let go.
+    ActionHost::HeldMessages held(host);
+    StepLock lock(&item, &kept);
     const Proof proof = ProveCopy(host, item, kept);
     if (proof == Proof::Refused) continue;
     if (proof == Proof::Stop) return;
@@ -88,10 +110,12 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     const std::string newName =
         r.kind == engine::kShortcut ? ShortcutName(path) : LinkName(path, item.Kind());
     if (int err = Create(ops, r, keptPath, newName)) {
-      OpResult res = OpResult::From(err);
-      ShowErr(host, r.failText, r.kind == engine::kShortcut ? path : newName, res);
-      Restore(host, path, backup);
+      // The file goes back under its own name before anything is said: a report that cannot
+      // be written (or a box left open) must not leave it under its backup name.
+      const OpResult restored = RenFile(ops, path, true, backup);
       eng.bCancel = true;
+      ShowErr(host, r.failText, r.kind == engine::kShortcut ? path : newName, OpResult::From(err));
+      if (!restored.ok()) ShowErr(host, "Couldn't restore\n", path + "\nfrom\n" + backup, restored);
       return;
     }
     // The replacement stands; a backup that cannot be discarded stays beside it under its
@@ -107,11 +131,9 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     if (OpResult res = DelFile(ops, backup, recycle, &step.trash); !res.ok()) {
       step.trashed = false;
       step.backupLeft = backup;
-      host.MessageBox(kWarningCaption,
-                      path + "\nwas replaced, but its backup could not be " +
-                          (recycle ? "moved to the recycle bin" : "deleted") + " and stays at\n" +
-                          backup + "\n\n" + res.text,
-                      Buttons::Ok);
+      host.Tell(kWarningCaption, path + "\nwas replaced, but its backup could not be " +
+                                     (recycle ? "moved to the recycle bin" : "deleted") +
+                                     " and stays at\n" + backup + "\n\n" + res.text);
     }
     NoteOwnStep(host, item, kept, false);
     UpdateEntry(host, i, r.kind, newName, keptPath, kept);

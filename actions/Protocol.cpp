@@ -56,11 +56,11 @@ StepFile FileOf(const engine::FINFO& info) {
 
 void ShowErr(ActionHost& host, const std::string& text, const std::string& name,
              const OpResult& result) {
-  host.MessageBox(kErrorCaption, text + name + "\n\n" + result.text, Buttons::Ok);
+  host.Tell(kErrorCaption, text + name + "\n\n" + result.text);
 }
 
 void ShowError(ActionHost& host, const std::string& text) {
-  host.MessageBox(kErrorCaption, text, Buttons::Ok);
+  host.Tell(kErrorCaption, text);
 }
 
 namespace {

@@ -105,6 +105,8 @@ class PrintingHost : public actions::ListActionHost {
         if (!name->empty()) *name = TerminalText(*name);
     if (shown.alreadyShared)
       std::fprintf(io_.out, "already shared: %s -> %s\n", shown.path.c_str(), shown.target.c_str());
+    else if (shown.alreadyLinked)
+      std::fprintf(io_.out, "already linked: %s -> %s\n", shown.path.c_str(), shown.target.c_str());
     else
       std::fprintf(io_.out, "%s%s\n", dryRun_ ? "would " : "", Describe(shown).c_str());
     std::fflush(io_.out);
@@ -172,7 +174,7 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
   for (const Step& s : ah.steps) {
     backups += s.backupLeft.empty() ? 0 : 1;
     alreadyShared += s.alreadyShared ? 1 : 0;
-    n += s.alreadyShared ? 0 : 1;
+    n += s.alreadyShared || s.alreadyLinked ? 0 : 1;
     sharedBytes += s.bytes;
   }
   std::fprintf(io.err, "tspot: %d group%s, %zu file%s %s%s\n", r.groups, r.groups == 1 ? "" : "s",

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,7 +56,9 @@ bool WarnIncomplete(const engine::TEngine& eng, int64_t partialLimit) {
   return !eng.Unreadable.empty();
 }
 
-// Standard output flushed and free of errors: else a message and the status of a failure.
+// Standard output and standard error flushed and free of errors: else (a message when
+// standard error still takes one and) the status of a failure. A closed pipe is such an error:
+// SIGPIPE is ignored, so that a batch never dies between two steps of one file.
 int CheckedExit(int status) {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -63,12 +66,16 @@ int CheckedExit(int status) {
     std::fprintf(stderr, "tspot: cannot write to standard output: %s\n", std::strerror(err));
     return status != 0 ? status : 1;
   }
+  if (std::fflush(stderr) != 0 || std::ferror(stderr)) return status != 0 ? status : 1;
   return status;
 }
 
 }  // namespace
 
 int RunConsoleReport(int argc, char** argv) {
+  // A reader that goes away (a closed pipe) makes writes fail with EPIPE, which the exit
+  // status reports, instead of killing the process in the middle of an action.
+  std::signal(SIGPIPE, SIG_IGN);
   ConsoleOptions opts;
   if (std::string err = ParseCommandLine(argc, argv, opts); !err.empty()) return Usage(err);
   if (opts.help) {

@@ -90,6 +90,7 @@ std::vector<std::string> FakeHost::Texts() const {
 
 Answer FakeHost::MessageBox(const std::string& caption, const std::string& text, Buttons b) {
   shown.push_back({caption, text, b});
+  if (onBox) onBox(shown.back());
   if (b == Buttons::Ok) return Answer::Ok;
   if (answers.empty()) {
     ADD_FAILURE() << "unexpected question: " << text;

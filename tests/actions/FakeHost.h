@@ -41,6 +41,7 @@ class FakeHost : public actions::ActionHost {
   std::vector<std::pair<std::string, std::string>> opened;
   int releases = 0, nextGroups = 0, refreshes = 0, listings = 0, batchStarts = 0, batchEnds = 0;
   std::function<void()> onProcessEvents;
+  std::function<void(const Shown&)> onBox;  // called as each box is shown
 
   // Adds a catalogue record for the file at `path`, as the scan records it; returns its index.
   int Add(const std::string& path);

@@ -225,10 +225,15 @@ TEST(LinkActions, CreationFailureRestoresTheFileAndKeepsEarlierReplacements) {
     o.hardLink = fail(SystemOps().hardLink);
     o.symLink = fail(SystemOps().symLink);
     o.shortcut = fail(SystemOps().shortcut);
+    // By the time the failure is told, the file is back under its own name.
+    std::vector<Strings> atBox;
+    h.onBox = [&](const tspot::test::Shown&) { atBox.push_back(Names(t.path())); };
     {
       ScopedOps scoped(h, o);
       c.action(h);
     }
+    ASSERT_EQ(atBox.size(), 1u);
+    EXPECT_EQ(atBox[0], Names(t.path()));
     ASSERT_EQ(h.shown.size(), 1u);
     EXPECT_EQ(h.shown[0].text,
               std::string(c.text) + b + "\n\n" + tspot::platform::ErrorText(c.err));
