@@ -82,9 +82,17 @@ struct Step {
 // change for someone else's. Each entry states a fact about the disk right after our step; a
 // later change by anyone else moves the change time again and is still noticed.
 struct OwnChanges {
-  // A name of this identity was replaced by a link to the kept file: links that led to that
-  // name now lead to the kept file (whose identity is the value), with the same contents.
-  std::unordered_map<platform::FileId, platform::FileId, platform::FileIdHash> replacedBy;
+  // A name of this identity was replaced by a link to the kept file, or by a copy of its own
+  // contents: links that led to that name now lead to the kept file or the copy (whose
+  // identity is the value), with the same contents. One file may have been replaced so under
+  // several names (hard-linked names, links copied), each by a file of its own.
+  std::unordered_multimap<platform::FileId, platform::FileId, platform::FileIdHash> replacedBy;
+  bool Replaced(const platform::FileId& was, const platform::FileId& now) const {
+    auto [from, to] = replacedBy.equal_range(was);
+    for (auto it = from; it != to; ++it)
+      if (it->second == now) return true;
+    return false;
+  }
   // A name of this identity was deleted: links that led to it now lead nowhere.
   std::unordered_set<platform::FileId, platform::FileIdHash> deleted;
   // The change time of a file right after our step changed it (a new or removed name moves

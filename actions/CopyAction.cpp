@@ -17,11 +17,14 @@ std::string SourceOf(const FINFO& item) {
   return item.Kind() == engine::kHardLink ? item.Path() : item.Target();
 }
 
-// The file a link stands for must still be the one the search compared.
-bool TargetStillSame(const FINFO& item) {
+// The file a link stands for must still be the one the search compared, or a copy of it that
+// an earlier step of ours put under the name it leads to (`own`).
+bool TargetStillSame(const FINFO& item, const OwnChanges& own) {
   auto st = platform::Stat(SourceOf(item));
-  return st && item.Id.valid() && platform::IdOf(*st) == item.Id && st->st_size == item.Size &&
-         platform::MTimeNs(*st) == item.MTime;
+  if (!st || !item.Id.valid() || st->st_size != item.Size) return false;
+  const platform::FileId now = platform::IdOf(*st);
+  if (now == item.Id) return platform::MTimeNs(*st) == item.MTime;
+  return own.Replaced(item.Id, now);
 }
 
 // Removes a copy this action has just made, when it is still that file.
@@ -47,7 +50,7 @@ void OriginalExecute(ActionHost& host) {
     ActionHost::HeldMessages held(host);
     StepLock lock(&item, nullptr);
     if (RefuseChanged(host, item, false)) return;
-    if (!TargetStillSame(item)) {
+    if (!TargetStillSame(item, host.Own())) {
       ShowError(host, SourceOf(item) + "\nhas changed since the search and was left as it is");
       eng.bCancel = true;
       return;
@@ -98,6 +101,9 @@ void OriginalExecute(ActionHost& host) {
       copy.CTime = platform::CTimeNs(*st);
     }
     NoteOwnCTime(host, item.Id);  // the other names of a hard-linked source lost one name
+    // Links that led to the name now lead to the copy, which holds the same contents.
+    if (newName == path && item.Id.valid() && made.valid())
+      host.Own().replacedBy.emplace(item.Id, made);
     UpdateEntry(host, i, engine::kPlain, newName, newName, copy);
     Step step{Step::Copy, path, newName, target};
     step.item = FileOf(item);

@@ -135,7 +135,9 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
                                      (recycle ? "moved to the recycle bin" : "deleted") +
                                      " and stays at\n" + backup + "\n\n" + res.text);
     }
-    NoteOwnStep(host, item, kept, false);
+    // A shortcut is no link to the kept file's data: links that led to the item's name now
+    // lead nowhere (or to the shortcut file), as after a deletion.
+    NoteOwnStep(host, item, kept, r.kind == engine::kShortcut);
     UpdateEntry(host, i, r.kind, newName, keptPath, kept);
     if (!host.StepDone(step)) return;
   }

@@ -64,8 +64,7 @@ Proof ProveContents(ActionHost& host, const FINFO& item, const FINFO& kept) {
   if (!IsTrueFile(item.Kind())) {
     // A link to a file that our own step deleted, or replaced by a link to the kept file.
     if (own.deleted.count(item.Id) && !platform::Stat(item.Target())) return Proof::Proven;
-    auto it = own.replacedBy.find(item.Id);
-    if (it != own.replacedBy.end() && it->second == kept.Id) return Proof::Proven;
+    if (own.Replaced(item.Id, kept.Id)) return Proof::Proven;
   }
   if (item.Size != kept.Size) {
     ShowError(host, item.Path() + "\ndiffers in size from the kept file and was left as it is");

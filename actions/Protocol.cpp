@@ -171,9 +171,7 @@ Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
     // A link whose file we replaced by a link to the kept file leads to the kept file now,
     // which was proven equal to it; the kept file's own check tells whether it changed since.
     if (isLink && ours) {
-      auto it = ours->replacedBy.find(info.Id);
-      if (it != ours->replacedBy.end() && it->second == now && file->st_size == info.Size)
-        return Recheck::Same;
+      if (ours->Replaced(info.Id, now) && file->st_size == info.Size) return Recheck::Same;
     }
     return Recheck::Changed;
   }
@@ -221,7 +219,7 @@ void NoteOwnStep(ActionHost& host, const FINFO& item, const FINFO& kept, bool de
     if (deleted)
       own.deleted.insert(item.Id);
     else if (kept.Id.valid())
-      own.replacedBy[item.Id] = kept.Id;
+      own.replacedBy.emplace(item.Id, kept.Id);
   }
   NoteOwnCTime(host, item.Id);
   NoteOwnCTime(host, kept.Id);

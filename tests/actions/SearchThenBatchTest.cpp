@@ -78,3 +78,81 @@ TEST(SearchThenBatch, CopyAllUndoesLinksAndDryRunTouchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real search of `t` (links examined unless said), then a batch; the boxes shown are kept.
+struct Batched {
+  tspot::engine::TEngine eng;
+  tspot::engine::BasicHost list{eng};
+  ListActionHost host{eng, list};
+  Strings boxes;
+  BatchResult result;
+  Batched(const TempDir& t, BatchMode mode, bool examineLinks = true) {
+    list.opts.Directory = t.path();
+    list.opts.DoNotCheck = !examineLinks;
+    tspot::engine::SearchActionExecute(eng, list);
+    host.onMessage = [this](const std::string&, const std::string& text, Buttons) {
+      boxes.push_back(text);
+      return Answer::Ok;
+    };
+    result = RunBatch(host, mode);
+  }
+};
+
+// A step's own changes never make a later step of the same batch refuse: a link that led to a
+// file an earlier step replaced (by a shortcut, by a copy) is not "changed since the search".
+TEST(SearchThenBatch, LinksToFilesReplacedEarlierInTheRunAreNotTakenForChanges) {
+  {
+    TempDir t;
+    t.write("a/x", "shared bytes");
+    t.write("b/x", "shared bytes");
+    ASSERT_EQ(::symlink((t / "b/x").c_str(), (t / "b/z").c_str()), 0);  // after b/x in order
+    Batched run(t, BatchMode::Shortcut);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
+    EXPECT_FALSE(run.result.stopped);
+    EXPECT_EQ(Names(t / "b"), (Strings{"x.lnk", "z.lnk"}));
+    EXPECT_EQ(tspot::platform::ShortcutTarget(t / "b/z.lnk"), t / "a/x");
+  }
+  {
+    TempDir t;
+    t.write("a/t", "shared bytes");
+    t.mkdir("b");
+    ASSERT_EQ(::link((t / "a/t").c_str(), (t / "a/h").c_str()), 0);
+    ASSERT_EQ(::symlink((t / "a/h").c_str(), (t / "b/s").c_str()), 0);
+    Batched run(t, BatchMode::Copy);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
+    EXPECT_FALSE(run.result.stopped);
+    EXPECT_EQ(run.host.steps.size(), 3u);
+    for (const char* name : {"a/t", "a/h", "b/s"}) {
+      EXPECT_EQ(LinkText(t / name), "") << name;
+      EXPECT_EQ(ReadFile(t / name), "shared bytes") << name;
+    }
+    EXPECT_NE(Inode(t / "a/t"), Inode(t / "a/h"));
+  }
+}
+
+// Hard links made again over a tree linked already: each file is "already linked" (a search
+// that did not look at links lists them as plain files), nothing is changed or refused.
+TEST(SearchThenBatch, HardLinksAgainFindEveryFileAlreadyLinked) {
+  for (bool examineLinks : {false, true}) {
+    TempDir t;
+    t.write("a/x", "same");
+    t.write("b/x", "same");
+    t.write("c/x", "same");
+    Batched first(t, BatchMode::HardLink, examineLinks);
+    ASSERT_TRUE(first.boxes.empty()) << first.boxes[0];
+    ASSERT_EQ(Inode(t / "c/x"), Inode(t / "a/x"));
+    Batched again(t, BatchMode::HardLink, examineLinks);
+    EXPECT_TRUE(again.boxes.empty()) << again.boxes[0];
+    EXPECT_FALSE(again.result.stopped);
+    // Rows the search saw as hard-linked names are passed over without a word.
+    ASSERT_EQ(again.host.steps.size(), examineLinks ? 0u : 2u);
+    for (const Step& s : again.host.steps) {
+      EXPECT_TRUE(s.alreadyLinked) << s.path;
+      EXPECT_EQ(s.target, t / "a/x");
+    }
+  }
+}
+
+}  // namespace
