@@ -174,6 +174,13 @@ class ActionHost {
   // Selects group row `row`, which lists its files in the equal-files list (filled, sorted,
   // default selection). Selecting the row already selected leaves the list as it is.
   virtual void SelectGroup(int row) = 0;
+  // The catalogue index of the first file of group row `row`, the one the group list names
+  // (its caption less one); -1 when the host cannot tell. The batch checks by it that listing
+  // the row showed the group the search found there.
+  virtual int GroupAnchor(int row) {
+    (void)row;
+    return -1;
+  }
   // Lets the host handle pending events once (repaint, a click on Cancel).
   virtual void ProcessEvents() = 0;
   // A batch starts (true) or ends (false): while it runs, Search, the directory browsing and

@@ -1,6 +1,8 @@
 #include "actions/Batch.h"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "actions/CloneAction.h"
@@ -82,6 +84,85 @@ void DeleteAllExecute(ActionHost& host, BatchMode mode) {
   RunBatch(host, mode);
 }
 
+namespace {
+
+// Why a file of a group is no longer in it, for messages.
+std::string WhyNotListed(ActionHost& host, const engine::FINFO& f) {
+  switch (CheckUnchanged(f, &host.Own())) {
+    case Recheck::Vanished:
+      return "no longer exists";
+    case Recheck::Changed:
+      return "has changed since the search";
+    case Recheck::Same:
+      break;
+  }
+  return "no longer has an equal file";
+}
+
+// Checks that listing group row `row` showed the group the search found there, and none of
+// the files an earlier group of this batch was acted on with. A listing looks at the files
+// again: a file changed since the search drops out, and when the group's first file did, the
+// listing may show the next group of the list in its place. Returns false, having said which
+// group was left alone and why, when the group must not be acted on; otherwise names each
+// file of the group left out because it changed (and so left as it is), and returns true.
+bool ListedAsFound(ActionHost& host, int anchor, const std::unordered_set<int>& handled) {
+  const engine::TEngine& eng = host.Engine();
+  const auto& list = eng.FileList;
+  const int n = static_cast<int>(list.size());
+  std::unordered_set<int> rows;
+  for (int r = 0; r < host.RowCount(); ++r) rows.insert(host.RowEntry(r));
+  if (anchor < 0 || anchor >= n) {
+    // Nothing to check it by but the files acted on already.
+    for (int e : rows)
+      if (handled.count(e)) return false;
+    return true;
+  }
+  // The group the search found at the row: its entries (when the finder's records cover the
+  // catalogue), or at least its first file.
+  const bool records = eng.GroupOf.size() == static_cast<size_t>(n);
+  const int g = records ? eng.GroupOf[static_cast<size_t>(anchor)] : -1;
+  std::vector<int> expected;
+  if (g >= 0) {
+    auto span = eng.EntriesOfGroup(static_cast<size_t>(g));
+    expected.assign(span.begin(), span.end());
+  } else {
+    expected.push_back(anchor);
+  }
+  bool shown = !rows.empty();
+  bool anyExpected = false;
+  for (int e : rows) {
+    if (handled.count(e)) shown = false;
+    const bool member = std::find(expected.begin(), expected.end(), e) != expected.end();
+    anyExpected = anyExpected || member;
+    // An entry of another group of the search: the listing went on to a later group.
+    if (!member && g >= 0 && eng.GroupOf[static_cast<size_t>(e)] >= 0) shown = false;
+  }
+  if (g < 0) anyExpected = rows.count(anchor) > 0;
+  if (!anyExpected) shown = false;
+
+  if (!shown) {
+    std::string text =
+        "The group of\n" + list[static_cast<size_t>(anchor)].Path() + "\nwas left as it is:";
+    for (int e : expected)
+      if (!rows.count(e) || handled.count(e))
+        text += "\n" + list[static_cast<size_t>(e)].Path() + "\n" +
+                (handled.count(e) ? std::string("was acted on with another group")
+                                  : WhyNotListed(host, list[static_cast<size_t>(e)]));
+    ShowError(host, text);
+    return false;
+  }
+  for (int e : expected) {
+    if (rows.count(e)) continue;
+    const engine::FINFO& f = list[static_cast<size_t>(e)];
+    // A file gone since holds nothing to leave alone; one that changed is named.
+    if (CheckUnchanged(f, &host.Own()) == Recheck::Changed)
+      ShowError(host, f.Path() + "\nhas changed since the search and was left as it is");
+  }
+  return true;
+}
+
+}  // namespace
+
 BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
   BatchResult result;
   if (mode == BatchMode::None) return result;
@@ -94,10 +175,17 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
   eng.bCancel = false;
   host.SetBatchRunning(true);
   host.ClearGroupSelection();
+  std::unordered_set<int> handled;  // catalogue entries of the groups acted on so far
   for (int i = 0; !eng.bCancel && i < host.GroupCount(); ++i) {
+    const int anchor = host.GroupAnchor(i);
     host.SelectGroup(i);
     host.ProcessEvents();
     ++result.groups;
+    if (!ListedAsFound(host, anchor, handled)) {
+      ++result.leftAlone;
+      continue;
+    }
+    for (int r = 0; r < host.RowCount(); ++r) handled.insert(host.RowEntry(r));
     DoMode(host, mode);
   }
   result.stopped = eng.bCancel;

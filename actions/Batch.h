@@ -35,6 +35,8 @@ void DeleteAllExecute(ActionHost& host, BatchMode mode);
 struct BatchResult {
   int groups = 0;        // groups shown and handed to the operation
   bool stopped = false;  // an operation failed or refused, or Cancel was given
+  // Groups not acted on because their files changed since the search (each named in a box).
+  int leftAlone = 0;
 };
 
 // The batch without its question, for the window after the answer and for the console: shows

@@ -46,6 +46,9 @@ class ListActionHost : public ActionHost {
   int GroupCount() override { return list_.GroupCount(); }
   void ClearGroupSelection() override { list_.selectedGroup = -1; }
   void SelectGroup(int row) override;
+  int GroupAnchor(int row) override {
+    return list_.groups.at(static_cast<size_t>(row)).caption - 1;
+  }
   void ProcessEvents() override { list_.ProcessEvents(); }
   void SetBatchRunning(bool running) override { list_.SetSearchRunning(running); }
 

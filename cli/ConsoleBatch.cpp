@@ -185,6 +185,10 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
                  static_cast<long long>(sharedBytes), request.dryRun ? "would be" : "were",
                  alreadyShared, alreadyShared == 1 ? "" : "s",
                  alreadyShared == 1 ? " its data" : " their data");
+  if (r.leftAlone > 0)
+    std::fprintf(io.err,
+                 "tspot: %d group%s left alone: %s files changed since the search (named above)\n",
+                 r.leftAlone, r.leftAlone == 1 ? "" : "s", r.leftAlone == 1 ? "its" : "their");
   if (backups > 0)
     std::fprintf(io.err,
                  "tspot: %zu replaced file%s left a backup beside the replacement (named above)\n",

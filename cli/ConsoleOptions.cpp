@@ -212,7 +212,9 @@ std::string UsageText() {
       "the exact bytes can be recovered.\n"
       "\n"
       "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
-      "1 when a --batch step failed or was refused, or its question was declined,\n"
+      "1 when a --batch step failed or was refused, a group was left alone because its\n"
+      "files changed since the search, its question was declined, or standard output or\n"
+      "standard error could not be written,\n"
       "2 for bad usage (and for --batch without a terminal to ask on and no --yes),\n"
       "3 when some folder or file could not be read (each is named on standard error):\n"
       "the report covers what could be read.\n";

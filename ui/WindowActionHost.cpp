@@ -93,6 +93,11 @@ void WindowActionHost::SelectGroup(int row) {
   form_.SelectGroupRow(row);
 }
 
+int WindowActionHost::GroupAnchor(int row) {
+  // A row's caption is its first file's catalogue index plus one (0 for no such row).
+  return form_.groups_->Caption(row) - 1;
+}
+
 void WindowActionHost::ProcessEvents() {
   form_.host_->ProcessEvents();
 }

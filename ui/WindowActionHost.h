@@ -39,6 +39,7 @@ class WindowActionHost final : public actions::ActionHost {
   int GroupCount() override;
   void ClearGroupSelection() override;
   void SelectGroup(int row) override;
+  int GroupAnchor(int row) override;
   void ProcessEvents() override;
   void SetBatchRunning(bool running) override;
 

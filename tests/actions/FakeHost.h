@@ -77,6 +77,10 @@ class FakeHost : public actions::ActionHost {
   int GroupCount() override { return static_cast<int>(groups.size()); }
   void ClearGroupSelection() override { selectedGroup = -1; }
   void SelectGroup(int row) override;
+  int GroupAnchor(int row) override {
+    const auto& g = groups.at(static_cast<size_t>(row));
+    return g.empty() ? -1 : g.front();
+  }
   void ProcessEvents() override {
     if (onProcessEvents) onProcessEvents();
   }

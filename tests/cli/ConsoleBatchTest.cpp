@@ -225,3 +225,46 @@ TEST(ConsoleBatch, ThroughTheProgram) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// A file edited in place (same size) between the search and the batch: its group is named as
+// left alone, counts as refused, and the group listed after it is acted on once only.
+TEST(ConsoleBatch, AGroupEditedAfterTheSearchIsNamedAndNoGroupIsActedOnTwice) {
+  TempDir t;
+  t.write("a/1", "11");
+  t.write("b/1", "11");
+  t.write("a/2", "222");
+  t.write("b/2", "222");
+  t.write("a/3", "3333");
+  t.write("b/3", "3333");
+  tspot::engine::TEngine eng;
+  tspot::engine::BasicHost host{eng};
+  host.opts.Directory = t.path();
+  tspot::engine::SearchActionExecute(eng, host);
+  ASSERT_EQ(host.GroupCount(), 3);
+  t.write("b/2", "2x2");
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status =
+      RunConsoleBatch(eng, host, {BatchMode::Delete, true, false, false}, {stdin, out, err, false});
+  auto slurp = [](std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+  };
+  const std::string o = slurp(out), e = slurp(err);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(o, "delete: " + t / "b/1\n" + "delete: " + t / "b/3\n");
+  EXPECT_NE(e.find("was left as it is:\n"), std::string::npos) << e;
+  EXPECT_NE(e.find(t / "b/2" + "\nhas changed since the search"), std::string::npos) << e;
+  EXPECT_NE(e.find("tspot: 3 groups, 2 files changed\n"), std::string::npos) << e;
+  EXPECT_NE(e.find("tspot: 1 group left alone"), std::string::npos) << e;
+  EXPECT_EQ(ReadFile(t / "a/2"), "222");
+  EXPECT_EQ(ReadFile(t / "b/2"), "2x2");
+  EXPECT_EQ(ReadFile(t / "a/3"), "3333");
+}
+
+}  // namespace
