@@ -61,10 +61,13 @@ struct Step {
   // The replaced file's backup when it could not be discarded: the replacement stands, and
   // the old file stays under this name beside it. Empty when nothing was left behind.
   std::string backupLeft = {};
-  // Clone: the bytes whose blocks became shared (the space freed), and whether the file
-  // already shared all its blocks with the kept file (nothing done).
+  // Clone: the bytes the file no longer holds apart from the kept file (the space freed), and
+  // whether the file already shared all its blocks with the kept file (nothing done).
   int64_t bytes = 0;
   bool alreadyShared = false;
+  // Clone: the file held nothing twice that sharing could free (its data is stored inline in
+  // the file system's metadata, or it has no data blocks); nothing done.
+  bool nothingToGain = false;
   // Hard link: the file already was another name of the kept file (nothing done, nothing
   // journaled).
   bool alreadyLinked = false;

@@ -1,5 +1,8 @@
 #include "actions/CloneAction.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "actions/Proof.h"
 #include "actions/Protocol.h"
 #include "actions/StepLock.h"
@@ -12,6 +15,17 @@ using engine::FINFO;
 int CloneSupport(const std::string& path) {
   return platform::DedupeSupport(path);
 }
+
+namespace {
+
+// Errors of a share request that concern the one file: a Btrfs file without copy-on-write
+// (chattr +C) against one with it (EINVAL), an immutable or append-only file (EPERM), a file
+// this user may not write (EACCES), a running program (ETXTBSY).
+bool RefusedFileOnly(int err) {
+  return err == EINVAL || err == EPERM || err == EACCES || err == ETXTBSY;
+}
+
+}  // namespace
 
 void CloneActionExecute(ActionHost& host) {
   auto& eng = host.Engine();
@@ -51,9 +65,13 @@ void CloneActionExecute(ActionHost& host) {
     step.item = FileOf(item);
     step.kept = keptPath;
     step.keptFile = FileOf(kept);
-    if (platform::SharesExtents(keptPath, path)) {
-      // Nothing changes on disk, so nothing is journaled.
-      step.alreadyShared = true;
+    // What the file holds twice now, by the extent maps; files that hold nothing twice (all
+    // shared already, no data blocks, data inline in metadata) are left alone and reported so.
+    // Nothing changes on disk for them, so nothing is journaled.
+    const platform::ShareGain before = platform::SharingGain(keptPath, path);
+    if (before.known && (before.inlineData || before.unshared == 0)) {
+      step.alreadyShared = !before.inlineData && before.data > 0;
+      step.nothingToGain = !step.alreadyShared;
       host.ItemDone(step);
       continue;
     }
@@ -67,12 +85,24 @@ void CloneActionExecute(ActionHost& host) {
     if (err != 0) {
       ShowErr(host, "Couldn't share the data of\n", path + "\nwith\n" + keptPath,
               OpResult::From(err));
+      // A file the kernel will not share (no copy-on-write for it, immutable, not ours to
+      // write) is one refused item; anything else stops the action.
+      if (RefusedFileOnly(err)) continue;
       eng.bCancel = true;
       return;
     }
     NoteOwnCTime(host, item.Id);
     NoteOwnCTime(host, kept.Id);
-    step.bytes = shared;
+    // The space freed is what the file no longer holds apart from the kept file: the kernel's
+    // count takes in holes, and blocks shared already. A dry run frees what it would share.
+    if (ops.pretend) {
+      step.bytes = before.known ? before.unshared : shared;
+    } else if (before.known) {
+      const platform::ShareGain after = platform::SharingGain(keptPath, path);
+      step.bytes = after.known ? std::max<int64_t>(0, before.unshared - after.unshared) : 0;
+    } else {
+      step.bytes = shared;
+    }
     if (!host.StepDone(step)) return;
   }
   Epilogue(host);

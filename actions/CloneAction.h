@@ -14,8 +14,12 @@ int CloneSupport(const std::string& path);
 // Shares each selected real file's data with the kept file through the kernel, which compares
 // the bytes itself under a lock and shares nothing where they differ. Links and shortcuts hold
 // no data of their own and are passed over; files that already share every extent with the
-// kept file are reported as such (Step::alreadyShared) and left alone. Nothing is renamed, so
-// no backup is made.
+// kept file are reported as such (Step::alreadyShared) and left alone, and so are files with
+// nothing to free (data inline in metadata, no data blocks: Step::nothingToGain). A file the
+// kernel will not share (no copy-on-write, immutable) is refused with a message and the
+// action goes on. The bytes reported freed are those the file held apart from the kept file
+// before and no longer does (the extent maps before and after). Nothing is renamed, so no
+// backup is made.
 void CloneActionExecute(ActionHost& host);
 
 }  // namespace tspot::actions

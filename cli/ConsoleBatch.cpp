@@ -105,6 +105,9 @@ class PrintingHost : public actions::ListActionHost {
         if (!name->empty()) *name = TerminalText(*name);
     if (shown.alreadyShared)
       std::fprintf(io_.out, "already shared: %s -> %s\n", shown.path.c_str(), shown.target.c_str());
+    else if (shown.nothingToGain)
+      std::fprintf(io_.out, "nothing to share: %s -> %s\n", shown.path.c_str(),
+                   shown.target.c_str());
     else if (shown.alreadyLinked)
       std::fprintf(io_.out, "already linked: %s -> %s\n", shown.path.c_str(), shown.target.c_str());
     else
@@ -169,12 +172,13 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
     ah.SetJournal(std::make_shared<actions::Journal>(actions::Journal::DefaultPath(), "console"));
   if (request.ops) ah.SetFileOps(*request.ops);
   actions::BatchResult r = actions::RunBatch(ah, request.mode, request.dryRun);
-  size_t n = 0, backups = 0, alreadyShared = 0;
+  size_t n = 0, backups = 0, alreadyShared = 0, nothingToGain = 0;
   int64_t sharedBytes = 0;
   for (const Step& s : ah.steps) {
     backups += s.backupLeft.empty() ? 0 : 1;
     alreadyShared += s.alreadyShared ? 1 : 0;
-    n += s.alreadyShared || s.alreadyLinked ? 0 : 1;
+    nothingToGain += s.nothingToGain ? 1 : 0;
+    n += s.alreadyShared || s.alreadyLinked || s.nothingToGain ? 0 : 1;
     sharedBytes += s.bytes;
   }
   std::fprintf(io.err, "tspot: %d group%s, %zu file%s %s%s\n", r.groups, r.groups == 1 ? "" : "s",
@@ -185,6 +189,11 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
                  static_cast<long long>(sharedBytes), request.dryRun ? "would be" : "were",
                  alreadyShared, alreadyShared == 1 ? "" : "s",
                  alreadyShared == 1 ? " its data" : " their data");
+  if (request.mode == BatchMode::Clone && nothingToGain > 0)
+    std::fprintf(io.err,
+                 "tspot: %zu file%s had nothing to share (data stored inline, or no data "
+                 "blocks)\n",
+                 nothingToGain, nothingToGain == 1 ? "" : "s");
   if (r.leftAlone > 0)
     std::fprintf(io.err,
                  "tspot: %d group%s left alone: %s files changed since the search (named above)\n",

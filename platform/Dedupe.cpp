@@ -6,8 +6,10 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/UniqueFd.h"
@@ -22,8 +24,8 @@ constexpr uint64_t kRequest = uint64_t{16} << 20;
 
 int Dedupe(int src, uint64_t offset, uint64_t length, int dest, uint64_t* done, bool* differs) {
   // One request with one destination: the header and the info entry that follows it.
-  alignas(file_dedupe_range) unsigned char buf[sizeof(file_dedupe_range) +
-                                               sizeof(file_dedupe_range_info)] = {};
+  alignas(file_dedupe_range) unsigned char
+      buf[sizeof(file_dedupe_range) + sizeof(file_dedupe_range_info)] = {};
   auto* range = reinterpret_cast<file_dedupe_range*>(buf);
   auto* info = reinterpret_cast<file_dedupe_range_info*>(buf + sizeof(file_dedupe_range));
   range->src_offset = offset;
@@ -44,7 +46,9 @@ struct Extent {
   bool operator==(const Extent&) const = default;
 };
 
-bool ExtentsOf(int fd, std::vector<Extent>& out) {
+// The data extents of an open file. False when the map cannot be read, or some data has no
+// shareable location (`inlineData` tells whether it is stored inline in metadata).
+bool ExtentsOf(int fd, std::vector<Extent>& out, bool* inlineData = nullptr) {
   constexpr uint32_t kBatch = 256;
   const size_t bytes = sizeof(fiemap) + kBatch * sizeof(fiemap_extent);
   std::unique_ptr<char[]> buf(new char[bytes]);
@@ -61,7 +65,10 @@ bool ExtentsOf(int fd, std::vector<Extent>& out) {
     for (uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
       const fiemap_extent& e = map->fm_extents[i];
       // Data not yet on disk or inline in metadata has no shareable location.
-      if (e.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DATA_INLINE)) return false;
+      if (e.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DATA_INLINE)) {
+        if (inlineData) *inlineData = (e.fe_flags & FIEMAP_EXTENT_DATA_INLINE) != 0;
+        return false;
+      }
       out.push_back({e.fe_logical, e.fe_physical, e.fe_length});
       if (e.fe_flags & FIEMAP_EXTENT_LAST) return true;
       start = e.fe_logical + e.fe_length;
@@ -104,6 +111,44 @@ int DedupeSupport(const std::string& path) {
   uint64_t done = 0;
   bool differs = false;
   return Dedupe(fd.get(), 0, 0, fd.get(), &done, &differs);
+}
+
+ShareGain SharingGain(const std::string& src, const std::string& dest) {
+  ShareGain gain;
+  UniqueFd fs(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(::open(dest.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fs.ok() || !fd.ok()) return gain;
+  std::vector<Extent> es, ed;
+  bool inlineSrc = false, inlineDest = false;
+  const bool readSrc = ExtentsOf(fs.get(), es, &inlineSrc);
+  const bool readDest = ExtentsOf(fd.get(), ed, &inlineDest);
+  if (inlineSrc || inlineDest) {
+    gain.known = gain.inlineData = true;
+    return gain;
+  }
+  if (!readSrc || !readDest) return gain;
+  gain.known = true;
+  // The physical ranges of src, sorted and merged, then each extent of dest less its overlap
+  // with them.
+  std::vector<std::pair<uint64_t, uint64_t>> held;
+  for (const Extent& e : es) held.emplace_back(e.physical, e.physical + e.length);
+  std::sort(held.begin(), held.end());
+  std::vector<std::pair<uint64_t, uint64_t>> merged;
+  for (const auto& r : held) {
+    if (!merged.empty() && r.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
+  }
+  for (const Extent& e : ed) {
+    const uint64_t from = e.physical, to = e.physical + e.length;
+    uint64_t overlap = 0;
+    for (const auto& [a, b] : merged)
+      if (a < to && b > from) overlap += std::min(b, to) - std::max(a, from);
+    gain.data += static_cast<int64_t>(e.length);
+    gain.unshared += static_cast<int64_t>(e.length - overlap);
+  }
+  return gain;
 }
 
 bool SharesExtents(const std::string& a, const std::string& b) {

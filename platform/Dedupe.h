@@ -25,6 +25,16 @@ int ShareExtents(const std::string& src, const std::string& dest, int64_t* share
 // empty request), else the errno value of the refusal (EOPNOTSUPP, or why it cannot be opened).
 int DedupeSupport(const std::string& path);
 
+// What sharing the data of `dest` with that of `src` can free, read from the file systems'
+// extent maps (FS_IOC_FIEMAP).
+struct ShareGain {
+  bool known = false;       // both maps could be read
+  bool inlineData = false;  // data of either file is stored inline in metadata: not shareable
+  int64_t data = 0;         // bytes of `dest` held in data extents (holes hold nothing)
+  int64_t unshared = 0;     // of those, the bytes in no extent of `src`: held twice
+};
+ShareGain SharingGain(const std::string& src, const std::string& dest);
+
 // True when the two files' data already lie in the same physical extents over their whole
 // length (the file system's extent maps, FS_IOC_FIEMAP): sharing them again frees nothing.
 // False when they do not, or when the maps cannot be read.

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "actions/Undo.h"
 #include "platform/Dedupe.h"
 #include "tests/actions/FakeHost.h"
+#include "tests/actions/Fixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -191,6 +194,95 @@ TEST(Clone, AVolumeWithoutSharingSaysWhyAndStops) {
       << h.shown[0].text;
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(ReadFile(a), "same");
+}
+
+}  // namespace
+
+namespace {
+
+using tspot::test::Immutable;
+
+// The bytes reported freed are those the file stopped holding apart from the kept file: the
+// holes of a sparse file and blocks shared already count for nothing, and a file with nothing
+// to free (its few bytes stored inline in metadata) is left alone, run after run.
+TEST(Clone, CountsOnlyTheBytesReallyFreed) {
+  LoopVolume v("btrfs");
+  if (!v.ok()) GTEST_SKIP() << v.why();
+  const int64_t mib = 1 << 20;
+  for (const char* name : {"tk", "ta"}) Write(v / name, "a few bytes");
+  const std::string head = RandomBytes(static_cast<size_t>(mib));
+  for (const char* name : {"sk", "sa"}) {
+    Write(v / name, head);
+    ASSERT_EQ(::truncate((v / name).c_str(), 8 * mib), 0);  // a hole after the first MiB
+  }
+  const std::string two = RandomBytes(static_cast<size_t>(2 * mib));
+  Write(v / "pk", two);
+  {  // pa shares its first MiB with pk already; its second MiB is a copy of its own
+    Write(v / "pa", "");
+    int src = ::open((v / "pk").c_str(), O_RDONLY);
+    int dst = ::open((v / "pa").c_str(), O_WRONLY);
+    ASSERT_EQ(::ioctl(dst, FICLONE, src), 0);
+    ASSERT_EQ(::pwrite(dst, two.data() + mib, static_cast<size_t>(mib), mib), mib);
+    ::close(src);
+    ::close(dst);
+  }
+  for (int run = 0; run < 2; ++run) {
+    FakeHost h;
+    for (const char* pair : {"t", "s", "p"}) {
+      h.Show({v / (std::string(pair) + "k"), v / (std::string(pair) + "a")}, {false, true});
+      CloneActionExecute(h);
+    }
+    ASSERT_TRUE(h.shown.empty()) << h.Texts()[0];
+    ASSERT_EQ(h.steps.size(), 3u);
+    EXPECT_TRUE(h.steps[0].nothingToGain);
+    EXPECT_FALSE(h.steps[0].alreadyShared);
+    EXPECT_EQ(h.steps[0].bytes, 0);
+    for (size_t i : {1u, 2u}) {
+      EXPECT_EQ(h.steps[i].alreadyShared, run == 1) << i;
+      EXPECT_EQ(h.steps[i].bytes, run == 0 ? mib : 0) << i;
+    }
+  }
+  EXPECT_EQ(ReadFile(v / "pa"), two);
+  EXPECT_EQ(ReadFile(v / "sa"), head + std::string(static_cast<size_t>(7 * mib), '\0'));
+}
+
+// A file the kernel will not share (Btrfs without copy-on-write, immutable) is one refused
+// item with its message; the files after it are still shared.
+TEST(Clone, AFileTheKernelWillNotShareIsOneRefusedItem) {
+  LoopVolume v("btrfs");
+  if (!v.ok()) GTEST_SKIP() << v.why();
+  const std::string data = RandomBytes(1 << 20);
+  for (const char* name : {"k", "a", "d"}) Write(v / name, data);
+  {  // copy-on-write can only be switched off while the file is empty
+    Write(v / "nocow", "");
+    int fd = ::open((v / "nocow").c_str(), O_RDONLY);
+    int flags = 0;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+    flags |= FS_NOCOW_FL;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    ::close(fd);
+    int w = ::open((v / "nocow").c_str(), O_WRONLY);
+    ASSERT_EQ(::write(w, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    ::close(w);
+  }
+  Write(v / "fixed", data);
+  Immutable fixed(v / "fixed");
+  ASSERT_TRUE(fixed.ok());
+  FakeHost h;
+  h.Show({v / "k", v / "a", v / "nocow", v / "fixed", v / "d"}, {false, true, true, true, true});
+  CloneActionExecute(h);
+  EXPECT_FALSE(h.eng.bCancel);
+  ASSERT_EQ(h.shown.size(), 2u) << h.Texts()[0];
+  EXPECT_EQ(h.shown[0].text.rfind("Couldn't share the data of\n" + v / "nocow" + "\n", 0), 0u)
+      << h.shown[0].text;
+  EXPECT_EQ(h.shown[1].text.rfind("Couldn't share the data of\n" + v / "fixed" + "\n", 0), 0u)
+      << h.shown[1].text;
+  ASSERT_EQ(h.steps.size(), 2u);
+  EXPECT_EQ(h.steps[0].path, v / "a");
+  EXPECT_EQ(h.steps[1].path, v / "d");
+  EXPECT_TRUE(tspot::platform::SharesExtents(v / "k", v / "d"));
+  EXPECT_EQ(ReadFile(v / "nocow"), data);
+  EXPECT_EQ(ReadFile(v / "fixed"), data);
 }
 
 }  // namespace
