@@ -1,6 +1,5 @@
 #include "actions/Batch.h"
 
-#include <algorithm>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -128,11 +127,12 @@ bool ListedAsFound(ActionHost& host, int anchor, const std::unordered_set<int>& 
   } else {
     expected.push_back(anchor);
   }
+  const std::unordered_set<int> expectedSet(expected.begin(), expected.end());
   bool shown = !rows.empty();
   bool anyExpected = false;
   for (int e : rows) {
     if (handled.count(e)) shown = false;
-    const bool member = std::find(expected.begin(), expected.end(), e) != expected.end();
+    const bool member = expectedSet.count(e) > 0;
     anyExpected = anyExpected || member;
     // An entry of another group of the search: the listing went on to a later group.
     if (!member && g >= 0 && eng.GroupOf[static_cast<size_t>(e)] >= 0) shown = false;
