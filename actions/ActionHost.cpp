@@ -13,13 +13,50 @@ bool ActionHost::StepDone(const Step& step) {
       ok = false;
       MessageBox(kErrorCaption,
                  "Couldn't write the action journal:\n" + error + "\n\n" + step.path +
-                     "\nwas changed, but the change cannot be undone. The action stops here.",
+                     "\nwas changed; the journal holds it only as begun, which an undo checks "
+                     "against the disk. The action stops here.",
                  Buttons::Ok);
       Engine().bCancel = true;
     }
   }
   ItemDone(step);
   return ok;
+}
+
+bool ActionHost::StepStarts(Step::Op op, const engine::FINFO& item, const engine::FINFO* kept) {
+  if (!journal_ || ops_.pretend) return true;
+  const std::string& path = item.Path();
+  Step step{op, path, path, {}};
+  switch (op) {
+    case Step::HardLink:
+    case Step::SymLink:
+      step.newPath = LinkName(path);
+      break;
+    case Step::Shortcut:
+      step.newPath = ShortcutName(path);
+      break;
+    case Step::Copy:
+      step.newPath = LinkName(path);
+      step.target = item.Kind() == engine::kHardLink ? path : item.Target();
+      break;
+    case Step::Delete:
+    case Step::Clone:
+      break;
+  }
+  step.item = FileOf(item);
+  if (kept) {
+    step.kept = kept->Path();
+    step.keptFile = FileOf(*kept);
+    if (op != Step::Delete) step.target = step.kept;
+  }
+  std::string error;
+  if (journal_->Intent(step, &error) == 0) return true;
+  MessageBox(kErrorCaption,
+             "Couldn't write the action journal:\n" + error + "\n\n" + path +
+                 "\nwas not changed. The action stops here.",
+             Buttons::Ok);
+  Engine().bCancel = true;
+  return false;
 }
 
 }  // namespace tspot::actions

@@ -1,9 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -131,12 +135,15 @@ TEST(Journal, HardLinkBatchThenUndoGivesSeparateFilesWithEqualContents) {
 // Undo never overwrites: a name taken since (or a link that is no longer ours) is left as it
 // is, and so is what the run left of the file.
 TEST(Journal, AnUndoWhoseNameIsTakenSinceLeavesBothFiles) {
+  // A name taken beside what the run made can be freed and the undo tried again; a symbolic
+  // link replaced by someone's file is no longer what the run made, for good.
   struct Case {
     BatchMode mode;
     bool recycle;
+    bool forGood;
   };
-  for (const Case c : {Case{BatchMode::Delete, true}, Case{BatchMode::SymLink, false},
-                       Case{BatchMode::Shortcut, false}}) {
+  for (const Case c : {Case{BatchMode::Delete, true, false}, Case{BatchMode::SymLink, false, true},
+                       Case{BatchMode::Shortcut, false, false}}) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     Journaled j;
     j.host.recycle = c.recycle;
@@ -147,7 +154,8 @@ TEST(Journal, AnUndoWhoseNameIsTakenSinceLeavesBothFiles) {
     j.d.write("b/one", "someone else's");
     std::vector<UndoOutcome> outcomes;
     const UndoResult r = j.Undo(&outcomes);
-    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.left, c.forGood ? 0 : 1);
+    EXPECT_EQ(r.gone, c.forGood ? 1 : 0);
     EXPECT_EQ(r.done, 2);
     EXPECT_EQ(ReadFile(taken), "someone else's");
     for (const auto& o : outcomes) {
@@ -210,22 +218,42 @@ TEST(Journal, ADamagedLineIsSkippedWithAWarning) {
   j.ExpectAllBack();
 }
 
-TEST(Journal, AJournalThatCannotBeWrittenStopsTheActionAfterTheStepInHand) {
-  Journaled j;
-  j.host.SetJournal(std::make_shared<Journal>(j.d / "a/one/not a folder/journal.jsonl", "test"));
-  std::vector<std::string> errors;
-  j.host.onMessage = [&](const std::string&, const std::string& text, Buttons) {
-    errors.push_back(text);
-    return Answer::Ok;
-  };
-  const BatchResult r = RunBatch(j.host, BatchMode::HardLink);
-  EXPECT_TRUE(r.stopped);
-  ASSERT_EQ(j.host.steps.size(), 1u);  // done on disk, so still reported
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("Couldn't write the action journal"), std::string::npos);
-  EXPECT_NE(errors[0].find("cannot be undone"), std::string::npos);
-  // Nothing after the step in hand was touched.
-  EXPECT_NE(Inode(j.d / "b/two"), Inode(j.d / "a/two"));
+// The journal is written ahead: one that cannot take a record (its folder is a file, or on a
+// read-only volume) stops the action before its first change.
+TEST(Journal, AJournalThatCannotBeWrittenStopsTheActionBeforeItsFirstChange) {
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly);
+    Journaled j;
+    std::string journalPath = j.d / "a/one/not a folder/journal.jsonl";
+    const std::string ro = j.state / "ro";
+    if (readOnly) {
+      ::mkdir(ro.c_str(), 0700);
+      if (::mount("none", ro.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+        std::fprintf(stderr, "skipped the read-only volume: mount: %s\n", std::strerror(errno));
+        continue;
+      }
+      journalPath = ro + "/Orlivane/journal.jsonl";
+    }
+    j.host.SetJournal(std::make_shared<Journal>(journalPath, "test"));
+    std::vector<std::string> errors;
+    j.host.onMessage = [&](const std::string&, const std::string& text, Buttons) {
+      errors.push_back(text);
+      return Answer::Ok;
+    };
+    for (const BatchMode mode : {BatchMode::HardLink, BatchMode::Delete}) {
+      j.host.steps.clear();
+      errors.clear();
+      const BatchResult r = RunBatch(j.host, mode);
+      EXPECT_TRUE(r.stopped);
+      EXPECT_EQ(j.host.steps.size(), 0u);
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("Couldn't write the action journal"), std::string::npos);
+      EXPECT_NE(errors[0].find("was not changed"), std::string::npos);
+      j.ExpectAllBack();
+      EXPECT_NE(Inode(j.d / "b/two"), Inode(j.d / "a/two"));
+    }
+    if (readOnly) ::umount2(ro.c_str(), MNT_DETACH);
+  }
 }
 
 TEST(Journal, RecordsKeepEveryByteAndTheFolderFollowsXdgStateHome) {
