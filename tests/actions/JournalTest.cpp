@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -45,7 +47,8 @@ struct Journaled {
   ListActionHost host{eng, list};
   std::map<std::string, std::string> before;  // every file's bytes before the batch
 
-  Journaled() {
+  // `prepare` changes the files before the search sees them.
+  explicit Journaled(const std::function<void(const DiskDir&)>& prepare = {}) {
     for (const auto& [rel, bytes] :
          std::map<std::string, std::string>{{"a/one", "first group"},
                                             {"b/one", "first group"},
@@ -58,6 +61,7 @@ struct Journaled {
     // Old times, so that a file's own time is told from the kept file's.
     struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ::utimensat(AT_FDCWD, (d / "b/two").c_str(), old, 0);
+    if (prepare) prepare(d);
     list.opts.Directory = d.path();
     tspot::engine::SearchActionExecute(eng, list);
     host.SetJournal(journal);
@@ -286,3 +290,159 @@ TEST(Journal, RecordsKeepEveryByteAndTheFolderFollowsXdgStateHome) {
 }
 
 }  // namespace
+
+namespace journal_edits {
+
+using tspot::actions::JournalLine;
+
+// Rewrites the journal with `edit` applied to the outcome of the step of `path`.
+void EditStep(const std::string& journalPath, const std::string& path,
+              const std::function<void(JournalLine&)>& edit) {
+  std::string out;
+  for (const auto& rec : Journal::Read(journalPath).records) {
+    JournalLine r = rec;
+    if (r.Str("type") == "step" && r.Str("path") == path) edit(r);
+    out += r.Text() + "\n";
+  }
+  std::ofstream(journalPath, std::ios::trunc) << out;
+}
+
+void SetId(JournalLine& r, const std::string& prefix, const std::string& file) {
+  struct stat st;
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0) << file;
+  r.SetInt(prefix + "Dev", static_cast<int64_t>(st.st_dev));
+  r.SetInt(prefix + "Ino", static_cast<int64_t>(st.st_ino));
+}
+
+}  // namespace journal_edits
+
+// A journal line is a claim, not an order: one edited to name other files, with their
+// identities, makes neither the undo nor its dry run touch them.
+TEST(Journal, AnEditedLineNeverMakesTheUndoTouchAnotherFile) {
+  using journal_edits::SetId;
+  struct Case {
+    const char* name;
+    BatchMode mode;
+    bool recycle;
+    // Points the record of b/one at the victims.
+    std::function<void(JournalLine&, const std::string& victim, const std::string& other,
+                       const std::string& dir)>
+        edit;
+  };
+  const std::vector<Case> cases = {
+      {"shortcut naming a victim as the shortcut", BatchMode::Shortcut, false,
+       [](JournalLine& r, const std::string& v, const std::string&, const std::string&) {
+         r.Set("newPath", v);
+         SetId(r, "made", v);
+       }},
+      {"symbolic link naming a victim as the link", BatchMode::SymLink, false,
+       [](JournalLine& r, const std::string& v, const std::string&, const std::string&) {
+         r.Set("path", v);
+         r.Set("newPath", v);
+         SetId(r, "made", v);
+       }},
+      {"hard link naming a victim as the link and the kept file", BatchMode::HardLink, false,
+       [](JournalLine& r, const std::string& v, const std::string&, const std::string& dir) {
+         r.Set("path", dir + "/b/free name");
+         r.Set("newPath", v);
+         SetId(r, "made", v);
+         SetId(r, "kept", v);
+       }},
+      {"deletion naming victims as the trash entry and its info", BatchMode::Delete, true,
+       [](JournalLine& r, const std::string& v, const std::string& o, const std::string&) {
+         r.Set("trashFile", v);
+         r.Set("trashInfo", o);
+         SetId(r, "trash", v);
+       }},
+      {"deletion naming another trash entry's info", BatchMode::Delete, true,
+       [](JournalLine& r, const std::string&, const std::string&, const std::string&) {
+         const std::string info = r.Str("trashInfo");
+         r.Set("trashInfo", info.substr(0, info.rfind('/') + 1) + "other.trashinfo");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Journaled j;
+    j.host.recycle = c.recycle;
+    ASSERT_FALSE(RunBatch(j.host, c.mode).stopped);
+    const std::string victim = j.d.write("victim", "precious");
+    const std::string other = j.d.write("other", "also precious");
+    const std::string path = j.d / "b/one";
+    journal_edits::EditStep(j.journalPath, path, [&](JournalLine& r) {
+      c.edit(r, victim, other, j.d.path());
+      // An info file elsewhere, naming the recorded path, proves nothing either.
+      if (c.mode == BatchMode::Delete &&
+          r.Str("trashInfo").find("other.trashinfo") != std::string::npos)
+        j.d.write("other.trashinfo", "[Trash Info]\nPath=" + path + "\n");
+    });
+    const UndoPlan plan = j.Plan();
+    for (const bool dry : {true, false}) {
+      std::vector<UndoOutcome> outcomes;
+      RunUndo(plan, dry ? nullptr : j.journal.get(), dry ? DryRunOps() : SystemOps(),
+              [&](const UndoOutcome& o) { outcomes.push_back(o); });
+      ASSERT_EQ(outcomes.size(), 3u);
+      int left = 0;
+      for (const auto& o : outcomes)
+        if (!o.done) {
+          ++left;
+          EXPECT_TRUE(o.forGood) << o.text;
+          EXPECT_NE(o.text.find("left alone"), std::string::npos) << o.text;
+        }
+      EXPECT_EQ(left, 1) << (dry ? "dry run" : "undo");
+      EXPECT_EQ(ReadFile(victim), "precious");
+      EXPECT_EQ(ReadFile(other), "also precious");
+    }
+  }
+}
+
+// Undo gives back the file that was replaced, not a copy of the kept one: its owner, group,
+// mode, times and extended attributes; with the trash, the very file (its inode) from there.
+TEST(Journal, UndoGivesBackTheReplacedFileAsItWas) {
+  struct Case {
+    BatchMode mode;
+    bool recycle;
+  };
+  for (const Case c : {Case{BatchMode::HardLink, false}, Case{BatchMode::SymLink, false},
+                       Case{BatchMode::Shortcut, false}, Case{BatchMode::HardLink, true},
+                       Case{BatchMode::SymLink, true}, Case{BatchMode::Shortcut, true}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + (c.recycle ? " trash" : ""));
+    const std::string note = std::string("a note\0\xff", 8);
+    int xattrErr = 0;
+    Journaled j([&](const DiskDir& d) {
+      const std::string p = d / "b/one";
+      ASSERT_EQ(::chown(p.c_str(), 1234, 1235), 0);
+      ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
+      if (::setxattr(p.c_str(), "user.note", note.data(), note.size(), 0) != 0) xattrErr = errno;
+      const struct timespec old[2] = {{1100000000, 5}, {1200000000, 7}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old, 0), 0);
+    });
+    if (xattrErr) GTEST_SKIP() << "no user attributes on this volume: " << std::strerror(xattrErr);
+    j.host.recycle = c.recycle;
+    const std::string path = j.d / "b/one";
+    const ino_t ino = Inode(path);
+    ASSERT_FALSE(RunBatch(j.host, c.mode).stopped);
+    ASSERT_NE(Inode(path), ino);
+
+    const UndoResult r = j.Undo();
+    EXPECT_EQ(r.done, 3);
+    j.ExpectAllBack();
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 1235u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 7);
+    EXPECT_EQ(st.st_nlink, 1u);
+    char value[64];
+    const ssize_t n = ::getxattr(path.c_str(), "user.note", value, sizeof value);
+    EXPECT_EQ(n >= 0 ? std::string(value, static_cast<size_t>(n)) : "", note);
+    if (c.recycle) {
+      EXPECT_EQ(Inode(path), ino);
+    }
+    // The kept file is as it was.
+    ASSERT_EQ(::lstat((j.d / "a/one").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(::getxattr((j.d / "a/one").c_str(), "user.note", value, sizeof value), -1);
+  }
+}
