@@ -31,6 +31,7 @@ using tspot::test::DiskDir;
 using tspot::test::Exists;
 using tspot::test::Inode;
 using tspot::test::LinkText;
+using tspot::test::Names;
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
 
@@ -445,4 +446,231 @@ TEST(Journal, UndoGivesBackTheReplacedFileAsItWas) {
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(::getxattr((j.d / "a/one").c_str(), "user.note", value, sizeof value), -1);
   }
+}
+
+// An undo that fails (a full volume) leaves its steps for a later undo; a step whose link is
+// gone is settled, so that it never holds the run back.
+TEST(Journal, AFailedUndoCanBeTriedAgainAndOnlyWhatWasUndoneIsMarkedSo) {
+  Journaled j;
+  ASSERT_FALSE(RunBatch(j.host, BatchMode::HardLink).stopped);
+  ASSERT_EQ(::unlink((j.d / "b/two").c_str()), 0);  // the user takes one link away
+  Ops full = SystemOps();
+  full.copy = [](const std::string&, const std::string&, const tspot::platform::FileId*,
+                 tspot::platform::FileId*) { return ENOSPC; };
+  std::vector<UndoOutcome> outcomes;
+  UndoResult r = RunUndo(j.Plan(), j.journal.get(), full,
+                         [&](const UndoOutcome& o) { outcomes.push_back(o); });
+  EXPECT_EQ(r.done, 0);
+  EXPECT_EQ(r.left, 2);
+  EXPECT_EQ(r.gone, 1);
+  for (const auto& o : outcomes)
+    if (!o.forGood) {
+      EXPECT_NE(o.text.find(std::strerror(ENOSPC)), std::string::npos) << o.text;
+    }
+  EXPECT_EQ(Inode(j.d / "b/one"), Inode(j.d / "a/one"));
+
+  // The same run again, with the two steps that failed.
+  const UndoPlan again = j.Plan();
+  ASSERT_EQ(again.steps.size(), 2u);
+  r = j.Undo();
+  EXPECT_EQ(r.done, 2);
+  EXPECT_EQ(r.left + r.gone, 0);
+  EXPECT_NE(Inode(j.d / "b/one"), Inode(j.d / "a/one"));
+  EXPECT_EQ(ReadFile(j.d / "c/one \xff copy"), "first group");
+  EXPECT_FALSE(LastRun(Journal::Read(j.journalPath)).has_value());
+}
+
+// A crash between a step's change and its outcome record leaves an intent alone in the journal;
+// the undo takes the step back from what the disk holds.
+TEST(Journal, AStepBegunWithoutOutcomeIsUndoneFromWhatTheDiskHolds) {
+  struct Crash {};
+  struct Case {
+    const char* name;
+    BatchMode mode;
+    bool recycle;
+    // The file calls, crashing at one point of the step of b/one.
+    std::function<void(Ops&, const std::string& path)> crash;
+  };
+  auto after = [](auto call) {
+    return [call](const auto&... args) -> int {
+      const int err = call(args...);
+      throw Crash{};
+      return err;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"hard link: crash once set aside", BatchMode::HardLink, false,
+       [](Ops& o, const std::string& p) {
+         o.hardLink = [p, real = o.hardLink](const std::string& e, const std::string& n) {
+           if (n == p) throw Crash{};
+           return real(e, n);
+         };
+       }},
+      {"hard link: crash once linked", BatchMode::HardLink, false,
+       [after](Ops& o, const std::string& p) {
+         o.hardLink = [p, after, real = o.hardLink](const std::string& e, const std::string& n) {
+           return n == p ? after(real)(e, n) : real(e, n);
+         };
+       }},
+      {"hard link: crash once the backup is gone", BatchMode::HardLink, false,
+       [after](Ops& o, const std::string& p) {
+         o.remove = [p, after, real = o.remove](const std::string& n) {
+           return n == p + ".backup" ? after(real)(n) : real(n);
+         };
+       }},
+      {"shortcut: crash once made", BatchMode::Shortcut, false,
+       [after](Ops& o, const std::string& p) {
+         o.shortcut = [p, after, real = o.shortcut](const std::string& t, const std::string& n) {
+           return n == p + ".lnk" ? after(real)(t, n) : real(t, n);
+         };
+       }},
+      {"delete: crash once in the trash", BatchMode::Delete, true,
+       [after](Ops& o, const std::string& p) {
+         o.trash = [p, after, real = o.trash](const std::string& n, std::string* m,
+                                              tspot::platform::TrashEntry* w) {
+           return n == p ? after(real)(n, m, w) : real(n, m, w);
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Journaled j;
+    j.host.recycle = c.recycle;
+    const std::string path = j.d / "b/one";
+    const ino_t ino = Inode(path);
+    Ops ops = SystemOps();
+    c.crash(ops, path);
+    {
+      ScopedOps scoped(j.host, ops);
+      EXPECT_THROW(RunBatch(j.host, c.mode), Crash);
+    }
+    const UndoPlan plan = j.Plan();
+    ASSERT_EQ(plan.Count(UndoStep::Interrupted), 1);
+    EXPECT_NE(UndoQuestion(plan).find("begun with no outcome"), std::string::npos);
+    std::vector<UndoOutcome> outcomes;
+    const UndoResult r = j.Undo(&outcomes);
+    EXPECT_EQ(r.left + r.gone, 0);
+    for (const auto& o : outcomes) EXPECT_TRUE(o.done) << o.path << ": " << o.text;
+    j.ExpectAllBack();
+    EXPECT_FALSE(Exists(path + ".backup"));
+    EXPECT_FALSE(Exists(path + ".lnk"));
+    EXPECT_NE(Inode(path), Inode(j.d / "a/one"));
+    if (c.mode == BatchMode::Delete ||
+        std::string(c.name).find("backup is gone") == std::string::npos) {
+      EXPECT_EQ(Inode(path), ino);  // the file itself, not a copy
+    }
+    EXPECT_FALSE(LastRun(Journal::Read(j.journalPath)).has_value());
+  }
+}
+
+// Files are known by the file system's lasting identity, not by the device number, which
+// changes between boots; journals written before that identity was recorded still work.
+TEST(Journal, UndoKnowsFilesByTheFileSystemNotByTheDeviceNumber) {
+  struct Case {
+    const char* name;
+    bool shiftDevices;  // as after a reboot that numbered the devices anew
+    bool dropIdentity;  // as in a journal of an older version
+    int done;
+  };
+  for (const BatchMode mode : {BatchMode::HardLink, BatchMode::Delete}) {
+    for (const Case c :
+         {Case{"after a reboot", true, false, 3}, Case{"an older journal", false, true, 3},
+          Case{"an older journal after a reboot", true, true, 0}}) {
+      SCOPED_TRACE(std::string(c.name) + (mode == BatchMode::Delete ? ", delete" : ", hard link"));
+      Journaled j;
+      j.host.recycle = mode == BatchMode::Delete;
+      ASSERT_FALSE(RunBatch(j.host, mode).stopped);
+      std::string out;
+      for (const auto& rec : Journal::Read(j.journalPath).records) {
+        JournalLine r;
+        for (const char* key :
+             {"type", "run", "seq", "time", "action", "from", "op", "path", "newPath", "target",
+              "kept", "trashed", "trashFile", "trashInfo", "keptSize", "keptMTime", "itemMTime"})
+          r.CopyField(rec, key);
+        for (const std::string p : {"item", "kept", "made", "trash", "entry"}) {
+          r.CopyField(rec, p + "Ino");
+          if (!c.dropIdentity) r.CopyField(rec, p + "Fs");
+          if (rec.Has(p + "Dev"))
+            r.SetInt(p + "Dev", rec.Int(p + "Dev") + (c.shiftDevices ? 7 : 0));
+        }
+        out += r.Text() + "\n";
+      }
+      std::ofstream(j.journalPath, std::ios::trunc) << out;
+      const UndoResult r = j.Undo();
+      EXPECT_EQ(r.done, c.done);
+      if (c.done == 3) j.ExpectAllBack();
+    }
+  }
+}
+
+TEST(Journal, WithoutAStateFolderNothingIsChangedOrWrittenUnderTheRoot) {
+  Journaled j;
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const std::string savedHome = home ? home : "", savedXdg = xdg ? xdg : "";
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_STATE_HOME");
+  const std::string path = Journal::DefaultPath();
+  if (home) ::setenv("HOME", savedHome.c_str(), 1);
+  if (xdg) ::setenv("XDG_STATE_HOME", savedXdg.c_str(), 1);
+  EXPECT_EQ(path, "");
+
+  j.host.SetJournal(std::make_shared<Journal>(path, "test"));
+  std::vector<std::string> errors;
+  j.host.onMessage = [&](const std::string&, const std::string& text, Buttons) {
+    errors.push_back(text);
+    return Answer::Ok;
+  };
+  EXPECT_TRUE(RunBatch(j.host, BatchMode::HardLink).stopped);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("neither XDG_STATE_HOME nor HOME"), std::string::npos) << errors[0];
+  j.ExpectAllBack();
+  EXPECT_FALSE(Exists("/.local/state/Orlivane"));
+}
+
+// Runs older than the age limit, then the oldest while the journal is too large, go in one
+// rename; a run that starts prunes the journal.
+TEST(Journal, OldRunsArePrunedInOneRename) {
+  TempDir t;
+  const std::string path = t / "journal.jsonl";
+  const int64_t now = Journal::Now();
+  const int64_t day = int64_t{24} * 3600 * 1000000000;
+  auto run = [](const std::string& id, int64_t time) {
+    std::string text;
+    for (const char* type : {"run", "step", "undo"}) {
+      JournalLine r;
+      r.Set("type", type);
+      r.Set("run", id);
+      r.SetInt("time", time);
+      r.Set("path", std::string(200, 'x'));
+      text += r.Text() + "\n";
+    }
+    return text;
+  };
+  const std::string oldest = run("oldest", now - 200 * day), old = run("old", now - 91 * day),
+                    recent = run("recent", now - 10 * day), last = run("last", now - day);
+  std::ofstream(path) << oldest << old << "damaged\n" << recent << last;
+  const ino_t before = Inode(path);
+  std::string error;
+  ASSERT_EQ(Journal::Prune(path, now, Journal::kPruneAgeNs, Journal::kPruneBytes, &error), 0)
+      << error;
+  EXPECT_EQ(ReadFile(path), "damaged\n" + recent + last);
+  EXPECT_NE(Inode(path), before);  // a new file took the name
+  EXPECT_EQ(Names(t.path()), std::vector<std::string>{"journal.jsonl"});
+  // Too large: the oldest runs go, the last one always stays.
+  ASSERT_EQ(Journal::Prune(path, now, Journal::kPruneAgeNs, 10, &error), 0) << error;
+  EXPECT_EQ(ReadFile(path), "damaged\n" + last);
+  // Nothing to drop: the file is left as it is.
+  const ino_t kept = Inode(path);
+  ASSERT_EQ(Journal::Prune(path, now, Journal::kPruneAgeNs, Journal::kPruneBytes, &error), 0);
+  EXPECT_EQ(Inode(path), kept);
+
+  // A run that starts prunes.
+  Journaled j;
+  ASSERT_EQ(::mkdir((j.state / "Orlivane").c_str(), 0700), 0);
+  std::ofstream(j.journalPath) << oldest << recent;
+  ASSERT_FALSE(RunBatch(j.host, BatchMode::HardLink).stopped);
+  const std::string text = ReadFile(j.journalPath);
+  EXPECT_EQ(text.find("\"oldest\""), std::string::npos);
+  EXPECT_EQ(text.rfind(recent, 0), 0u);
 }
