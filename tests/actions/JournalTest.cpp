@@ -674,3 +674,33 @@ TEST(Journal, OldRunsArePrunedInOneRename) {
   EXPECT_EQ(text.find("\"oldest\""), std::string::npos);
   EXPECT_EQ(text.rfind(recent, 0), 0u);
 }
+
+// Contents written after a hard link through either name are newer than the file's own
+// recorded time: the undo separates them with their current times, never the older one (a
+// tool that goes by times would skip them).
+TEST(Journal, UndoNeverPutsAnOlderTimeOnNewerContents) {
+  for (const bool recycle : {false, true}) {
+    SCOPED_TRACE(recycle ? "trash" : "deleted");
+    Journaled j;
+    j.host.recycle = recycle;
+    ASSERT_FALSE(RunBatch(j.host, BatchMode::HardLink).stopped);
+    const std::string path = j.d / "b/two";  // its own time was 1000000000
+    ASSERT_EQ(Inode(path), Inode(j.d / "a/two"));
+    std::ofstream(path, std::ios::trunc) << "edited since";
+    struct stat edited;
+    ASSERT_EQ(::stat(path.c_str(), &edited), 0);
+
+    std::vector<UndoOutcome> outcomes;
+    const UndoResult r = j.Undo(&outcomes);
+    EXPECT_EQ(r.done, 3);
+    EXPECT_EQ(ReadFile(path), "edited since");
+    EXPECT_NE(Inode(path), Inode(j.d / "a/two"));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(tspot::platform::MTimeNs(st), tspot::platform::MTimeNs(edited));
+    bool told = false;
+    for (const auto& o : outcomes)
+      told = told || (o.path == path && o.text.find("changed since") != std::string::npos);
+    EXPECT_TRUE(told);
+  }
+}
