@@ -234,17 +234,20 @@ UndoOutcome UndoInterrupted(const JournalLine& rec, const Ops& ops) {
   if (op == "clone") return Unshare(rec, ops);
   if (HoldsRecordedFile(rec, "entry", path)) return Done(path, "the step had not changed it");
   if (op == "delete") {
-    // Gone from its name: it may be in the trash.
-    platform::TrashEntry e =
-        platform::FindTrashEntry(path, platform::FileId{static_cast<dev_t>(rec.Int("entryDev")),
-                                                        static_cast<ino_t>(rec.Int("entryIno"))});
+    // Gone from its name: it may be in the trash, on the file system of its folder (whose
+    // device number may have changed since the record, when its lasting identity has not).
+    dev_t dev = static_cast<dev_t>(rec.Int("entryDev"));
+    if (auto folder = platform::LStat(std::string(platform::DirPart(path)) + ".");
+        folder && FileSystemOf(path, folder->st_dev) == rec.Str("entryFs"))
+      dev = folder->st_dev;
+    platform::TrashEntry e = platform::FindTrashEntry(
+        path, platform::FileId{dev, static_cast<ino_t>(rec.Int("entryIno"))});
     if (!e.found()) return Gone(path, "deleted, and not found in the trash");
     JournalLine withTrash = rec;
     withTrash.Set("trashFile", e.file);
     withTrash.Set("trashInfo", e.info);
     withTrash.SetInt("trashDev", static_cast<int64_t>(e.id.dev));
     withTrash.SetInt("trashIno", static_cast<int64_t>(e.id.ino));
-    withTrash.CopyField(rec, "entryFs");
     if (rec.Has("entryFs")) withTrash.Set("trashFs", rec.Str("entryFs"));
     return UndoFromTrash(withTrash, ops);
   }

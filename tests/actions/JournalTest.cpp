@@ -19,6 +19,7 @@
 #include "actions/Journal.h"
 #include "actions/ListActionHost.h"
 #include "actions/Undo.h"
+#include "actions/UndoProof.h"
 #include "engine/BasicHost.h"
 #include "engine/SearchDriver.h"
 #include "tests/actions/Fixture.h"
@@ -702,5 +703,45 @@ TEST(Journal, UndoNeverPutsAnOlderTimeOnNewerContents) {
     for (const auto& o : outcomes)
       told = told || (o.path == path && o.text.find("changed since") != std::string::npos);
     EXPECT_TRUE(told);
+  }
+}
+
+// A trash entry is proven by its place and its information file: a volume's trash names the
+// original path relative to the volume's top, escaped as a URL.
+TEST(Journal, ATrashEntryIsProvenByItsPlaceAndItsInformation) {
+  TempDir t;
+  const std::string original = t / "sub/a b%";
+  struct Case {
+    const char* trash;     // the trash folder, under t
+    const char* pathLine;  // its info's Path= value; %T stands for t
+    bool proven;
+  };
+  for (const Case c :
+       {Case{".Trash-0", "sub/a%20b%25", true}, Case{".Trash/0", "sub/a%20b%25", true},
+        Case{"home/Trash", "%T/sub/a%20b%25", true}, Case{".Trash-0", "sub/other", false},
+        Case{".Trash-0", "sub/a%2", false}, Case{"not-a-trash", "sub/a%20b%25", false},
+        Case{".Trash-x", "sub/a%20b%25", false}}) {
+    SCOPED_TRACE(std::string(c.trash) + " " + c.pathLine);
+    std::string line = c.pathLine;
+    if (line.rfind("%T", 0) == 0) line = t.path() + line.substr(2);
+    const std::string file = t.write(std::string(c.trash) + "/files/a b%", "x");
+    const std::string info =
+        t.write(std::string(c.trash) + "/info/a b%.trashinfo",
+                "[Trash Info]\nPath=" + line + "\nDeletionDate=2026-12-16T08:00:00\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    JournalLine rec;
+    rec.SetInt("trashDev", static_cast<int64_t>(st.st_dev));
+    rec.SetInt("trashIno", static_cast<int64_t>(st.st_ino));
+    auto is = [&](const std::string& o) { return o == original; };
+    EXPECT_EQ(ProveTrashEntry(rec, file, info, is).empty(), c.proven)
+        << ProveTrashEntry(rec, file, info, is);
+    // Another info file of the same trash proves nothing.
+    const std::string other =
+        t.write(std::string(c.trash) + "/info/b.trashinfo", "[Trash Info]\nPath=" + line + "\n");
+    EXPECT_FALSE(ProveTrashEntry(rec, file, other, is).empty());
+    ::unlink(file.c_str());
+    ::unlink(info.c_str());
+    ::unlink(other.c_str());
   }
 }
