@@ -79,11 +79,15 @@ UndoOutcome PutBackOver(const JournalLine& rec, const Ops& ops, const std::strin
   std::string parked;
   if (int err = ParkBeside(ops, from, path, parked))
     return Failed(path, "couldn't take it from " + from + ": " + ErrorText(err));
-  if (!ops.pretend && !(IdNow(at) == made))
-    return Failed(path, "the name changed meanwhile; the file is at " + parked);
+  // Before what the step made is gone, the file goes back where it was on any failure.
+  auto unpark = [&](const std::string& why) {
+    if (int err = ops.rename(parked, from))
+      return Failed(path, why + "; the file is at " + parked + " (" + ErrorText(err) + ")");
+    return Failed(path, why);
+  };
+  if (!ops.pretend && !(IdNow(at) == made)) return unpark("the name changed meanwhile");
   if (int err = ops.remove(at))
-    return Failed(path, "couldn't remove what the action made: " + ErrorText(err) +
-                            "; the file is at " + parked);
+    return unpark("couldn't remove what the action made: " + ErrorText(err));
   if (int err = ops.rename(parked, path))
     return Failed(
         path, "couldn't give it its name back: " + ErrorText(err) + "; the file is at " + parked);
@@ -169,12 +173,10 @@ UndoOutcome UndoSeparate(const JournalLine& rec, const Ops& ops) {
     if (int err = ops.copy(source, path, nullptr, &copy))
       return Failed(path, err == EEXIST ? "the name is taken since, and " + made + " stays"
                                         : "couldn't copy the kept file: " + ErrorText(err));
-    if (ops.pretend || IdNow(made) == madeId) {
-      if (int err = ops.remove(made)) {
-        UndoOutcome out = Done(path, made + " could not be removed: " + ErrorText(err));
-        return out;
-      }
-    }
+    if (!ops.pretend && !(IdNow(made) == madeId))
+      return Done(path, made + " changed meanwhile and stays");
+    if (int err = ops.remove(made))
+      return Done(path, made + " could not be removed: " + ErrorText(err));
   }
   UndoOutcome out = Done(path);
   if (newer) out.text = "its contents changed since the action: it keeps their current times";
