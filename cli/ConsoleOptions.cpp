@@ -105,7 +105,8 @@ const std::vector<OptionSpec>& OptionTable() {
        "                          fail are tried again by a later --undo; with\n"
        "                          --dry-run: print what it would do; --yes: do not ask",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.undo); }},
-      {"--journal", nullptr, nullptr, "print the journal of actions, steps begun with no outcome\n"
+      {"--journal", nullptr, nullptr,
+       "print the journal of actions, steps begun with no outcome\n"
        "                          included (--format json: as JSON)",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.journal); }},
       {"--keep", nullptr, "DIR",

@@ -69,8 +69,7 @@ void TMainForm::UndoActionExecute() {
   std::string summary = std::to_string(r.done) + (r.done == 1 ? " file" : " files") +
                         " restored. The lists show the search as it was: search again to see "
                         "the files as they are now.";
-  if (!left.empty())
-    summary += "\n\nLeft as they are; Undo tries them again later:\n" + left;
+  if (!left.empty()) summary += "\n\nLeft as they are; Undo tries them again later:\n" + left;
   if (!forGood.empty()) summary += "\n\nLeft as they are for good:\n" + forGood;
   if (!r.journalError.empty())
     summary += "\n\nThe journal could not record the undo: " + r.journalError;
