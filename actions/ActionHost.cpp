@@ -12,8 +12,8 @@ bool ActionHost::StepDone(const Step& step) {
     if (journal_->Record(step, &error) != 0) {
       ok = false;
       Tell(kErrorCaption, "Couldn't write the action journal:\n" + error + "\n\n" + step.path +
-                              "\nwas changed, but the change cannot be undone. The action stops "
-                              "here.");
+                              "\nwas changed; the journal holds it only as begun, which an undo "
+                              "checks against the disk. The action stops here.");
       Engine().bCancel = true;
     }
   }
@@ -38,6 +38,40 @@ ActionHost::HeldMessages::~HeldMessages() {
   auto held = std::move(host_.held_);
   host_.held_.clear();
   for (const auto& [caption, text] : held) host_.MessageBox(caption, text, Buttons::Ok);
+}
+
+bool ActionHost::StepStarts(Step::Op op, const engine::FINFO& item, const engine::FINFO* kept) {
+  if (!journal_ || ops_.pretend) return true;
+  const std::string& path = item.Path();
+  Step step{op, path, path, {}};
+  switch (op) {
+    case Step::HardLink:
+    case Step::SymLink:
+      step.newPath = LinkName(path, item.Kind());
+      break;
+    case Step::Shortcut:
+      step.newPath = ShortcutName(path);
+      break;
+    case Step::Copy:
+      step.newPath = LinkName(path, item.Kind());
+      step.target = item.Kind() == engine::kHardLink ? path : item.Target();
+      break;
+    case Step::Delete:
+    case Step::Clone:
+      break;
+  }
+  step.item = FileOf(item);
+  if (kept) {
+    step.kept = kept->Path();
+    step.keptFile = FileOf(*kept);
+    if (op != Step::Delete) step.target = step.kept;
+  }
+  std::string error;
+  if (journal_->Intent(step, &error) == 0) return true;
+  Tell(kErrorCaption, "Couldn't write the action journal:\n" + error + "\n\n" + path +
+                          "\nwas not changed. The action stops here.");
+  Engine().bCancel = true;
+  return false;
 }
 
 }  // namespace tspot::actions

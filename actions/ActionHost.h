@@ -194,12 +194,19 @@ class ActionHost {
   // Actions never call it directly but through StepDone, which journals the step first.
   virtual void ItemDone(const Step& step) { (void)step; }
 
-  // Reports one step done: its journal record is written and flushed first (when the host has
+  // Reports one step done: its outcome record is written and flushed first (when the host has
   // a journal and its file calls are real, not a dry run's), then ItemDone is called. When the
-  // journal cannot take the record, the step (already done on disk) is still reported, the
-  // user is told, bCancel is set and false is returned: the action stops, so that nothing
-  // more is changed that the journal would not know.
+  // journal cannot take the record, the step (already done on disk, and in the journal as
+  // begun) is still reported, the user is told, bCancel is set and false is returned: the
+  // action stops, so that nothing more is changed that the journal would not know.
   bool StepDone(const Step& step);
+
+  // Called by an action just before the first change a step makes to the disk for `item`
+  // (`kept`: the file that stays, when the action has one). Writes the step's intent to the
+  // journal and flushes it (when the host has a journal and its file calls are real). When the
+  // journal cannot take it, nothing has been changed yet: the user is told, bCancel is set
+  // and false is returned, and the action stops before touching the file.
+  bool StepStarts(Step::Op op, const engine::FINFO& item, const engine::FINFO* kept);
 
   // The journal the actions of this host write to; none by default (tests, previews).
   void SetJournal(std::shared_ptr<Journal> journal) { journal_ = std::move(journal); }

@@ -76,6 +76,7 @@ void CloneActionExecute(ActionHost& host) {
       continue;
     }
     int64_t shared = 0;
+    if (!host.StepStarts(Step::Clone, item, &kept)) return;
     const int err = ops.share(keptPath, path, &shared);
     if (err == platform::kRangeDiffers) {
       // The kernel compared the bytes under its lock: the file is not a copy (any more).

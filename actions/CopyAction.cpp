@@ -61,6 +61,7 @@ void OriginalExecute(ActionHost& host) {
     const std::string newName = LinkName(path, item.Kind());
     const Ops& ops = host.FileOps();
     platform::FileId made;
+    if (!host.StepStarts(Step::Copy, item, nullptr)) return;
     int err;
     if (newName == path) {
       // The copy takes the link's own name in one rename, over the link and nothing else.

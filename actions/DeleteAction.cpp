@@ -72,6 +72,8 @@ void DeleteActionExecute(ActionHost& host) {
     }
     const bool recycle = host.Recycle();
     platform::TrashEntry where;
+    if (!host.StepStarts(Step::Delete, item, kept ? &*kept : nullptr))
+      return RemoveRows(host, deleted);
     if (OpResult res = DelFile(host.FileOps(), item.Path(), recycle, &where); !res.ok()) {
       ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n",
               item.Path(), res);

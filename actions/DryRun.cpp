@@ -83,6 +83,11 @@ Ops DryRunOps() {
     if (shared && st) *shared = st->st_size;
     return 0;
   };
+  ops.unshare = [o](const std::string& path, const platform::FileId& expect) {
+    if (!o->exists(path)) return ENOENT;
+    auto st = platform::LStat(path);
+    return st && platform::IdOf(*st) == expect ? 0 : EEXIST;
+  };
   ops.shareSupport = platform::DedupeSupport;
   ops.remove = [o](const std::string& path) {
     if (!o->exists(path)) return ENOENT;

@@ -22,6 +22,10 @@ class JournalLine {
   void SetBool(const std::string& key, bool b) { Put(key, Value(b)); }
 
   bool Has(const std::string& key) const { return Find(key) != nullptr; }
+  // Sets `key` to its value in `from`, whatever its type; nothing when `from` lacks it.
+  void CopyField(const JournalLine& from, const std::string& key) {
+    if (const Value* v = from.Find(key)) Put(key, *v);
+  }
   // The value of `key`, or the fallback when it is missing or of another type.
   std::string Str(const std::string& key) const;
   int64_t Int(const std::string& key, int64_t fallback = 0) const;

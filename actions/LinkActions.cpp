@@ -101,6 +101,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     if (proof == Proof::Stop) return;
 
     const Ops& ops = host.FileOps();
+    if (!host.StepStarts(r.op, item, &kept)) return;
     std::string backup;
     if (OpResult res = RenFile(ops, path, false, backup); !res.ok()) {
       ShowErr(host, "Couldn't rename\n", path + "\nto\n" + BackupName(path), res);

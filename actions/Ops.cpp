@@ -7,6 +7,7 @@
 #include "platform/Mounts.h"
 #include "platform/Shortcut.h"
 #include "platform/Trash.h"
+#include "platform/Unshare.h"
 
 namespace tspot::actions {
 
@@ -22,6 +23,7 @@ Ops SystemOps() {
   o.share = [](const std::string& kept, const std::string& item, int64_t* shared) {
     return platform::ShareExtents(kept, item, shared);
   };
+  o.unshare = platform::UnshareInPlace;
   o.shareSupport = platform::DedupeSupport;
   o.trash = platform::MoveToTrash;
   o.fsType = platform::FileSystemType;

@@ -26,6 +26,9 @@ struct Ops {
   // Shares the blocks of `item` with those of `kept` (platform ShareExtents); `shared`
   // receives the bytes shared.
   std::function<int(const std::string& kept, const std::string& item, int64_t* shared)> share;
+  // Gives the file `path` blocks of its own again, in place, while it is the file `expect`
+  // (platform UnshareInPlace): the undo of a clone.
+  std::function<int(const std::string& path, const platform::FileId& expect)> unshare;
   // 0 when the volume of `path` takes sharing requests.
   std::function<int(const std::string& path)> shareSupport;
   // Moves `path` to the trash; `where` (may be null) receives the entry it became.

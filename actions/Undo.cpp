@@ -1,33 +1,25 @@
 #include "actions/Undo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
+#include <utility>
 
-#include "actions/ActionHost.h"
-#include "platform/FileOps.h"
-#include "platform/FileSystem.h"
+#include "actions/UndoSteps.h"
 
 namespace tspot::actions {
 
 namespace {
 
-platform::FileId IdIn(const JournalLine& rec, const std::string& prefix) {
-  return platform::FileId{static_cast<dev_t>(rec.Int(prefix + "Dev")),
-                          static_cast<ino_t>(rec.Int(prefix + "Ino"))};
-}
-
 UndoStep::Kind KindOf(const JournalLine& rec) {
   const std::string op = rec.Str("op");
+  if (rec.Str("type") == "intent") return UndoStep::Interrupted;
   if (op == "delete") {
     if (!rec.Bool("trashed")) return UndoStep::Lost;
     return rec.Str("trashFile").empty() ? UndoStep::TrashUnknown : UndoStep::FromTrash;
   }
   if (op == "copy") return UndoStep::Kept;
+  if (op != "clone" && !rec.Str("trashFile").empty()) return UndoStep::Replaced;
   return UndoStep::Separate;
 }
 
@@ -35,97 +27,7 @@ std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The lstat identity of a name, invalid when it does not exist.
-platform::FileId IdNow(const std::string& path) {
-  auto st = platform::LStat(path);
-  return st ? platform::IdOf(*st) : platform::FileId{};
-}
-
-UndoOutcome FromTrash(const JournalLine& rec, const Ops& ops) {
-  UndoOutcome out{rec.Str("path")};
-  const std::string file = rec.Str("trashFile");
-  if (!(IdNow(file) == IdIn(rec, "trash"))) {
-    out.text = "its trash entry " + file + " is gone or is another file now; left alone";
-    return out;
-  }
-  if (platform::LStat(out.path)) {
-    out.text = "the name is taken since; the file stays in the trash at " + file;
-    return out;
-  }
-  if (int err = ops.rename(file, out.path)) {
-    out.text = err == EEXIST ? "the name is taken since; the file stays in the trash at " + file
-                             : "couldn't put it back from " + file + ": " + std::strerror(err);
-    return out;
-  }
-  out.done = true;
-  // The info file would make the trash list a file that is no longer there.
-  if (int err = ops.remove(rec.Str("trashInfo")))
-    out.text = "back from the trash; its trash info " + rec.Str("trashInfo") +
-               " could not be removed: " + std::strerror(err);
-  return out;
-}
-
-UndoOutcome Separate(const JournalLine& rec, const Ops& ops, bool pretend) {
-  UndoOutcome out{rec.Str("path")};
-  const std::string& path = out.path;
-  const std::string made = rec.Str("newPath");
-  const std::string kept = rec.Str("kept");
-  const platform::FileId madeId = IdIn(rec, "made");
-  if (!madeId.valid() || !(IdNow(made) == madeId)) {
-    out.text = made + " is no longer what the action made; left alone";
-    return out;
-  }
-  // The contents the copy takes. A hard link is the kept file itself: it is its own source,
-  // whatever has become of the kept file's name since. A clone is a file of its own that
-  // shares its blocks: it is copied onto itself, with blocks of its own. A symbolic link or
-  // shortcut leads to the kept file, which must still be what the action saw.
-  const std::string op = rec.Str("op");
-  const std::string source = op == "hardlink" || op == "clone" ? made : kept;
-  if (op != "hardlink" && op != "clone") {
-    auto st = platform::Stat(kept);
-    if (!st || !(platform::IdOf(*st) == IdIn(rec, "kept")) || st->st_size != rec.Int("keptSize") ||
-        platform::MTimeNs(*st) != rec.Int("keptMTime")) {
-      out.text = "the kept file " + kept + " has changed since; left alone";
-      return out;
-    }
-  }
-  platform::FileId copy;
-  if (made == path) {
-    // Over the link (or the clone) in one rename, and only while it is still that file.
-    const int err = op == "clone" && !pretend
-                        ? platform::CopyFile(source, path, &madeId, &copy, /*ownBlocks=*/true)
-                        : ops.copy(source, path, &madeId, &copy);
-    if (err) {
-      out.text = err == EEXIST ? "the name is another file now; left alone"
-                               : std::string("couldn't copy the kept file: ") + std::strerror(err);
-      return out;
-    }
-  } else {
-    // A shortcut beside the old name: the copy takes the old name, which must be free, and
-    // then the shortcut goes.
-    if (int err = ops.copy(source, path, nullptr, &copy)) {
-      out.text = err == EEXIST ? "the name is taken since; left alone, and so is " + made
-                               : std::string("couldn't copy the kept file: ") + std::strerror(err);
-      return out;
-    }
-    if (IdNow(made) == madeId) {
-      if (int err = ops.remove(made))
-        out.text = "the shortcut " + made + " could not be removed: " + std::strerror(err);
-    }
-  }
-  out.done = true;
-  // The file had its own modification time before; the copy took the kept file's.
-  if (!pretend && rec.Int("itemMTime") != 0) {
-    const int64_t ns = rec.Int("itemMTime");
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
-    auto now = platform::LStat(path);
-    if (now && platform::IdOf(*now) == copy &&
-        ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-      out.text =
-          std::string("its modification time could not be put back: ") + std::strerror(errno);
-  }
-  return out;
-}
+using StepKey = std::pair<std::string, int64_t>;  // run, seq
 
 }  // namespace
 
@@ -136,25 +38,35 @@ int UndoPlan::Count(UndoStep::Kind kind) const {
 }
 
 std::optional<UndoPlan> LastRun(const Journal::Contents& journal) {
-  std::map<std::string, bool> undone;
-  for (const auto& rec : journal.records)
-    if (rec.Str("type") == "undone") undone[rec.Str("run")] = true;
-  const JournalLine* head = nullptr;
-  for (auto it = journal.records.rbegin(); it != journal.records.rend(); ++it)
-    if (it->Str("type") == "run" && !undone.count(it->Str("run"))) {
-      head = &*it;
-      break;
-    }
-  if (!head) return std::nullopt;
-  UndoPlan plan;
-  plan.run = head->Str("run");
-  plan.action = head->Str("action");
-  plan.from = head->Str("from");
-  plan.time = head->Int("time");
-  for (auto it = journal.records.rbegin(); it != journal.records.rend(); ++it)
-    if (it->Str("type") == "step" && it->Str("run") == plan.run)
+  std::set<std::string> undone;
+  std::set<StepKey> settled, outcome;
+  for (const auto& rec : journal.records) {
+    const std::string type = rec.Str("type");
+    if (type == "undone") undone.insert(rec.Str("run"));
+    // A step restored, or left for good, is not taken again; one that failed is.
+    if (type == "undo" && rec.Str("result") != "failed")
+      settled.insert({rec.Str("run"), rec.Int("seq")});
+    if (type == "step" || type == "abandoned") outcome.insert({rec.Str("run"), rec.Int("seq")});
+  }
+  for (auto head = journal.records.rbegin(); head != journal.records.rend(); ++head) {
+    if (head->Str("type") != "run" || undone.count(head->Str("run"))) continue;
+    UndoPlan plan;
+    plan.run = head->Str("run");
+    plan.action = head->Str("action");
+    plan.from = head->Str("from");
+    plan.time = head->Int("time");
+    for (auto it = journal.records.rbegin(); it != journal.records.rend(); ++it) {
+      const std::string type = it->Str("type");
+      if (it->Str("run") != plan.run || (type != "step" && type != "intent")) continue;
+      const StepKey key{plan.run, it->Int("seq")};
+      if (settled.count(key)) continue;
+      // An intent whose outcome follows is told by the outcome.
+      if (type == "intent" && outcome.count(key)) continue;
       plan.steps.push_back({KindOf(*it), *it});
-  return plan;
+    }
+    if (!plan.steps.empty()) return plan;
+  }
+  return std::nullopt;
 }
 
 std::string RunTitle(const UndoPlan& plan) {
@@ -170,9 +82,15 @@ std::string UndoQuestion(const UndoPlan& plan) {
   std::string q = "Undo " + RunTitle(plan) + "?\n";
   if (int n = plan.Count(UndoStep::FromTrash))
     q += "\n" + Plural(n, "file comes", "files come") + " back from the trash.";
+  if (int n = plan.Count(UndoStep::Replaced))
+    q += "\n" + Plural(n, "file replaced by a link comes", "files replaced by links come") +
+         " back from the trash.";
   if (int n = plan.Count(UndoStep::Separate))
     q += "\n" + Plural(n, "link or clone becomes", "links or clones become") +
          " again a separate file with the kept file's contents.";
+  if (int n = plan.Count(UndoStep::Interrupted))
+    q += "\n" + Plural(n, "step was", "steps were") +
+         " begun with no outcome recorded; what the disk holds decides.";
   if (int n = plan.Count(UndoStep::Lost))
     q += "\n" + Plural(n, "file was", "files were") + " deleted for good and cannot come back.";
   if (int n = plan.Count(UndoStep::TrashUnknown))
@@ -180,7 +98,8 @@ std::string UndoQuestion(const UndoPlan& plan) {
          " went to the trash at a place that is not known; restore them from the trash.";
   if (int n = plan.Count(UndoStep::Kept))
     q += "\n" + Plural(n, "copy", "copies") + " of link targets stay as they are.";
-  q += "\n\nNothing is overwritten: a name taken since is reported and left alone.";
+  q += "\n\nNothing is overwritten: a name taken since, or anything that is no longer what the "
+       "action made, is reported and left alone.";
   return q;
 }
 
@@ -189,26 +108,35 @@ UndoResult RunUndo(const UndoPlan& plan, Journal* journal, const Ops& ops,
   UndoResult result;
   for (const UndoStep& step : plan.steps) {
     UndoOutcome out;
+    bool never = false;  // a step no undo can take back, as the plan said
     switch (step.kind) {
       case UndoStep::FromTrash:
-        out = FromTrash(step.record, ops);
+        out = UndoFromTrash(step.record, ops);
         break;
       case UndoStep::Separate:
-        out = Separate(step.record, ops, ops.pretend);
+        out = UndoSeparate(step.record, ops);
+        break;
+      case UndoStep::Replaced:
+        out = UndoReplaced(step.record, ops);
+        break;
+      case UndoStep::Interrupted:
+        out = UndoInterrupted(step.record, ops);
         break;
       case UndoStep::Lost:
-        out = {step.record.Str("path"), false, "deleted for good; it cannot come back"};
+        out = {step.record.Str("path"), false, true, "deleted for good; it cannot come back"};
+        never = true;
         break;
       case UndoStep::TrashUnknown:
-        out = {step.record.Str("path"), false,
+        out = {step.record.Str("path"), false, true,
                "its place in the trash is not known; restore it from the trash"};
+        never = true;
         break;
       case UndoStep::Kept:
-        out = {step.record.Str("newPath"), false, "a copy of the link's target; it stays"};
+        out = {step.record.Str("newPath"), false, true, "a copy of the link's target; it stays"};
+        never = true;
         break;
     }
-    const bool undoable = step.kind == UndoStep::FromTrash || step.kind == UndoStep::Separate;
-    (out.done ? result.done : undoable ? result.left : result.cannot) += 1;
+    (out.done ? result.done : never ? result.cannot : out.forGood ? result.gone : result.left) += 1;
     if (journal) {
       JournalLine rec;
       rec.Set("type", "undo");
@@ -216,7 +144,7 @@ UndoResult RunUndo(const UndoPlan& plan, Journal* journal, const Ops& ops,
       rec.SetInt("seq", step.record.Int("seq"));
       rec.SetInt("time", Journal::Now());
       rec.Set("path", out.path);
-      rec.Set("result", out.done ? "restored" : "left");
+      rec.Set("result", out.done ? "restored" : never ? "cannot" : out.forGood ? "gone" : "failed");
       if (!out.text.empty()) rec.Set("note", out.text);
       if (journal->Append(rec, &result.journalError) != 0) {
         report(out);
@@ -225,7 +153,8 @@ UndoResult RunUndo(const UndoPlan& plan, Journal* journal, const Ops& ops,
     }
     report(out);
   }
-  if (journal) {
+  // Steps that failed are left for a later undo: the run is not undone until none is left.
+  if (journal && result.left == 0) {
     JournalLine rec;
     rec.Set("type", "undone");
     rec.Set("run", plan.run);

@@ -100,10 +100,14 @@ const std::vector<OptionSpec>& OptionTable() {
       {"--trash", nullptr, nullptr, "with --batch: deleted files go to the trash, not away",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.trash); }},
       {"--undo", nullptr, nullptr,
-       "undo the last batch or action (from the journal); with\n"
+       "undo the last batch or action (from the journal), touching\n"
+       "                          only what the disk proves it made; steps that\n"
+       "                          fail are tried again by a later --undo; with\n"
        "                          --dry-run: print what it would do; --yes: do not ask",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.undo); }},
-      {"--journal", nullptr, nullptr, "print the journal of actions (--format json: as JSON)",
+      {"--journal", nullptr, nullptr,
+       "print the journal of actions, steps begun with no outcome\n"
+       "                          included (--format json: as JSON)",
        [](ConsoleOptions& o, const std::string&) { return Flag(o.journal); }},
       {"--keep", nullptr, "DIR",
        "files under DIR are always kept: never deleted, linked away\n"

@@ -102,9 +102,10 @@ int RunConsoleReport(int argc, char** argv) {
                    " takes no folder, --list or --batch");
     if (opts.journal && (opts.batch.yes || opts.batch.dryRun))
       return Usage("--yes and --dry-run go with --batch or --undo");
-    if (opts.journal) return PrintJournal(opts.format == OutputFormat::kJson, stdout, stderr);
-    return RunConsoleUndo(opts.batch.dryRun, opts.batch.yes,
-                          {stdin, stdout, stderr, ::isatty(STDIN_FILENO) == 1});
+    if (opts.journal)
+      return CheckedExit(PrintJournal(opts.format == OutputFormat::kJson, stdout, stderr));
+    return CheckedExit(RunConsoleUndo(opts.batch.dryRun, opts.batch.yes,
+                                      {stdin, stdout, stderr, ::isatty(STDIN_FILENO) == 1}));
   }
   if (!opts.list) return Usage("the console report needs --list");
   if (opts.roots.empty()) return Usage("no folder to search");

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "actions/DryRun.h"
 #include "actions/Journal.h"
@@ -21,6 +23,10 @@ namespace {
 // journal cannot be read at all.
 bool Load(Journal::Contents& c, std::FILE* err) {
   const std::string path = Journal::DefaultPath();
+  if (path.empty()) {
+    std::fprintf(err, "tspot: %s\n", Journal::NoPlaceText());
+    return false;
+  }
   c = Journal::Read(path);
   for (const auto& w : c.warnings) std::fprintf(err, "tspot: warning: %s\n", w.c_str());
   if (c.err != 0) {
@@ -78,18 +84,21 @@ int RunConsoleUndo(bool dryRun, bool yes, const BatchStreams& io) {
           std::fprintf(io.out, "%s: %s%s%s\n", dryRun ? "would restore" : "restored", name.c_str(),
                        o.text.empty() ? "" : ": ", o.text.c_str());
         else
-          std::fprintf(io.out, "left: %s: %s\n", name.c_str(), o.text.c_str());
+          std::fprintf(io.out, "%s: %s: %s\n", o.forGood ? "left for good" : "left", name.c_str(),
+                       o.text.c_str());
         std::fflush(io.out);
       });
-  std::fprintf(io.err, "tspot: %d file%s %s, %d left alone, %d cannot come back%s\n", r.done,
-               r.done == 1 ? "" : "s", dryRun ? "would be restored" : "restored", r.left, r.cannot,
-               dryRun ? " (dry run: nothing was touched)" : "");
+  std::fprintf(io.err,
+               "tspot: %d file%s %s, %d left alone (a later --undo tries them again), %d left for "
+               "good, %d cannot come back%s\n",
+               r.done, r.done == 1 ? "" : "s", dryRun ? "would be restored" : "restored", r.left,
+               r.gone, r.cannot, dryRun ? " (dry run: nothing was touched)" : "");
   if (!r.journalError.empty()) {
     std::fprintf(io.err, "tspot: the journal could not record the undo: %s\n",
                  r.journalError.c_str());
     return 1;
   }
-  return r.left > 0 ? 1 : 0;
+  return r.left + r.gone > 0 ? 1 : 0;
 }
 
 int PrintJournal(bool json, std::FILE* out, std::FILE* err) {
@@ -102,9 +111,17 @@ int PrintJournal(bool json, std::FILE* out, std::FILE* err) {
     std::fputs(c.records.empty() ? "]\n" : "\n]\n", out);
     return 0;
   }
+  // Steps whose outcome is recorded; an intent without one is shown.
+  std::set<std::pair<std::string, int64_t>> outcomes;
+  for (const auto& rec : c.records)
+    if (rec.Str("type") == "step" || rec.Str("type") == "abandoned")
+      outcomes.insert({rec.Str("run"), rec.Int("seq")});
   for (const auto& rec : c.records) {
     const std::string type = rec.Str("type");
-    if (type == "run") {
+    if (type == "intent" && !outcomes.count({rec.Str("run"), rec.Int("seq")})) {
+      std::fprintf(out, "  begun, no outcome recorded: %s: %s\n", rec.Str("op").c_str(),
+                   Shown(out, rec.Str("path")).c_str());
+    } else if (type == "run") {
       std::fprintf(out, "run %s  %s  %s: %s\n", rec.Str("run").c_str(),
                    When(rec.Int("time")).c_str(), rec.Str("from").c_str(),
                    rec.Str("action").c_str());

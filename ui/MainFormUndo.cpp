@@ -60,16 +60,17 @@ void TMainForm::UndoActionExecute() {
 
   actionRunning_ = true;
   actionHost_->ReleasePreview();
-  std::string left;
+  std::string left, forGood;
   const actions::UndoResult r =
       actions::RunUndo(*plan, &journal, actionHost_->FileOps(), [&](const actions::UndoOutcome& o) {
-        if (!o.done) left += o.path + ": " + o.text + "\n";
+        if (!o.done) (o.forGood ? forGood : left) += o.path + ": " + o.text + "\n";
       });
   actionRunning_ = false;
   std::string summary = std::to_string(r.done) + (r.done == 1 ? " file" : " files") +
                         " restored. The lists show the search as it was: search again to see "
                         "the files as they are now.";
-  if (!left.empty()) summary += "\n\nLeft as they are:\n" + left;
+  if (!left.empty()) summary += "\n\nLeft as they are; Undo tries them again later:\n" + left;
+  if (!forGood.empty()) summary += "\n\nLeft as they are for good:\n" + forGood;
   if (!r.journalError.empty())
     summary += "\n\nThe journal could not record the undo: " + r.journalError;
   AskUser(tr("Undo"), DisplayText(summary), actions::Buttons::Ok);

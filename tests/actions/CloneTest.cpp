@@ -7,6 +7,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -129,7 +130,8 @@ TEST(Clone, SharesTheDataAndKeepsTheFilesSeparate) {
 }
 
 // Undo of a clone batch: each file gets blocks of its own again (a kernel copy would share
-// them once more), with its contents, name and identity-checked place unchanged.
+// them once more), in place: its inode, and so its other hard-linked names, its contents and
+// its times stay, an edit made since the clone included.
 TEST(Clone, UndoGivesEachFileBlocksOfItsOwn) {
   for (const char* type : {"btrfs", "xfs"}) {
     SCOPED_TRACE(type);
@@ -148,6 +150,18 @@ TEST(Clone, UndoGivesEachFileBlocksOfItsOwn) {
     CloneActionExecute(h);
     ASSERT_EQ(h.steps.size(), 1u);
     ASSERT_TRUE(tspot::platform::SharesExtents(k, a));
+    // Since the clone: a second name for the file, and an edit of its last byte.
+    const std::string a2 = v / "a2";
+    ASSERT_EQ(::link(a.c_str(), a2.c_str()), 0);
+    std::string edited = data;
+    edited.back() ^= 1;
+    {
+      const int fd = ::open(a.c_str(), O_WRONLY);
+      ASSERT_EQ(::pwrite(fd, edited.data() + edited.size() - 1, 1, edited.size() - 1), 1);
+      ::close(fd);
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(a.c_str(), &before), 0);
 
     auto plan = LastRun(Journal::Read(journal->Path()));
     ASSERT_TRUE(plan.has_value());
@@ -155,8 +169,13 @@ TEST(Clone, UndoGivesEachFileBlocksOfItsOwn) {
     const UndoResult r = RunUndo(*plan, journal.get(), h.FileOps(), [](const UndoOutcome&) {});
     EXPECT_EQ(r.done, 1);
     EXPECT_FALSE(tspot::platform::SharesExtents(k, a));
-    EXPECT_EQ(ReadFile(a), data);
+    EXPECT_EQ(ReadFile(a), edited);
     EXPECT_EQ(ReadFile(k), data);
+    struct stat after;
+    ASSERT_EQ(::stat(a.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(tspot::platform::MTimeNs(after), tspot::platform::MTimeNs(before));
   }
 }
 

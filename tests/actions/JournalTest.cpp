@@ -1,9 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -11,11 +15,9 @@
 #include "actions/Batch.h"
 #include "actions/DryRun.h"
 #include "actions/Journal.h"
-#include "actions/ListActionHost.h"
 #include "actions/Undo.h"
-#include "engine/BasicHost.h"
-#include "engine/SearchDriver.h"
 #include "tests/actions/Fixture.h"
+#include "tests/actions/Journaled.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -25,57 +27,11 @@ using tspot::test::DiskDir;
 using tspot::test::Exists;
 using tspot::test::Inode;
 using tspot::test::LinkText;
+using tspot::test::Names;
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
 
-// Files of three groups (one with a name that is not UTF-8) and one unique file, on a disk
-// volume where the home trash takes them; searched as the window searches, then handed to
-// actions that journal into a private journal file.
-struct Journaled {
-  DiskDir d;
-  TempDir state;
-  std::string journalPath = state / "Orlivane/journal.jsonl";
-  std::shared_ptr<Journal> journal = std::make_shared<Journal>(journalPath, "test");
-  tspot::engine::TEngine eng;
-  tspot::engine::BasicHost list{eng};
-  ListActionHost host{eng, list};
-  std::map<std::string, std::string> before;  // every file's bytes before the batch
-
-  Journaled() {
-    for (const auto& [rel, bytes] :
-         std::map<std::string, std::string>{{"a/one", "first group"},
-                                            {"b/one", "first group"},
-                                            {"c/one \xff copy", "first group"},
-                                            {"a/two", "second group!"},
-                                            {"b/two", "second group!"},
-                                            {"a/alone", "unique"}}) {
-      before[d.write(rel, bytes)] = bytes;
-    }
-    // Old times, so that a file's own time is told from the kept file's.
-    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ::utimensat(AT_FDCWD, (d / "b/two").c_str(), old, 0);
-    list.opts.Directory = d.path();
-    tspot::engine::SearchActionExecute(eng, list);
-    host.SetJournal(journal);
-  }
-
-  UndoPlan Plan() const {
-    auto plan = LastRun(Journal::Read(journalPath));
-    if (!plan) throw std::runtime_error("no run in the journal");
-    return *plan;
-  }
-  UndoResult Undo(std::vector<UndoOutcome>* outcomes = nullptr) {
-    return RunUndo(Plan(), journal.get(), SystemOps(), [&](const UndoOutcome& o) {
-      if (outcomes) outcomes->push_back(o);
-    });
-  }
-  void ExpectAllBack() const {
-    for (const auto& [path, bytes] : before) {
-      EXPECT_EQ(LinkText(path), "") << path;
-      EXPECT_EQ(ReadFile(path), bytes) << path;
-    }
-  }
-};
+using tspot::test::Journaled;
 
 TEST(Journal, BatchDeleteToTheTrashThenUndoGivesEveryFileBack) {
   Journaled j;
@@ -131,12 +87,15 @@ TEST(Journal, HardLinkBatchThenUndoGivesSeparateFilesWithEqualContents) {
 // Undo never overwrites: a name taken since (or a link that is no longer ours) is left as it
 // is, and so is what the run left of the file.
 TEST(Journal, AnUndoWhoseNameIsTakenSinceLeavesBothFiles) {
+  // A name taken beside what the run made can be freed and the undo tried again; a symbolic
+  // link replaced by someone's file is no longer what the run made, for good.
   struct Case {
     BatchMode mode;
     bool recycle;
+    bool forGood;
   };
-  for (const Case c : {Case{BatchMode::Delete, true}, Case{BatchMode::SymLink, false},
-                       Case{BatchMode::Shortcut, false}}) {
+  for (const Case c : {Case{BatchMode::Delete, true, false}, Case{BatchMode::SymLink, false, true},
+                       Case{BatchMode::Shortcut, false, false}}) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     Journaled j;
     j.host.recycle = c.recycle;
@@ -147,7 +106,8 @@ TEST(Journal, AnUndoWhoseNameIsTakenSinceLeavesBothFiles) {
     j.d.write("b/one", "someone else's");
     std::vector<UndoOutcome> outcomes;
     const UndoResult r = j.Undo(&outcomes);
-    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.left, c.forGood ? 0 : 1);
+    EXPECT_EQ(r.gone, c.forGood ? 1 : 0);
     EXPECT_EQ(r.done, 2);
     EXPECT_EQ(ReadFile(taken), "someone else's");
     for (const auto& o : outcomes) {
@@ -210,22 +170,42 @@ TEST(Journal, ADamagedLineIsSkippedWithAWarning) {
   j.ExpectAllBack();
 }
 
-TEST(Journal, AJournalThatCannotBeWrittenStopsTheActionAfterTheStepInHand) {
-  Journaled j;
-  j.host.SetJournal(std::make_shared<Journal>(j.d / "a/one/not a folder/journal.jsonl", "test"));
-  std::vector<std::string> errors;
-  j.host.onMessage = [&](const std::string&, const std::string& text, Buttons) {
-    errors.push_back(text);
-    return Answer::Ok;
-  };
-  const BatchResult r = RunBatch(j.host, BatchMode::HardLink);
-  EXPECT_TRUE(r.stopped);
-  ASSERT_EQ(j.host.steps.size(), 1u);  // done on disk, so still reported
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("Couldn't write the action journal"), std::string::npos);
-  EXPECT_NE(errors[0].find("cannot be undone"), std::string::npos);
-  // Nothing after the step in hand was touched.
-  EXPECT_NE(Inode(j.d / "b/two"), Inode(j.d / "a/two"));
+// The journal is written ahead: one that cannot take a record (its folder is a file, or on a
+// read-only volume) stops the action before its first change.
+TEST(Journal, AJournalThatCannotBeWrittenStopsTheActionBeforeItsFirstChange) {
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly);
+    Journaled j;
+    std::string journalPath = j.d / "a/one/not a folder/journal.jsonl";
+    const std::string ro = j.state / "ro";
+    if (readOnly) {
+      ::mkdir(ro.c_str(), 0700);
+      if (::mount("none", ro.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+        std::fprintf(stderr, "skipped the read-only volume: mount: %s\n", std::strerror(errno));
+        continue;
+      }
+      journalPath = ro + "/Orlivane/journal.jsonl";
+    }
+    j.host.SetJournal(std::make_shared<Journal>(journalPath, "test"));
+    std::vector<std::string> errors;
+    j.host.onMessage = [&](const std::string&, const std::string& text, Buttons) {
+      errors.push_back(text);
+      return Answer::Ok;
+    };
+    for (const BatchMode mode : {BatchMode::HardLink, BatchMode::Delete}) {
+      j.host.steps.clear();
+      errors.clear();
+      const BatchResult r = RunBatch(j.host, mode);
+      EXPECT_TRUE(r.stopped);
+      EXPECT_EQ(j.host.steps.size(), 0u);
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("Couldn't write the action journal"), std::string::npos);
+      EXPECT_NE(errors[0].find("was not changed"), std::string::npos);
+      j.ExpectAllBack();
+      EXPECT_NE(Inode(j.d / "b/two"), Inode(j.d / "a/two"));
+    }
+    if (readOnly) ::umount2(ro.c_str(), MNT_DETACH);
+  }
 }
 
 TEST(Journal, RecordsKeepEveryByteAndTheFolderFollowsXdgStateHome) {
@@ -255,6 +235,78 @@ TEST(Journal, RecordsKeepEveryByteAndTheFolderFollowsXdgStateHome) {
     ::setenv("XDG_STATE_HOME", keep.c_str(), 1);
   else
     ::unsetenv("XDG_STATE_HOME");
+}
+
+TEST(Journal, WithoutAStateFolderNothingIsChangedOrWrittenUnderTheRoot) {
+  Journaled j;
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const std::string savedHome = home ? home : "", savedXdg = xdg ? xdg : "";
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_STATE_HOME");
+  const std::string path = Journal::DefaultPath();
+  if (home) ::setenv("HOME", savedHome.c_str(), 1);
+  if (xdg) ::setenv("XDG_STATE_HOME", savedXdg.c_str(), 1);
+  EXPECT_EQ(path, "");
+
+  j.host.SetJournal(std::make_shared<Journal>(path, "test"));
+  std::vector<std::string> errors;
+  j.host.onMessage = [&](const std::string&, const std::string& text, Buttons) {
+    errors.push_back(text);
+    return Answer::Ok;
+  };
+  EXPECT_TRUE(RunBatch(j.host, BatchMode::HardLink).stopped);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("neither XDG_STATE_HOME nor HOME"), std::string::npos) << errors[0];
+  j.ExpectAllBack();
+  EXPECT_FALSE(Exists("/.local/state/Orlivane"));
+}
+
+// Runs older than the age limit, then the oldest while the journal is too large, go in one
+// rename; a run that starts prunes the journal.
+TEST(Journal, OldRunsArePrunedInOneRename) {
+  TempDir t;
+  const std::string path = t / "journal.jsonl";
+  const int64_t now = Journal::Now();
+  const int64_t day = int64_t{24} * 3600 * 1000000000;
+  auto run = [](const std::string& id, int64_t time) {
+    std::string text;
+    for (const char* type : {"run", "step", "undo"}) {
+      JournalLine r;
+      r.Set("type", type);
+      r.Set("run", id);
+      r.SetInt("time", time);
+      r.Set("path", std::string(200, 'x'));
+      text += r.Text() + "\n";
+    }
+    return text;
+  };
+  const std::string oldest = run("oldest", now - 200 * day), old = run("old", now - 91 * day),
+                    recent = run("recent", now - 10 * day), last = run("last", now - day);
+  std::ofstream(path) << oldest << old << "damaged\n" << recent << last;
+  const ino_t before = Inode(path);
+  std::string error;
+  ASSERT_EQ(Journal::Prune(path, now, Journal::kPruneAgeNs, Journal::kPruneBytes, &error), 0)
+      << error;
+  EXPECT_EQ(ReadFile(path), "damaged\n" + recent + last);
+  EXPECT_NE(Inode(path), before);  // a new file took the name
+  EXPECT_EQ(Names(t.path()), std::vector<std::string>{"journal.jsonl"});
+  // Too large: the oldest runs go, the last one always stays.
+  ASSERT_EQ(Journal::Prune(path, now, Journal::kPruneAgeNs, 10, &error), 0) << error;
+  EXPECT_EQ(ReadFile(path), "damaged\n" + last);
+  // Nothing to drop: the file is left as it is.
+  const ino_t kept = Inode(path);
+  ASSERT_EQ(Journal::Prune(path, now, Journal::kPruneAgeNs, Journal::kPruneBytes, &error), 0);
+  EXPECT_EQ(Inode(path), kept);
+
+  // A run that starts prunes.
+  Journaled j;
+  ASSERT_EQ(::mkdir((j.state / "Orlivane").c_str(), 0700), 0);
+  std::ofstream(j.journalPath) << oldest << recent;
+  ASSERT_FALSE(RunBatch(j.host, BatchMode::HardLink).stopped);
+  const std::string text = ReadFile(j.journalPath);
+  EXPECT_EQ(text.find("\"oldest\""), std::string::npos);
+  EXPECT_EQ(text.rfind(recent, 0), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "tests/support/DeepFolder.h"
 #include "tests/support/TempDir.h"
 
@@ -389,6 +391,13 @@ TEST(ConsoleReport, JournalAndUndo) {
   EXPECT_NE(r.out.find("  hardlink: " + t / "b/three.txt"), std::string::npos) << r.out;
   r = RunTspot({"--journal", "--format", "json"});
   EXPECT_EQ(r.out.rfind("[\n  {\"type\":\"run\"", 0), 0u) << r.out;
+  // A listing that cannot be written is a failure, as for --list.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--journal"}, {"--journal", "--format", "json"}}) {
+    r = RunTspot(args, "/dev/full");
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  }
 
   r = RunTspot({"--undo"});  // standard input is not a terminal
   EXPECT_EQ(r.status, 2);
@@ -408,6 +417,30 @@ TEST(ConsoleReport, JournalAndUndo) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("nothing to undo"), std::string::npos) << r.err;
   EXPECT_EQ(RunTspot({"--undo", t.path()}).status, 2);
+
+  // A step begun whose outcome a crash kept from the journal is listed as such.
+  {
+    std::ofstream j(t / "state/Orlivane/journal.jsonl", std::ios::app);
+    j << "{\"type\":\"run\",\"run\":\"r9\",\"time\":1,\"action\":\"Delete\",\"from\":\"window\"}\n"
+      << "{\"type\":\"intent\",\"run\":\"r9\",\"seq\":1,\"op\":\"delete\",\"path\":\"/x/gone\"}\n";
+  }
+  r = RunTspot({"--journal"});
+  EXPECT_NE(r.out.find("  begun, no outcome recorded: delete: /x/gone"), std::string::npos)
+      << r.out;
+
+  // Without a folder for the journal, nothing is changed and nothing written under the root.
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_STATE_HOME");
+  r = RunTspot({"--list", "--quiet", t / "a", t / "b", "--batch", "hardlink", "--yes"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("neither XDG_STATE_HOME nor HOME"), std::string::npos) << r.err;
+  EXPECT_NE(inode(t / "a/one.txt"), inode(t / "b/three.txt"));
+  r = RunTspot({"--journal"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("neither XDG_STATE_HOME nor HOME"), std::string::npos) << r.err;
+  if (home) ::setenv("HOME", savedHome.c_str(), 1);
 
   if (old)
     ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
