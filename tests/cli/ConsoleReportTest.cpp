@@ -193,6 +193,38 @@ TEST(ConsoleReport, ReclaimableLeavesOutHardLinksAndKeptFolders) {
   }
 }
 
+// A keep folder named through a symbolic link keeps its files when the search lists them by
+// their real path; a keep folder that does not exist or is a file stops the run before it
+// searches or touches anything.
+TEST(ConsoleReport, KeepFoldersAreKnownWhateverPathNamesThem) {
+  REQUIRE_BIN();
+  struct Case {
+    std::string keep;  // relative to the tree
+    int status;
+    std::string inErr;
+    bool otherDeleted;
+  } cases[] = {
+      {"kl", 0, "", true},
+      {"missing", 2, "keep folder \"", false},
+      {"real/other/b", 2, "is not a folder", false},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    const std::string kept = t.write("real/keep/b", "same"),
+                      other = t.write("real/other/b", "same");
+    ASSERT_EQ(::symlink("real/keep", (t / "kl").c_str()), 0);
+    const Result r =
+        RunTspot({"--list", "--batch", "delete", "--yes", "--keep", t / c.keep, t / "real"});
+    EXPECT_EQ(r.status, c.status) << c.keep << ": " << r.err;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find(t / c.keep), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(kept), "same") << c.keep;
+    EXPECT_EQ(::access(other.c_str(), F_OK) != 0, c.otherDeleted) << c.keep;
+  }
+}
+
 // Names that would drive a terminal; written into a file, the report keeps their bytes.
 const std::vector<std::string> kHostileNames = {"ctl\x1b[31mred", "bell\x07", "two\nlines",
                                                 "tab\there",      "bad\xff",  "caf\xc3\xa9"};
