@@ -271,8 +271,9 @@ std::string ContentsCache::Identity(dev_t dev, const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = identities_.find(dev); it != identities_.end()) return it->second;
   }
-  std::string ident = platform::FileSystemIdentity(path, dev);
-  if (ident.empty()) return ident;  // looked at again for the next file
+  bool settled = false;
+  std::string ident = platform::FileSystemIdentity(path, dev, settled);
+  if (!settled) return ident;  // looked at again for the next file
   std::lock_guard<std::mutex> lock(mutex_);
   return identities_.try_emplace(dev, std::move(ident)).first->second;
 }

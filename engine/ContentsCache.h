@@ -132,6 +132,12 @@ class ContentsCache {
   // looked up file by file.
   void ExpectLookups(size_t n) { expected_ = n; }
 
+  // True when the file system of device `dev` (`path` names a file of it) has an identity of
+  // its own (platform::FileSystemIdentity): the cache keeps digests of its files. The files of
+  // any other file system are read as without the cache: a squashfs image or a tmpfs mounted
+  // later may carry the same device and inode numbers, and times, with other contents.
+  bool Keeps(dev_t dev, const std::string& path) { return !Identity(dev, path).empty(); }
+
   // A digest of a file read in full in this search, to be written. Files changed less than
   // kSettle before this cache was opened are left out: a change made within the same tick of
   // the file system's clock after the read could leave their times as recorded. Thread-safe.
@@ -171,7 +177,8 @@ class ContentsCache {
   bool SetAside();
   // SQLite's result `rc`: notes damage; true when it is SQLITE_OK, SQLITE_ROW or SQLITE_DONE.
   bool Check(int rc);
-  // The identity of the file system of device `dev` (memoized); empty when unknown.
+  // The identity of the file system of device `dev` (memoized once settled); empty when it
+  // has none, or `path` could not be looked at.
   std::string Identity(dev_t dev, const std::string& path);
   sqlite3* Connect();
   int64_t WriterFsRow(dev_t dev);

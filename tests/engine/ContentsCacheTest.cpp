@@ -5,14 +5,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,12 +25,17 @@
 #include "engine/ContentsCache.h"
 #include "engine/GroupFinder.h"
 #include "engine/SearchDriver.h"
+#include "platform/FileSystemIdentity.h"
+#include "tests/support/DeepFolder.h"
+#include "tests/support/LoopDevice.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using namespace tspot::engine;
+using tspot::test::LoopDevice;
 using tspot::test::ReadFile;
+using tspot::test::ScopedMount;
 using tspot::test::TempDir;
 using Groups = std::vector<std::vector<std::string>>;
 
@@ -49,6 +58,28 @@ class CacheHome {
   TempDir dir_;
   std::string saved_;
 };
+
+// A folder for trees on a file system the cache keeps digests for (one with an identity of its
+// own: the usual temporary folder, /dev/shm, is a tmpfs): $TMPDIR, /var/tmp or /tmp, the first
+// that is one; empty when none is.
+std::string CacheableBase() {
+  std::vector<std::string> bases;
+  if (const char* t = std::getenv("TMPDIR"); t && *t) bases.push_back(t);
+  bases.insert(bases.end(), {"/var/tmp", "/tmp"});
+  for (const std::string& b : bases) {
+    struct stat st;
+    if (::stat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(b.c_str(), W_OK) == 0 &&
+        !tspot::platform::FileSystemIdentity(b, st.st_dev).empty())
+      return b;
+  }
+  return {};
+}
+
+// `t`: a TempDir on such a file system; the test is skipped where there is none.
+#define CACHEABLE_TEMP_DIR(t)                                                              \
+  const std::string base_##t = CacheableBase();                                            \
+  if (base_##t.empty()) GTEST_SKIP() << "no temporary folder the cache keeps digests for"; \
+  TempDir t(base_##t)
 
 struct Outcome {
   Groups groups;  // each group as listed, in row order
@@ -133,7 +164,7 @@ std::string IntegrityOf(const std::string& path) {
 
 TEST(ContentsCache, ASecondSearchReadsNothingOfUnchangedFiles) {
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   MakeTree(t);
   LetSettle();
   const Outcome plain = Search(t.path(), false);
@@ -164,7 +195,7 @@ TEST(ContentsCache, ASmallSearchAmongManyCachedFilesLooksThemUpOneByOne) {
   // The cache knows many more files of this file system than the second search has: they are
   // looked up one by one instead of read into memory, to the same effect.
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   for (int i = 0; i < 30; ++i)
     for (const char* copy : {"a", "b"})
       t.write("many/" + std::to_string(i) + copy, std::string(100 + static_cast<size_t>(i), 'm'));
@@ -185,7 +216,7 @@ TEST(ContentsCache, ASmallSearchAmongManyCachedFilesLooksThemUpOneByOne) {
 
 TEST(ContentsCache, ChangedAndNewFilesAreReadAgain) {
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   std::vector<std::string> files = MakeTree(t);
   LetSettle();
   Search(t.path(), true);
@@ -241,7 +272,7 @@ TEST(ContentsCache, ADamagedOrForeignFileIsSetAsideAndRebuilt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CacheHome home;
-    TempDir t;
+    CACHEABLE_TEMP_DIR(t);
     MakeTree(t);
     LetSettle();
     const Outcome plain = Search(t.path(), false);
@@ -262,7 +293,7 @@ TEST(ContentsCache, ADamagedOrForeignFileIsSetAsideAndRebuilt) {
 
 TEST(ContentsCache, TwoSearchesAtOnceLeaveASoundCache) {
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   for (int k = 0; k < 400; ++k)
     t.write("d" + std::to_string(k % 8) + "/f" + std::to_string(k),
             std::string(static_cast<size_t>(100 + k % 50), static_cast<char>('a' + k % 7)));
@@ -285,7 +316,7 @@ TEST(ContentsCache, EntriesWrittenInManyBatchesWhileTheSearchGoesOnAreAllKept) {
   // More entries than several of the writer's batches: they go into a transaction the search
   // keeps open and commits on the way and at its end. None may be lost.
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   const int n = 3 * static_cast<int>(ContentsCache::kBatch) + 100;
   for (int k = 0; k < n; ++k)
     t.write("d" + std::to_string(k % 16) + "/f" + std::to_string(k),
@@ -320,7 +351,7 @@ int64_t Exec(const std::string& path, const std::string& sql) {
 
 TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   MakeTree(t);
   LetSettle();
   Search(t.path(), true);
@@ -329,9 +360,10 @@ TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
   // A new file had nothing to prune; a day later, an entry not seen for a season goes and the
   // search's own stay.
   EXPECT_GT(Exec(home.File(), "SELECT value FROM meta WHERE key = 'pruned'"), 0);
-  Exec(home.File(),
-       "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, 1, 1, 1, zeroblob(16), 5);"
-       "UPDATE meta SET value = 0 WHERE key = 'pruned'");
+  Exec(
+      home.File(),
+      "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, 1, 1, 1, zeroblob(16), 5);"
+      "UPDATE meta SET value = 0 WHERE key = 'pruned'");
   ASSERT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept + 1);
   Search(t.path(), true);
   EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept);
@@ -374,3 +406,71 @@ TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
 }
 
 }  // namespace
+
+// Two squashfs images of one shape (same names, sizes, times, so the same inode numbers) but
+// other contents, mounted in turn from the same loop device: the kernel gives both the same
+// device number and f_fsid. Such a file system has no identity of its own, so the cache keeps
+// nothing of it, and the second image's groups are its own. Likewise a tmpfs.
+TEST(ContentsCache, FileSystemsWithoutAnIdentityOfTheirOwnAreReadAsWithoutIt) {
+  CacheHome home;
+  TempDir t;
+  const std::string a(3000, 'a'), b(3000, 'b'), c(3000, 'c'), z(3000, 'z');
+  // First image: p = q; second: r = s.
+  const std::vector<std::pair<const char*, std::vector<std::string>>> images = {
+      {"one", {a, a, b, c}}, {"two", {a, z, b, b}}};
+  for (const auto& [name, contents] : images) {
+    const std::string src = t / (std::string(name) + "-src");
+    for (size_t k = 0; k < contents.size(); ++k)
+      t.write(std::string(name) + "-src/" + std::string(1, static_cast<char>('p' + k)),
+              contents[k]);
+    const std::string cmd = "mksquashfs '" + src + "' '" + t / name +
+                            ".img' -noappend -quiet -no-progress -all-time 1000000000"
+                            " -mkfs-time 1000000000 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "mksquashfs is not there or failed";
+  }
+  const std::string mnt = t.mkdir("mnt");
+  LoopDevice loop;
+  if (!loop.ok()) GTEST_SKIP() << loop.why();
+  const Groups expected[] = {{{mnt + "/p", mnt + "/q"}}, {{mnt + "/r", mnt + "/s"}}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(images[i].first);
+    ASSERT_TRUE(loop.Attach(t / (std::string(images[i].first) + ".img"))) << loop.why();
+    {
+      ScopedMount m(loop.path(), mnt, "squashfs", "", MS_RDONLY);
+      if (!m.ok()) GTEST_SKIP() << m.why();
+      struct stat st;
+      ASSERT_EQ(::stat((mnt + "/p").c_str(), &st), 0);
+      EXPECT_EQ(tspot::platform::FileSystemIdentity(mnt + "/p", st.st_dev), "");
+      for (int round = 0; round < 2; ++round) {
+        const Outcome o = Search(mnt, true);
+        EXPECT_EQ(o.groups, expected[i]) << round;
+        EXPECT_EQ(o.fromCache, 0) << round;
+        EXPECT_EQ(o.byDigest, 0) << round;
+      }
+    }
+    loop.Detach();
+  }
+
+  // A tmpfs (the usual temporary folder, else one of the test's own).
+  TempDir shm;
+  std::unique_ptr<ScopedMount> tmpfs;
+  struct statfs fs;
+  if (::statfs(shm.path().c_str(), &fs) != 0 || fs.f_type != TMPFS_MAGIC) {
+    tmpfs = std::make_unique<ScopedMount>("tmpfs", mnt, "tmpfs", "size=1m");
+    if (!tmpfs->ok()) GTEST_SKIP() << tmpfs->why();
+  }
+  const std::string root = tmpfs ? mnt : shm.path();
+  for (const char* f : {"/x", "/y"}) {
+    std::ofstream(root + f) << a;
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root + f).c_str(), old, 0), 0);
+  }
+  LetSettle();
+  for (int round = 0; round < 2; ++round) {
+    const Outcome o = Search(root, true);
+    EXPECT_EQ(o.groups, (Groups{{root + "/x", root + "/y"}})) << round;
+    EXPECT_EQ(o.fromCache, 0) << round;
+    EXPECT_EQ(o.opened, 2) << round;
+  }
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 0);
+}
