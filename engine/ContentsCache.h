@@ -6,7 +6,12 @@
 //   $XDG_CACHE_HOME/Orlivane/contents.sqlite  (~/.cache/... when unset or not absolute)
 //   folder 0700, file 0600, WAL mode: readers never wait for the one writer
 //   filesystems(id, ident)                  ident: platform::FileSystemIdentity
-//   contents(fs, ino) -> size, mtime ns, ctime ns, digest (16 bytes), last_seen (s)
+//   contents(fs, ino) -> size, mtime ns, ctime ns, digest (16 bytes), last_seen (s), row_check
+//
+// row_check is a keyed hash (XXH3) over the entry's file system row, inode, size, times and
+// digest: an entry whose check fails (a changed bit the database's own structure does not
+// notice) counts as missing, its file is read again and the entry written anew. A file of the
+// schema before the check had its entries dropped when first opened.
 //
 // An entry counts only while the file's size, modification and change time (nanoseconds) are
 // those recorded; entries not seen for kForgetAfter are dropped. A digest only ever proposes:

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/BasicHost.h"
@@ -362,7 +363,7 @@ TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
   EXPECT_GT(Exec(home.File(), "SELECT value FROM meta WHERE key = 'pruned'"), 0);
   Exec(
       home.File(),
-      "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, 1, 1, 1, zeroblob(16), 5);"
+      "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, 1, 1, 1, zeroblob(16), 5, 0);"
       "UPDATE meta SET value = 0 WHERE key = 'pruned'");
   ASSERT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept + 1);
   Search(t.path(), true);
@@ -473,4 +474,106 @@ TEST(ContentsCache, FileSystemsWithoutAnIdentityOfTheirOwnAreReadAsWithoutIt) {
     EXPECT_EQ(o.opened, 2) << round;
   }
   EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 0);
+}
+
+// Twenty groups of two files, each group of a size of its own.
+Groups MakeTwentyGroups(const TempDir& t) {
+  Groups groups;
+  for (int g = 0; g < 20; ++g) {
+    const std::string bytes(static_cast<size_t>(100 + g), static_cast<char>('A' + g));
+    groups.push_back(
+        {t.write("a/" + std::to_string(g), bytes), t.write("b/" + std::to_string(g), bytes)});
+  }
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+Groups Sorted(Groups g) {
+  std::sort(g.begin(), g.end());
+  return g;
+}
+
+// One bit changed in five entries, field by field, the database itself still sound: every
+// later search finds every group, reading those files again, and the entries are written
+// anew.
+TEST(ContentsCache, AnEntryChangedInAnyFieldIsReadAgainAndWrittenAnew) {
+  constexpr const char* kFive = "(SELECT ino FROM contents ORDER BY ino LIMIT 5)";
+  for (const char* field : {"fs", "ino", "size", "mtime", "ctime", "digest", "row_check"}) {
+    SCOPED_TRACE(field);
+    CacheHome home;
+    CACHEABLE_TEMP_DIR(t);
+    const Groups groups = MakeTwentyGroups(t);
+    LetSettle();
+    ASSERT_EQ(Sorted(Search(t.path(), false).groups), groups);
+    ASSERT_EQ(Search(t.path(), true).opened, 40);
+    ASSERT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 40);
+    if (std::string(field) == "digest") {
+      // A bit of the digest's fourth byte; SQL has no operator for a bit of a blob.
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(home.File().c_str(), &db), SQLITE_OK);
+      sqlite3_stmt *get = nullptr, *put = nullptr;
+      ASSERT_EQ(
+          sqlite3_prepare_v2(
+              db,
+              (std::string("SELECT fs, ino, digest FROM contents WHERE ino IN ") + kFive).c_str(),
+              -1, &get, nullptr),
+          SQLITE_OK);
+      ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE contents SET digest = ? WHERE fs = ? AND ino = ?",
+                                   -1, &put, nullptr),
+                SQLITE_OK);
+      std::vector<std::tuple<int64_t, int64_t, std::string>> rows;
+      while (sqlite3_step(get) == SQLITE_ROW)
+        rows.emplace_back(sqlite3_column_int64(get, 0), sqlite3_column_int64(get, 1),
+                          std::string(static_cast<const char*>(sqlite3_column_blob(get, 2)),
+                                      static_cast<size_t>(sqlite3_column_bytes(get, 2))));
+      for (auto& [fs, ino, digest] : rows) {
+        digest[3] = static_cast<char>(digest[3] ^ 0x10);
+        sqlite3_bind_blob(put, 1, digest.data(), static_cast<int>(digest.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(put, 2, fs);
+        sqlite3_bind_int64(put, 3, ino);
+        EXPECT_EQ(sqlite3_step(put), SQLITE_DONE);
+        sqlite3_reset(put);
+      }
+      sqlite3_finalize(get);
+      sqlite3_finalize(put);
+      sqlite3_close(db);
+      ASSERT_EQ(rows.size(), 5u);
+    } else {
+      // x XOR 2^40, which no value of the test's files has set.
+      const std::string f = field;
+      Exec(home.File(), "UPDATE contents SET " + f + " = (" + f + " | 1099511627776) - (" + f +
+                            " & 1099511627776) WHERE ino IN " + kFive);
+    }
+    ASSERT_EQ(IntegrityOf(home.File()), "ok");
+    const Outcome damaged = Search(t.path(), true);
+    EXPECT_EQ(Sorted(damaged.groups), groups);
+    EXPECT_EQ(damaged.opened, 5);
+    const Outcome after = Search(t.path(), true);
+    EXPECT_EQ(Sorted(after.groups), groups);
+    EXPECT_EQ(after.opened, 0);
+  }
+}
+
+// A cache written before entries had their check: its entries are dropped when it is first
+// opened (nothing set aside), and the files read again fill it anew.
+TEST(ContentsCache, EntriesWithoutTheirCheckAreDropped) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const Groups groups = MakeTwentyGroups(t);
+  LetSettle();
+  Search(t.path(), true);
+  Exec(home.File(),
+       "DROP TABLE contents;"
+       "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
+       " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
+       " last_seen INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
+       "INSERT INTO contents SELECT id, 1, 1, 1, 1, zeroblob(16), 1 FROM filesystems;"
+       "PRAGMA user_version=1");
+  const Outcome first = Search(t.path(), true);
+  EXPECT_EQ(Sorted(first.groups), groups);
+  EXPECT_EQ(first.opened, 40);
+  EXPECT_EQ(Exec(home.File(), "PRAGMA user_version"), 2);
+  EXPECT_NE(::access((home.File() + ".damaged").c_str(), F_OK), 0);
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 40);
+  EXPECT_EQ(Search(t.path(), true).opened, 0);
 }
