@@ -289,6 +289,8 @@ class TMainForm : public QMainWindow {
   void BuildLayout();
   void CreateActions();
   void BuildMenus();
+  // Binds the Del keys to the list that has the focus (once both lists exist).
+  void ScopeListKeys();
   void ConnectSignals();
   void LoadSettings();
   // Applies the geometry LoadSettings read, once the layout is complete.
