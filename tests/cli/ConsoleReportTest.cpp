@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "tests/support/DeepFolder.h"
 #include "tests/support/TempDir.h"
 
@@ -15,6 +17,7 @@ extern char** environ;
 namespace {
 
 using tspot::test::ReadFile;
+using tspot::test::ScopedMount;
 using tspot::test::TempDir;
 
 struct Result {
@@ -193,9 +196,10 @@ TEST(ConsoleReport, ReclaimableLeavesOutHardLinksAndKeptFolders) {
   }
 }
 
-// A keep folder named through a symbolic link keeps its files when the search lists them by
-// their real path; a keep folder that does not exist or is a file stops the run before it
-// searches or touches anything.
+// A keep folder named through a symbolic link, or met by the search through a bind mount of it
+// (a second view of the folder, which the walk lists once, under the view's name), keeps its
+// files; a keep folder that does not exist or is a file stops the run before it searches or
+// touches anything.
 TEST(ConsoleReport, KeepFoldersAreKnownWhateverPathNamesThem) {
   REQUIRE_BIN();
   struct Case {
@@ -203,16 +207,26 @@ TEST(ConsoleReport, KeepFoldersAreKnownWhateverPathNamesThem) {
     int status;
     std::string inErr;
     bool otherDeleted;
+    bool view;  // real/keep is mounted on real/aview too
   } cases[] = {
-      {"kl", 0, "", true},
-      {"missing", 2, "keep folder \"", false},
-      {"real/other/b", 2, "is not a folder", false},
+      // The copy outside the keep folder is listed first: by the default rule alone, it would
+      // be the file kept.
+      {"kl", 0, "", true, false},
+      {"missing", 2, "keep folder \"", false, false},
+      {"real/a-other/b", 2, "is not a folder", false, false},
+      {"real/keep", 0, "", true, true},  // last: skipped where mounts are refused
   };
   for (const Case& c : cases) {
     TempDir t;
     const std::string kept = t.write("real/keep/b", "same"),
-                      other = t.write("real/other/b", "same");
+                      other = t.write("real/a-other/b", "same");
     ASSERT_EQ(::symlink("real/keep", (t / "kl").c_str()), 0);
+    std::unique_ptr<ScopedMount> view;  // undone before the tree is removed
+    if (c.view) {
+      t.mkdir("real/aview");
+      view = std::make_unique<ScopedMount>(t / "real/keep", t / "real/aview", "", "");
+      if (!view->ok()) GTEST_SKIP() << view->why();
+    }
     const Result r =
         RunTspot({"--list", "--batch", "delete", "--yes", "--keep", t / c.keep, t / "real"});
     EXPECT_EQ(r.status, c.status) << c.keep << ": " << r.err;

@@ -134,7 +134,7 @@ TEST(WindowResults, KeepFolderGuidesThePreSelectionAndIsSaved) {
 TEST(WindowResults, KeepFoldersAreKnownByIdentityAndAMissingOneStopsSearchAndAction) {
   TempDir dir;
   dir.write("real/keep/photo.jpg", "same bytes");
-  dir.write("real/other/photo.jpg", "same bytes");
+  dir.write("real/a-other/photo.jpg", "same bytes");  // listed first
   ASSERT_EQ(::symlink("real/keep", (dir / "kl").c_str()), 0);
   auto form = MakeForm(dir);
   std::vector<QString> told;
@@ -150,7 +150,7 @@ TEST(WindowResults, KeepFoldersAreKnownByIdentityAndAMissingOneStopsSearchAndAct
   ASSERT_EQ(form->Engine().nGroups, 1);
   for (const TMainForm::EqualRow& r : form->EqualFileRows()) {
     const std::string& path = form->Engine().FileList[static_cast<size_t>(r.index)].Path();
-    EXPECT_EQ(r.selected, path == dir / "real/other/photo.jpg") << path;
+    EXPECT_EQ(r.selected, path == dir / "real/a-other/photo.jpg") << path;
   }
   EXPECT_EQ(form->Engine().nReclaimable, 10);
   EXPECT_TRUE(told.empty());
@@ -162,7 +162,7 @@ TEST(WindowResults, KeepFoldersAreKnownByIdentityAndAMissingOneStopsSearchAndAct
   form->DeleteAction->trigger();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told[0].contains(missing)) << told[0].toStdString();
-  EXPECT_EQ(ReadFile(dir / "real/other/photo.jpg"), "same bytes");
+  EXPECT_EQ(ReadFile(dir / "real/a-other/photo.jpg"), "same bytes");
   dir.write("real/third/photo.jpg", "same bytes");
   form->SearchAction->trigger();
   ASSERT_EQ(told.size(), 2u);
