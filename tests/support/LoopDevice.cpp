@@ -25,7 +25,7 @@ LoopDevice::LoopDevice() {
     return;
   }
   path_ = "/dev/loop" + std::to_string(n);
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) why_ = path_ + ": " + std::strerror(errno);
 }
 
@@ -34,10 +34,10 @@ LoopDevice::~LoopDevice() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool LoopDevice::Attach(const std::string& image) {
+bool LoopDevice::Attach(const std::string& image, bool writable) {
   Detach();
   if (fd_ < 0) return false;
-  const int img = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+  const int img = ::open(image.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (img < 0) {
     why_ = image + ": " + std::strerror(errno);
     return false;
@@ -62,7 +62,7 @@ void LoopDevice::Detach() {
   // last holder closes it, this descriptor included, which is opened again for the next image.
   ::ioctl(fd_, LOOP_CLR_FD, 0);
   ::close(fd_);
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) why_ = path_ + ": " + std::strerror(errno);
 }
 

@@ -19,8 +19,9 @@ class LoopDevice {
   // "/dev/loopN".
   const std::string& path() const { return path_; }
 
-  // Attaches `image` read-only in place of what was attached; false (with why()) on failure.
-  bool Attach(const std::string& image);
+  // Attaches `image` in place of what was attached, read-only unless `writable`; false (with
+  // why()) on failure.
+  bool Attach(const std::string& image, bool writable = false);
   // Detaches the image (nothing may be mounted from it any more).
   void Detach();
 
