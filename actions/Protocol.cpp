@@ -133,7 +133,9 @@ int FindKeptRow(ActionHost& host) {
 }
 
 bool RefuseKeepFolder(ActionHost& host, const std::string& path) {
-  if (!host.Engine().Keep.InKeepFolder(path)) return false;
+  // The folders above the file as they are now: a keep folder reached through a link or a
+  // bind mount made since the search is still one.
+  if (!host.Engine().Keep.InKeepFolderNow(path)) return false;
   ShowError(host, path + "\nis in a folder whose files are always kept, and was left as it is");
   return true;
 }

@@ -111,7 +111,9 @@ const std::vector<OptionSpec>& OptionTable() {
        [](ConsoleOptions& o, const std::string&) { return Flag(o.journal); }},
       {"--keep", nullptr, "DIR",
        "files under DIR are always kept: never deleted, linked away\n"
-       "                          or shared onto another file (repeatable)",
+       "                          or shared onto another file (repeatable); DIR\n"
+       "                          counts through links and bind mounts of it, and\n"
+       "                          must exist",
        [](ConsoleOptions& o, const std::string& v) {
          if (v.empty()) return std::string("--keep needs a folder");
          // Made absolute as the window makes its keep folders and the roots.
@@ -219,7 +221,8 @@ std::string UsageText() {
       "1 when a --batch step failed or was refused, a group was left alone because its\n"
       "files changed since the search, its question was declined, or standard output or\n"
       "standard error could not be written,\n"
-      "2 for bad usage (and for --batch without a terminal to ask on and no --yes),\n"
+      "2 for bad usage (a --keep folder that does not exist or is no folder, and\n"
+      "--batch without a terminal to ask on and no --yes),\n"
       "3 when some folder or file could not be read (each is named on standard error):\n"
       "the report covers what could be read.\n";
   return out;

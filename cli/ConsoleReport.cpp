@@ -113,6 +113,8 @@ int RunConsoleReport(int argc, char** argv) {
       (opts.batch.yes || opts.batch.dryRun || opts.batch.trash))
     return Usage("--yes, --dry-run and --trash go with --batch");
   if (opts.null && opts.format != OutputFormat::kText) return Usage("-0 goes with the text report");
+  // A keep folder that cannot be found would protect nothing: the run stops before it starts.
+  if (std::string err = opts.keep.Resolve(); !err.empty()) return Usage(err);
 
   // The engine takes its roots as one text separated by ";"; a folder whose name holds ";"
   // cannot be passed through it.

@@ -178,7 +178,8 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
     f.curSize = o.curSize;
     f.mtime = platform::MTimeNs(st);
     f.ctime = platform::CTimeNs(st);
-    f.learn = useCache_;
+    // Only files of a file system the cache can name again are worth a digest.
+    f.learn = useCache_ && cache_->Keeps(o.id.dev, item.name);
     if (size >= 0) {
       f.range = f.curSize >= fixedRange ? fixedRange : -1;  // a shorter file ended early
     } else {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <thread>
 
+#include <xxhash.h>
+
 #include "platform/FileSystemIdentity.h"
 #include "platform/UserFolders.h"
 
@@ -20,15 +22,43 @@ namespace tspot::engine {
 namespace {
 
 constexpr int32_t kApplicationId = 0x54535043;  // "TSPC"
-constexpr int32_t kSchemaVersion = 1;
+// 2: each entry carries a check of its own. The entries of version 1 are dropped on opening.
+constexpr int32_t kSchemaVersion = 2;
 constexpr int kBusyMs = 100;  // the longest a search waits for another program's write
 
 constexpr const char* kSchema =
     "CREATE TABLE filesystems(id INTEGER PRIMARY KEY, ident TEXT NOT NULL UNIQUE);"
     "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
     " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
-    " last_seen INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
+    " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;";
+
+// The contents table of version 1, without the check: its entries are dropped, the table made
+// anew (the digests are learnt again by the next searches).
+constexpr const char* kFromVersion1 =
+    "DROP TABLE contents;"
+    "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
+    " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
+    " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
+    "PRAGMA user_version=2;";
+
+// The check of an entry: a keyed hash over what it says of the file (file system row, inode,
+// size, times) and its digest. A bit changed in any of them (a bad sector that SQLite's own
+// structure does not notice, a stray write) makes the entry count as missing: the file is
+// read again and the entry written anew. last_seen is left out: it only decides when an
+// entry is forgotten.
+int64_t RowCheck(int64_t fs, uint64_t ino, int64_t size, int64_t mtime, int64_t ctime,
+                 const Digest& digest) {
+  constexpr uint64_t kKey = 0x7473706f74636865ull;  // "tspotche"
+  uint64_t words[7] = {static_cast<uint64_t>(fs),
+                       ino,
+                       static_cast<uint64_t>(size),
+                       static_cast<uint64_t>(mtime),
+                       static_cast<uint64_t>(ctime),
+                       digest.lo,
+                       digest.hi};
+  return static_cast<int64_t>(XXH3_64bits_withSeed(words, sizeof words, kKey));
+}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -219,6 +249,22 @@ ContentsCache::OpenResult ContentsCache::OpenDatabase() {
     version = QueryInt(db_, "PRAGMA user_version", rc);
     if (rc != SQLITE_ROW) return verdict(rc);
   }
+  if (app == kApplicationId && version == 1) {
+    // Another program of ours may migrate it meanwhile: looked at again under the write lock.
+    if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)
+      return verdict(rc);
+    version = QueryInt(db_, "PRAGMA user_version", rc);
+    if (rc == SQLITE_ROW && version == 1) {
+      rc = sqlite3_exec(db_, kFromVersion1, nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) version = kSchemaVersion;
+    }
+    if (rc == SQLITE_OK || rc == SQLITE_ROW)
+      rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return verdict(rc);
+    }
+  }
   if (app != kApplicationId || version != kSchemaVersion) return OpenResult::kDamaged;
   if (QueryText(db_, "PRAGMA journal_mode", rc) != "wal" &&
       QueryText(db_, "PRAGMA journal_mode=WAL", rc) != "wal")
@@ -271,8 +317,9 @@ std::string ContentsCache::Identity(dev_t dev, const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = identities_.find(dev); it != identities_.end()) return it->second;
   }
-  std::string ident = platform::FileSystemIdentity(path, dev);
-  if (ident.empty()) return ident;  // looked at again for the next file
+  bool settled = false;
+  std::string ident = platform::FileSystemIdentity(path, dev, settled);
+  if (!settled) return ident;  // looked at again for the next file
   std::lock_guard<std::mutex> lock(mutex_);
   return identities_.try_emplace(dev, std::move(ident)).first->second;
 }
@@ -285,8 +332,8 @@ std::unique_ptr<ContentsCache::Reader> ContentsCache::NewReader() {
   auto prepare = [&](const char* sql, sqlite3_stmt** out) {
     return Check(sqlite3_prepare_v3(r->db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr));
   };
-  if (!prepare("SELECT size, mtime, ctime, digest, last_seen FROM contents WHERE fs = ? AND "
-               "ino = ?",
+  if (!prepare("SELECT size, mtime, ctime, digest, last_seen, row_check FROM contents WHERE fs = ? "
+               "AND ino = ?",
                &r->find_) ||
       !prepare("SELECT id FROM filesystems WHERE ident = ?", &r->fs_) ||
       !prepare("BEGIN", &r->begin_) || !prepare("COMMIT", &r->end_))
@@ -365,8 +412,8 @@ const ContentsCache::FsTable* ContentsCache::LoadTable(int64_t fs, sqlite3* db) 
   // Reading more rows than this costs more than the look-ups it saves.
   const size_t most = 4 * expected_;
   Statement s(db,
-              "SELECT ino, size, mtime, ctime, digest, last_seen FROM contents WHERE fs = ? "
-              "ORDER BY ino LIMIT ?");
+              "SELECT ino, size, mtime, ctime, digest, last_seen, row_check FROM contents WHERE "
+              "fs = ? ORDER BY ino LIMIT ?");
   int rc = s.prepared();
   bool tooMany = false;
   if (rc == SQLITE_OK) {
@@ -386,6 +433,10 @@ const ContentsCache::FsTable* ContentsCache::LoadTable(int64_t fs, sqlite3* db) 
       r.ctime = sqlite3_column_int64(s.get(), 3);
       std::memcpy(&r.digest, sqlite3_column_blob(s.get(), 4), sizeof r.digest);
       r.lastSeen = sqlite3_column_int64(s.get(), 5);
+      // An entry that fails its check is left out: its file is read again.
+      if (sqlite3_column_int64(s.get(), 6) !=
+          RowCheck(fs, r.ino, r.size, r.mtime, r.ctime, r.digest))
+        continue;
       t.rows.push_back(r);
     }
     t.loaded = rc == SQLITE_DONE && !tooMany;
@@ -430,8 +481,12 @@ std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const 
       sqlite3_column_bytes(find_, 3) == static_cast<int>(sizeof(Digest))) {
     Digest d;
     std::memcpy(&d, sqlite3_column_blob(find_, 3), sizeof d);
-    found = d;
-    stale = sqlite3_column_int64(find_, 4) < NowSeconds() - kTouchAfter;
+    // The entry counts only when its check holds (else the file is read again).
+    if (sqlite3_column_int64(find_, 5) ==
+        RowCheck(fs, static_cast<uint64_t>(file.id.ino), file.size, file.mtime, file.ctime, d)) {
+      found = d;
+      stale = sqlite3_column_int64(find_, 4) < NowSeconds() - kTouchAfter;
+    }
   }
   cache_.Check(rc);
   sqlite3_reset(find_);
@@ -552,8 +607,8 @@ void ContentsCache::Put(std::vector<Entry>& entries) {
   });
   const int64_t now = NowSeconds();
   Statement put(db_,
-                "INSERT OR REPLACE INTO contents(fs, ino, size, mtime, ctime, digest, last_seen)"
-                " VALUES(?, ?, ?, ?, ?, ?, ?)");
+                "INSERT OR REPLACE INTO contents(fs, ino, size, mtime, ctime, digest, last_seen,"
+                " row_check) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
   Statement touch(db_,
                   "UPDATE contents SET last_seen = ? WHERE fs = ? AND ino = ? AND size = ? AND "
                   "mtime = ? AND ctime = ?");
@@ -573,6 +628,9 @@ void ContentsCache::Put(std::vector<Entry>& entries) {
     if (!e.touchOnly) {
       sqlite3_bind_blob(st, k++, &e.digest, sizeof e.digest, SQLITE_STATIC);
       sqlite3_bind_int64(st, k++, now);
+      sqlite3_bind_int64(st, k++,
+                         RowCheck(fs, static_cast<uint64_t>(e.file.id.ino), e.file.size,
+                                  e.file.mtime, e.file.ctime, e.digest));
     }
     ok = Check(sqlite3_step(st));
     sqlite3_reset(st);

@@ -6,7 +6,12 @@
 //   $XDG_CACHE_HOME/Orlivane/contents.sqlite  (~/.cache/... when unset or not absolute)
 //   folder 0700, file 0600, WAL mode: readers never wait for the one writer
 //   filesystems(id, ident)                  ident: platform::FileSystemIdentity
-//   contents(fs, ino) -> size, mtime ns, ctime ns, digest (16 bytes), last_seen (s)
+//   contents(fs, ino) -> size, mtime ns, ctime ns, digest (16 bytes), last_seen (s), row_check
+//
+// row_check is a keyed hash (XXH3) over the entry's file system row, inode, size, times and
+// digest: an entry whose check fails (a changed bit the database's own structure does not
+// notice) counts as missing, its file is read again and the entry written anew. A file of the
+// schema before the check had its entries dropped when first opened.
 //
 // An entry counts only while the file's size, modification and change time (nanoseconds) are
 // those recorded; entries not seen for kForgetAfter are dropped. A digest only ever proposes:
@@ -132,6 +137,12 @@ class ContentsCache {
   // looked up file by file.
   void ExpectLookups(size_t n) { expected_ = n; }
 
+  // True when the file system of device `dev` (`path` names a file of it) has an identity of
+  // its own (platform::FileSystemIdentity): the cache keeps digests of its files. The files of
+  // any other file system are read as without the cache: a squashfs image or a tmpfs mounted
+  // later may carry the same device and inode numbers, and times, with other contents.
+  bool Keeps(dev_t dev, const std::string& path) { return !Identity(dev, path).empty(); }
+
   // A digest of a file read in full in this search, to be written. Files changed less than
   // kSettle before this cache was opened are left out: a change made within the same tick of
   // the file system's clock after the read could leave their times as recorded. Thread-safe.
@@ -171,7 +182,8 @@ class ContentsCache {
   bool SetAside();
   // SQLite's result `rc`: notes damage; true when it is SQLITE_OK, SQLITE_ROW or SQLITE_DONE.
   bool Check(int rc);
-  // The identity of the file system of device `dev` (memoized); empty when unknown.
+  // The identity of the file system of device `dev` (memoized once settled); empty when it
+  // has none, or `path` could not be looked at.
   std::string Identity(dev_t dev, const std::string& path);
   sqlite3* Connect();
   int64_t WriterFsRow(dev_t dev);

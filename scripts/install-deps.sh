@@ -14,8 +14,9 @@ PKGS=(
   xvfb xauth
 )
 if [ "${1:-}" = "--test" ]; then
-  # btrfs-progs and xfsprogs make the copy-on-write volumes the sharing tests mount.
-  PKGS+=(shared-mime-info btrfs-progs xfsprogs)
+  # btrfs-progs and xfsprogs make the copy-on-write volumes the sharing tests mount;
+  # squashfs-tools the read-only images the contents cache tests mount in turn.
+  PKGS+=(shared-mime-info btrfs-progs xfsprogs squashfs-tools)
 fi
 
 missing=()

@@ -75,6 +75,7 @@ TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
   CreateActions();
   BuildLayout();
   BuildMenus();
+  ScopeListKeys();
   ConnectSignals();
 
   // The design's size and a place on the primary screen; the saved settings override both. The

@@ -232,8 +232,12 @@ class TMainForm : public QMainWindow {
   // shown whenever events are processed).
   void FlushDisplay();
   // The keep folders and the keep rule as the controls hold them, into TEngine::Keep; the
-  // reclaimable figure follows them.
+  // reclaimable figure follows them. Each keep folder is looked up (KeepPolicy::Resolve); while
+  // one does not exist or is no folder, the field shows it in red with the reason as its tip.
   void KeepChange();
+  // Why the keep folders cannot be used now (a folder that does not exist or is no folder),
+  // or empty. While it is not empty, no search or action starts.
+  const QString& KeepProblem() const { return keepProblem_; }
   // Moves the keep folders' text to the top of their history (when a search or action starts).
   void RememberKeepFolders();
 
@@ -285,6 +289,8 @@ class TMainForm : public QMainWindow {
   void BuildLayout();
   void CreateActions();
   void BuildMenus();
+  // Binds the Del keys to the list that has the focus (once both lists exist).
+  void ScopeListKeys();
   void ConnectSignals();
   void LoadSettings();
   // Applies the geometry LoadSettings read, once the layout is complete.
@@ -313,6 +319,10 @@ class TMainForm : public QMainWindow {
   void SetUpKeep();
   // The reclaimable figure beside the summary line.
   void ShowReclaimable();
+  // Looks the keep folders up again (they may have been made or removed since they were
+  // typed); when one cannot be used, says so in a message and returns false: the search or
+  // action that asked must not start.
+  bool KeepFoldersUsable();
   // The search's phase in the status bar: the text and the bar (MainFormSearch.cpp).
   void ShowProgress(const engine::SearchProgress& progress);
   void UndoActionPopup();
@@ -353,6 +363,7 @@ class TMainForm : public QMainWindow {
   bool progressDirty_ = false;
   std::string currentText_;  // the Current field's text as the engine last wrote it
   int busyDepth_ = 0;
+  QString keepProblem_;  // see KeepProblem
 };
 
 }  // namespace tspot::ui

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTreeView>
 
 #include "ui/Icons.h"
 #include "ui/MainForm.h"
@@ -108,6 +109,24 @@ void TMainForm::CreateActions() {
   // Find all is run by the search itself and bound to no control.
   for (QAction* a : {DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll, CloneAll})
     connect(a, &QAction::triggered, this, [this, a] { DeleteAllExecute(a); });
+}
+
+void TMainForm::ScopeListKeys() {
+  // Del and its variants act on the selected files only where those files are shown: in the
+  // equal-files list (or on the action's own button or menu item). Pressed in the group list
+  // or anywhere else in the window they would delete or replace a file the user is not
+  // looking at, without a question.
+  for (QAction* a : {DeleteAction, HardlinkAction, Symblink, ShorcutAction, CloneAction}) {
+    removeAction(a);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    MainList->addAction(a);
+  }
+  // In the group list, Del removes the selected group row ("Remove"), as a list's Del key
+  // does; the files stay.
+  DelLogAction->setShortcut(QKeySequence(Qt::Key_Delete));
+  removeAction(DelLogAction);
+  DelLogAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  LogList->addAction(DelLogAction);
 }
 
 void TMainForm::BuildMenus() {

@@ -21,6 +21,7 @@ void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& actio
   // One action at a time, and none on a list that a search or a listing is still filling.
   // The batch and the auto advance pump events, so a key press can arrive meanwhile.
   if (actionRunning_ || engineDepth_ > 0 || closing_) return;
+  if (!KeepFoldersUsable()) return;
   actionRunning_ = true;
   RememberKeepFolders();
   {

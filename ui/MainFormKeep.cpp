@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "actions/Protocol.h"
 #include "engine/GroupFinder.h"
 #include "engine/KeepPolicy.h"
 #include "engine/Reclaimable.h"
@@ -36,9 +37,24 @@ void TMainForm::KeepChange() {
   engine::KeepPolicy keep;
   keep.keepFolders = engine::KeepFoldersFromText(BytesFromText(KeepFolders->currentText()));
   keep.rule = static_cast<engine::KeepRule>(std::clamp(KeepRule->currentIndex(), 0, 4));
+  // A folder being typed does not exist yet: the field says so, and only a search or an
+  // action started with it is refused (KeepFoldersUsable).
+  keepProblem_ = DisplayText(keep.Resolve());
+  KeepFolders->setToolTip(keepProblem_.isEmpty() ? QString() : PlainTip(keepProblem_));
+  KeepFolders->setStyleSheet(keepProblem_.isEmpty() ? QString()
+                                                    : QStringLiteral("QComboBox { color: red; }"));
   eng_.Keep = std::move(keep);
   eng_.nReclaimable = engine::Reclaimable(eng_);
   ShowReclaimable();
+}
+
+bool TMainForm::KeepFoldersUsable() {
+  KeepChange();
+  if (keepProblem_.isEmpty()) return true;
+  AskUser(QString::fromUtf8(actions::kErrorCaption),
+          keepProblem_ + tr(".\nFiles under it could not be kept: correct the keep folders first."),
+          actions::Buttons::Ok);
+  return false;
 }
 
 void TMainForm::RememberKeepFolders() {

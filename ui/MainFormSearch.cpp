@@ -62,6 +62,7 @@ void TMainForm::SearchActionExecute() {
     searchPending_ = true;
     return;
   }
+  if (!KeepFoldersUsable()) return;
   RememberKeepFolders();
   // A list of proposals left open would stand over the results.
   if (QCompleter* c = Directory->lineEdit()->completer(); c && c->popup()) c->popup()->hide();

@@ -9,6 +9,9 @@
 # size with others, so a search without the cache reads every one). It must have settled:
 # files changed less than 2 s before a search are not recorded.
 #
+# The tree must lie on a file system the cache keeps (ext2/3/4, XFS, Btrfs): on any other
+# (a tmpfs /tmp, overlay, ...) every search reads as with --no-cache.
+#
 # Environment: TREE (default /tmp/tspot-scan-tree, made when missing and kept), RUNS (timed
 # runs, default 10), BUILD (default build-bench: Release, no window, as the scan benchmark).
 set -euo pipefail

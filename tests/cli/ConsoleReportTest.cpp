@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 
 #include "tests/support/DeepFolder.h"
 #include "tests/support/TempDir.h"
@@ -17,6 +18,7 @@ extern char** environ;
 namespace {
 
 using tspot::test::ReadFile;
+using tspot::test::ScopedMount;
 using tspot::test::TempDir;
 
 struct Result {
@@ -192,6 +194,49 @@ TEST(ConsoleReport, ReclaimableLeavesOutHardLinksAndKeptFolders) {
     args.insert(args.begin() + 1, {"--format", "json"});
     r = RunTspot(args);
     EXPECT_NE(r.out.find(c.json), std::string::npos) << r.out;
+  }
+}
+
+// A keep folder named through a symbolic link, or met by the search through a bind mount of it
+// (a second view of the folder, which the walk lists once, under the view's name), keeps its
+// files; a keep folder that does not exist or is a file stops the run before it searches or
+// touches anything.
+TEST(ConsoleReport, KeepFoldersAreKnownWhateverPathNamesThem) {
+  REQUIRE_BIN();
+  struct Case {
+    std::string keep;  // relative to the tree
+    int status;
+    std::string inErr;
+    bool otherDeleted;
+    bool view;  // real/keep is mounted on real/aview too
+  } cases[] = {
+      // The copy outside the keep folder is listed first: by the default rule alone, it would
+      // be the file kept.
+      {"kl", 0, "", true, false},
+      {"missing", 2, "keep folder \"", false, false},
+      {"real/a-other/b", 2, "is not a folder", false, false},
+      {"real/keep", 0, "", true, true},  // last: skipped where mounts are refused
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    const std::string kept = t.write("real/keep/b", "same"),
+                      other = t.write("real/a-other/b", "same");
+    ASSERT_EQ(::symlink("real/keep", (t / "kl").c_str()), 0);
+    std::unique_ptr<ScopedMount> view;  // undone before the tree is removed
+    if (c.view) {
+      t.mkdir("real/aview");
+      view = std::make_unique<ScopedMount>(t / "real/keep", t / "real/aview", "", "");
+      if (!view->ok()) GTEST_SKIP() << view->why();
+    }
+    const Result r =
+        RunTspot({"--list", "--batch", "delete", "--yes", "--keep", t / c.keep, t / "real"});
+    EXPECT_EQ(r.status, c.status) << c.keep << ": " << r.err;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find(t / c.keep), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(kept), "same") << c.keep;
+    EXPECT_EQ(::access(other.c_str(), F_OK) != 0, c.otherDeleted) << c.keep;
   }
 }
 

@@ -5,28 +5,38 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/BasicHost.h"
 #include "engine/ContentsCache.h"
 #include "engine/GroupFinder.h"
 #include "engine/SearchDriver.h"
+#include "platform/FileSystemIdentity.h"
+#include "tests/support/DeepFolder.h"
+#include "tests/support/LoopDevice.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using namespace tspot::engine;
+using tspot::test::LoopDevice;
 using tspot::test::ReadFile;
+using tspot::test::ScopedMount;
 using tspot::test::TempDir;
 using Groups = std::vector<std::vector<std::string>>;
 
@@ -49,6 +59,28 @@ class CacheHome {
   TempDir dir_;
   std::string saved_;
 };
+
+// A folder for trees on a file system the cache keeps digests for (one with an identity of its
+// own: the usual temporary folder, /dev/shm, is a tmpfs): $TMPDIR, /var/tmp or /tmp, the first
+// that is one; empty when none is.
+std::string CacheableBase() {
+  std::vector<std::string> bases;
+  if (const char* t = std::getenv("TMPDIR"); t && *t) bases.push_back(t);
+  bases.insert(bases.end(), {"/var/tmp", "/tmp"});
+  for (const std::string& b : bases) {
+    struct stat st;
+    if (::stat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(b.c_str(), W_OK) == 0 &&
+        !tspot::platform::FileSystemIdentity(b, st.st_dev).empty())
+      return b;
+  }
+  return {};
+}
+
+// `t`: a TempDir on such a file system; the test is skipped where there is none.
+#define CACHEABLE_TEMP_DIR(t)                                                              \
+  const std::string base_##t = CacheableBase();                                            \
+  if (base_##t.empty()) GTEST_SKIP() << "no temporary folder the cache keeps digests for"; \
+  TempDir t(base_##t)
 
 struct Outcome {
   Groups groups;  // each group as listed, in row order
@@ -133,7 +165,7 @@ std::string IntegrityOf(const std::string& path) {
 
 TEST(ContentsCache, ASecondSearchReadsNothingOfUnchangedFiles) {
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   MakeTree(t);
   LetSettle();
   const Outcome plain = Search(t.path(), false);
@@ -164,7 +196,7 @@ TEST(ContentsCache, ASmallSearchAmongManyCachedFilesLooksThemUpOneByOne) {
   // The cache knows many more files of this file system than the second search has: they are
   // looked up one by one instead of read into memory, to the same effect.
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   for (int i = 0; i < 30; ++i)
     for (const char* copy : {"a", "b"})
       t.write("many/" + std::to_string(i) + copy, std::string(100 + static_cast<size_t>(i), 'm'));
@@ -185,7 +217,7 @@ TEST(ContentsCache, ASmallSearchAmongManyCachedFilesLooksThemUpOneByOne) {
 
 TEST(ContentsCache, ChangedAndNewFilesAreReadAgain) {
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   std::vector<std::string> files = MakeTree(t);
   LetSettle();
   Search(t.path(), true);
@@ -241,7 +273,7 @@ TEST(ContentsCache, ADamagedOrForeignFileIsSetAsideAndRebuilt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CacheHome home;
-    TempDir t;
+    CACHEABLE_TEMP_DIR(t);
     MakeTree(t);
     LetSettle();
     const Outcome plain = Search(t.path(), false);
@@ -262,7 +294,7 @@ TEST(ContentsCache, ADamagedOrForeignFileIsSetAsideAndRebuilt) {
 
 TEST(ContentsCache, TwoSearchesAtOnceLeaveASoundCache) {
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   for (int k = 0; k < 400; ++k)
     t.write("d" + std::to_string(k % 8) + "/f" + std::to_string(k),
             std::string(static_cast<size_t>(100 + k % 50), static_cast<char>('a' + k % 7)));
@@ -285,7 +317,7 @@ TEST(ContentsCache, EntriesWrittenInManyBatchesWhileTheSearchGoesOnAreAllKept) {
   // More entries than several of the writer's batches: they go into a transaction the search
   // keeps open and commits on the way and at its end. None may be lost.
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   const int n = 3 * static_cast<int>(ContentsCache::kBatch) + 100;
   for (int k = 0; k < n; ++k)
     t.write("d" + std::to_string(k % 16) + "/f" + std::to_string(k),
@@ -320,7 +352,7 @@ int64_t Exec(const std::string& path, const std::string& sql) {
 
 TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
   CacheHome home;
-  TempDir t;
+  CACHEABLE_TEMP_DIR(t);
   MakeTree(t);
   LetSettle();
   Search(t.path(), true);
@@ -329,9 +361,10 @@ TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
   // A new file had nothing to prune; a day later, an entry not seen for a season goes and the
   // search's own stay.
   EXPECT_GT(Exec(home.File(), "SELECT value FROM meta WHERE key = 'pruned'"), 0);
-  Exec(home.File(),
-       "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, 1, 1, 1, zeroblob(16), 5);"
-       "UPDATE meta SET value = 0 WHERE key = 'pruned'");
+  Exec(
+      home.File(),
+      "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, 1, 1, 1, zeroblob(16), 5, 0);"
+      "UPDATE meta SET value = 0 WHERE key = 'pruned'");
   ASSERT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept + 1);
   Search(t.path(), true);
   EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept);
@@ -374,3 +407,173 @@ TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
 }
 
 }  // namespace
+
+// Two squashfs images of one shape (same names, sizes, times, so the same inode numbers) but
+// other contents, mounted in turn from the same loop device: the kernel gives both the same
+// device number and f_fsid. Such a file system has no identity of its own, so the cache keeps
+// nothing of it, and the second image's groups are its own. Likewise a tmpfs.
+TEST(ContentsCache, FileSystemsWithoutAnIdentityOfTheirOwnAreReadAsWithoutIt) {
+  CacheHome home;
+  TempDir t;
+  const std::string a(3000, 'a'), b(3000, 'b'), c(3000, 'c'), z(3000, 'z');
+  // First image: p = q; second: r = s.
+  const std::vector<std::pair<const char*, std::vector<std::string>>> images = {
+      {"one", {a, a, b, c}}, {"two", {a, z, b, b}}};
+  for (const auto& [name, contents] : images) {
+    const std::string src = t / (std::string(name) + "-src");
+    for (size_t k = 0; k < contents.size(); ++k)
+      t.write(std::string(name) + "-src/" + std::string(1, static_cast<char>('p' + k)),
+              contents[k]);
+    const std::string cmd = "mksquashfs '" + src + "' '" + t / name +
+                            ".img' -noappend -quiet -no-progress -all-time 1000000000"
+                            " -mkfs-time 1000000000 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "mksquashfs is not there or failed";
+  }
+  const std::string mnt = t.mkdir("mnt");
+  LoopDevice loop;
+  if (!loop.ok()) GTEST_SKIP() << loop.why();
+  const Groups expected[] = {{{mnt + "/p", mnt + "/q"}}, {{mnt + "/r", mnt + "/s"}}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(images[i].first);
+    ASSERT_TRUE(loop.Attach(t / (std::string(images[i].first) + ".img"))) << loop.why();
+    {
+      ScopedMount m(loop.path(), mnt, "squashfs", "", MS_RDONLY);
+      if (!m.ok()) GTEST_SKIP() << m.why();
+      struct stat st;
+      ASSERT_EQ(::stat((mnt + "/p").c_str(), &st), 0);
+      EXPECT_EQ(tspot::platform::FileSystemIdentity(mnt + "/p", st.st_dev), "");
+      for (int round = 0; round < 2; ++round) {
+        const Outcome o = Search(mnt, true);
+        EXPECT_EQ(o.groups, expected[i]) << round;
+        EXPECT_EQ(o.fromCache, 0) << round;
+        EXPECT_EQ(o.byDigest, 0) << round;
+      }
+    }
+    loop.Detach();
+  }
+
+  // A tmpfs (the usual temporary folder, else one of the test's own).
+  TempDir shm;
+  std::unique_ptr<ScopedMount> tmpfs;
+  struct statfs fs;
+  if (::statfs(shm.path().c_str(), &fs) != 0 || fs.f_type != TMPFS_MAGIC) {
+    tmpfs = std::make_unique<ScopedMount>("tmpfs", mnt, "tmpfs", "size=1m");
+    if (!tmpfs->ok()) GTEST_SKIP() << tmpfs->why();
+  }
+  const std::string root = tmpfs ? mnt : shm.path();
+  for (const char* f : {"/x", "/y"}) {
+    std::ofstream(root + f) << a;
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root + f).c_str(), old, 0), 0);
+  }
+  LetSettle();
+  for (int round = 0; round < 2; ++round) {
+    const Outcome o = Search(root, true);
+    EXPECT_EQ(o.groups, (Groups{{root + "/x", root + "/y"}})) << round;
+    EXPECT_EQ(o.fromCache, 0) << round;
+    EXPECT_EQ(o.opened, 2) << round;
+  }
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 0);
+}
+
+// Twenty groups of two files, each group of a size of its own.
+Groups MakeTwentyGroups(const TempDir& t) {
+  Groups groups;
+  for (int g = 0; g < 20; ++g) {
+    const std::string bytes(static_cast<size_t>(100 + g), static_cast<char>('A' + g));
+    groups.push_back(
+        {t.write("a/" + std::to_string(g), bytes), t.write("b/" + std::to_string(g), bytes)});
+  }
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+Groups Sorted(Groups g) {
+  std::sort(g.begin(), g.end());
+  return g;
+}
+
+// One bit changed in five entries, field by field, the database itself still sound: every
+// later search finds every group, reading those files again, and the entries are written
+// anew.
+TEST(ContentsCache, AnEntryChangedInAnyFieldIsReadAgainAndWrittenAnew) {
+  constexpr const char* kFive = "(SELECT ino FROM contents ORDER BY ino LIMIT 5)";
+  for (const char* field : {"fs", "ino", "size", "mtime", "ctime", "digest", "row_check"}) {
+    SCOPED_TRACE(field);
+    CacheHome home;
+    CACHEABLE_TEMP_DIR(t);
+    const Groups groups = MakeTwentyGroups(t);
+    LetSettle();
+    ASSERT_EQ(Sorted(Search(t.path(), false).groups), groups);
+    ASSERT_EQ(Search(t.path(), true).opened, 40);
+    ASSERT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 40);
+    if (std::string(field) == "digest") {
+      // A bit of the digest's fourth byte; SQL has no operator for a bit of a blob.
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(home.File().c_str(), &db), SQLITE_OK);
+      sqlite3_stmt *get = nullptr, *put = nullptr;
+      ASSERT_EQ(
+          sqlite3_prepare_v2(
+              db,
+              (std::string("SELECT fs, ino, digest FROM contents WHERE ino IN ") + kFive).c_str(),
+              -1, &get, nullptr),
+          SQLITE_OK);
+      ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE contents SET digest = ? WHERE fs = ? AND ino = ?",
+                                   -1, &put, nullptr),
+                SQLITE_OK);
+      std::vector<std::tuple<int64_t, int64_t, std::string>> rows;
+      while (sqlite3_step(get) == SQLITE_ROW)
+        rows.emplace_back(sqlite3_column_int64(get, 0), sqlite3_column_int64(get, 1),
+                          std::string(static_cast<const char*>(sqlite3_column_blob(get, 2)),
+                                      static_cast<size_t>(sqlite3_column_bytes(get, 2))));
+      for (auto& [fs, ino, digest] : rows) {
+        digest[3] = static_cast<char>(digest[3] ^ 0x10);
+        sqlite3_bind_blob(put, 1, digest.data(), static_cast<int>(digest.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(put, 2, fs);
+        sqlite3_bind_int64(put, 3, ino);
+        EXPECT_EQ(sqlite3_step(put), SQLITE_DONE);
+        sqlite3_reset(put);
+      }
+      sqlite3_finalize(get);
+      sqlite3_finalize(put);
+      sqlite3_close(db);
+      ASSERT_EQ(rows.size(), 5u);
+    } else {
+      // x XOR 2^40, which no value of the test's files has set.
+      const std::string f = field;
+      Exec(home.File(), "UPDATE contents SET " + f + " = (" + f + " | 1099511627776) - (" + f +
+                            " & 1099511627776) WHERE ino IN " + kFive);
+    }
+    ASSERT_EQ(IntegrityOf(home.File()), "ok");
+    const Outcome damaged = Search(t.path(), true);
+    EXPECT_EQ(Sorted(damaged.groups), groups);
+    EXPECT_EQ(damaged.opened, 5);
+    const Outcome after = Search(t.path(), true);
+    EXPECT_EQ(Sorted(after.groups), groups);
+    EXPECT_EQ(after.opened, 0);
+  }
+}
+
+// A cache written before entries had their check: its entries are dropped when it is first
+// opened (nothing set aside), and the files read again fill it anew.
+TEST(ContentsCache, EntriesWithoutTheirCheckAreDropped) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const Groups groups = MakeTwentyGroups(t);
+  LetSettle();
+  Search(t.path(), true);
+  Exec(home.File(),
+       "DROP TABLE contents;"
+       "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
+       " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
+       " last_seen INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
+       "INSERT INTO contents SELECT id, 1, 1, 1, 1, zeroblob(16), 1 FROM filesystems;"
+       "PRAGMA user_version=1");
+  const Outcome first = Search(t.path(), true);
+  EXPECT_EQ(Sorted(first.groups), groups);
+  EXPECT_EQ(first.opened, 40);
+  EXPECT_EQ(Exec(home.File(), "PRAGMA user_version"), 2);
+  EXPECT_NE(::access((home.File() + ".damaged").c_str(), F_OK), 0);
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 40);
+  EXPECT_EQ(Search(t.path(), true).opened, 0);
+}

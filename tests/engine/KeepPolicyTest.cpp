@@ -3,13 +3,20 @@
 #include "engine/KeepPolicy.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iostream>
 
 #include "engine/Engine.h"
 #include "engine/GroupFinder.h"
+#include "tests/support/DeepFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 using namespace tspot::engine;
+using tspot::test::ScopedMount;
+using tspot::test::TempDir;
 
 FINFO File(const std::string& path, int64_t mtime, int kind = kPlain) {
   FINFO f(path);
@@ -76,6 +83,57 @@ TEST(KeepPolicy, PreSelectionFollowsThePolicy) {
   // A rule alone: everything but the file it keeps.
   eng.Keep = {{}, KeepRule::LongestPath};
   EXPECT_EQ(PreSelect(eng, order), (std::vector<bool>{false, true, true, true}));
+}
+
+// A keep folder is a folder, whatever path names it or reaches it: the keep folder named
+// plainly, with a trailing "/", through a symbolic link, through ".." and a link, and the file
+// seen through a bind mount of it all keep real/keep/b; the other copy is never kept. A keep
+// folder that does not exist or is a file is refused, by name.
+TEST(KeepPolicy, AKeepFolderIsKnownByItsIdentity) {
+  TempDir t;
+  const std::string kept = t.write("real/keep/b", "same"), other = t.write("real/other/b", "same");
+  t.write("archive/keep/b", "same");
+  t.mkdir("sub");
+  t.mkdir("aview");
+  ASSERT_EQ(::symlink("real/keep", (t / "kl").c_str()), 0);
+  // Declared after the folder: undone before the folder is removed.
+  ScopedMount view(t / "archive/keep", t / "aview", "", "");
+  struct Case {
+    std::string keep;    // the keep folder as named
+    std::string file;    // a file below it, as the search lists it ("" for a refused folder)
+    std::string refuse;  // what the refusal says ("" when the folder is accepted)
+  };
+  std::vector<Case> cases = {
+      {t / "real/keep", kept, ""},
+      {t / "real/keep/", kept, ""},
+      {t / "kl", kept, ""},
+      {t / "sub/../kl", kept, ""},
+      {t / "missing", "", "keep folder \"" + t / "missing" + "\" does not exist"},
+      {t / "real/other/b", "", "keep folder \"" + t / "real/other/b" + "\" is not a folder"},
+  };
+  if (view.ok())
+    cases.push_back({t / "archive/keep", t / "aview/b", ""});
+  else
+    std::cerr << "bind mount case left out: " << view.why() << "\n";
+  for (const Case& c : cases) {
+    KeepPolicy p;
+    p.keepFolders = KeepFoldersFromText(c.keep);
+    const std::string refusal = p.Resolve();
+    EXPECT_EQ(refusal, c.refuse) << c.keep;
+    if (!c.refuse.empty()) continue;
+    // Asked twice: the second answer comes from what was remembered of the folders.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(p.InKeepFolder(c.file)) << c.keep;
+      EXPECT_FALSE(p.InKeepFolder(other)) << c.keep;
+    }
+    EXPECT_TRUE(p.InKeepFolderNow(c.file)) << c.keep;
+    EXPECT_FALSE(p.InKeepFolderNow(other)) << c.keep;
+    // The kept file of the group is the one in the keep folder, wherever it is listed.
+    FINFO a(other), b(c.file);
+    a.SetKind(kPlain);
+    b.SetKind(kPlain);
+    EXPECT_EQ(p.Pick({&a, &b}), 1) << c.keep;
+  }
 }
 
 }  // namespace

@@ -52,10 +52,11 @@ DeepFolder::~DeepFolder() {
 }
 
 ScopedMount::ScopedMount(const std::string& source, const std::string& target,
-                         const std::string& type, const std::string& options)
+                         const std::string& type, const std::string& options, unsigned long flags)
     : target_(target) {
   ok_ = ::mount(source.c_str(), target.c_str(), type.empty() ? nullptr : type.c_str(),
-                type.empty() ? MS_BIND : 0, options.empty() ? nullptr : options.c_str()) == 0;
+                (type.empty() ? MS_BIND : 0) | flags,
+                options.empty() ? nullptr : options.c_str()) == 0;
   if (!ok_) why_ = "mount " + type + " on " + target + ": " + std::strerror(errno);
 }
 

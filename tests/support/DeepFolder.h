@@ -24,11 +24,12 @@ class DeepFolder {
   std::string base_, tooLong_, parent_;
 };
 
-// mount(2) for the life of the object; ok() false (with why()) when the kernel refused.
+// mount(2) for the life of the object; ok() false (with why()) when the kernel refused. An
+// empty `type` makes a bind mount; `flags` are mount(2)'s (MS_RDONLY for a read-only device).
 class ScopedMount {
  public:
   ScopedMount(const std::string& source, const std::string& target, const std::string& type,
-              const std::string& options);
+              const std::string& options, unsigned long flags = 0);
   ~ScopedMount();
   ScopedMount(const ScopedMount&) = delete;
   ScopedMount& operator=(const ScopedMount&) = delete;

@@ -13,6 +13,12 @@ namespace tspot::test {
 
 namespace fs = std::filesystem;
 
+TempDir::TempDir(const std::string& base) {
+  std::string templ = base + "/tspot-test-XXXXXX";
+  if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
 TempDir::TempDir() {
   std::string base = "/tmp";
   if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;

@@ -9,6 +9,8 @@ class TempDir {
  public:
   // Creates a fresh folder under /dev/shm when it exists (fast), else under $TMPDIR or /tmp.
   TempDir();
+  // Creates a fresh folder under `base` (a folder that exists).
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -4,13 +4,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeView>
 
+#include "actions/ActionHost.h"
 #include "tests/ui/FormFixture.h"
+#include "ui/GroupListModel.h"
 
 namespace tspot::test {
 namespace {
@@ -46,6 +50,22 @@ TEST(WindowKeys, ShortcutsAndTextBoxes) {
        true},
       {"F5 in the group list", logList, form->OpenLogAction, Qt::Key_F5, Qt::NoModifier, true},
       {"Esc in the group list", logList, form->CancelAction1, Qt::Key_Escape, Qt::NoModifier, true},
+      // Del and its variants act on files only from the equal-files list.
+      {"Del in the group list", logList, form->DeleteAction, Qt::Key_Delete, Qt::NoModifier, false},
+      {"Del in the group list removes the group", logList, form->DelLogAction, Qt::Key_Delete,
+       Qt::NoModifier, true},
+      {"Del in the equal-files list keeps the group", mainList, form->DelLogAction, Qt::Key_Delete,
+       Qt::NoModifier, false},
+      {"Ctrl+Del in the group list", logList, form->HardlinkAction, Qt::Key_Delete,
+       Qt::ControlModifier, false},
+      {"Shift+Del in the group list", logList, form->Symblink, Qt::Key_Delete, Qt::ShiftModifier,
+       false},
+      {"Alt+Del in the group list", logList, form->ShorcutAction, Qt::Key_Delete, Qt::AltModifier,
+       false},
+      {"Ctrl+Shift+Del in the group list", logList, form->CloneAction, Qt::Key_Delete,
+       Qt::ControlModifier | Qt::ShiftModifier, false},
+      {"Del in the file information", form->Info, form->DeleteAction, Qt::Key_Delete,
+       Qt::NoModifier, false},
   };
   for (const Case& c : cases) {
     c.action->setEnabled(true);
@@ -54,6 +74,33 @@ TEST(WindowKeys, ShortcutsAndTextBoxes) {
     QTest::keyClick(c.focus, c.key, c.mods);
     EXPECT_EQ(spy.count(), c.fires ? 1 : 0) << c.name;
   }
+}
+
+// Del pressed in the group list after a search: the group's row goes, its files stay.
+TEST(WindowKeys, DelInTheGroupListRemovesTheRowNotTheFiles) {
+  TempDir dir;
+  const std::string a = dir.write("a/x", "same"), b = dir.write("b/x", "same");
+  dir.write("a/y", "other!"), dir.write("b/y", "other!");
+  auto form = MakeForm(dir);
+  form->AskUser = [](const QString& caption, const QString& text, actions::Buttons) {
+    ADD_FAILURE() << caption.toStdString() << ": " << text.toStdString();
+    return actions::Answer::No;
+  };
+  form->Recycle->setChecked(false);
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->Directory->setEditText(QString::fromStdString(dir.path()));
+  form->SearchAction->trigger();
+  ASSERT_EQ(form->Groups().Count(), 2);
+  ASSERT_GE(form->FirstSelectedEqualRow(), 0);  // a file is selected in the equal-files list
+  form->LogList->setFocus();
+  QTest::keyClick(form->LogList, Qt::Key_Delete);
+  EXPECT_EQ(form->Groups().Count(), 1);
+  EXPECT_EQ(ReadFile(a), "same");
+  EXPECT_EQ(ReadFile(b), "same");
+  EXPECT_EQ(ReadFile(dir / "a/y"), "other!");
+  EXPECT_EQ(ReadFile(dir / "b/y"), "other!");
 }
 
 }  // namespace

@@ -128,6 +128,48 @@ TEST(WindowResults, KeepFolderGuidesThePreSelectionAndIsSaved) {
   EXPECT_EQ(form->Engine().Keep.keepFolders, std::vector<std::string>{dir / "keep"});
 }
 
+// The window's keep folder goes by identity too: named through a symbolic link, it guides the
+// pre-selection of the files the search lists by their real path. One that does not exist is
+// named under the field, and neither a search nor an action starts with it.
+TEST(WindowResults, KeepFoldersAreKnownByIdentityAndAMissingOneStopsSearchAndAction) {
+  TempDir dir;
+  dir.write("real/keep/photo.jpg", "same bytes");
+  dir.write("real/a-other/photo.jpg", "same bytes");  // listed first
+  ASSERT_EQ(::symlink("real/keep", (dir / "kl").c_str()), 0);
+  auto form = MakeForm(dir);
+  std::vector<QString> told;
+  form->AskUser = [&](const QString&, const QString& text, actions::Buttons) {
+    told.push_back(text);
+    return actions::Answer::Ok;
+  };
+  form->Recycle->setChecked(false);
+  form->KeepFolders->setEditText(QString::fromStdString(dir / "kl"));
+  EXPECT_TRUE(form->KeepProblem().isEmpty());
+  form->Directory->setEditText(QString::fromStdString(dir / "real"));
+  form->SearchAction->trigger();
+  ASSERT_EQ(form->Engine().nGroups, 1);
+  for (const TMainForm::EqualRow& r : form->EqualFileRows()) {
+    const std::string& path = form->Engine().FileList[static_cast<size_t>(r.index)].Path();
+    EXPECT_EQ(r.selected, path == dir / "real/a-other/photo.jpg") << path;
+  }
+  EXPECT_EQ(form->Engine().nReclaimable, 10);
+  EXPECT_TRUE(told.empty());
+
+  // A keep folder that is not there: said at once, and told when an action or a search starts.
+  const QString missing = QString::fromStdString(dir / "gone");
+  form->KeepFolders->setEditText(missing);
+  EXPECT_TRUE(form->KeepProblem().contains(missing)) << form->KeepProblem().toStdString();
+  form->DeleteAction->trigger();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].contains(missing)) << told[0].toStdString();
+  EXPECT_EQ(ReadFile(dir / "real/a-other/photo.jpg"), "same bytes");
+  dir.write("real/third/photo.jpg", "same bytes");
+  form->SearchAction->trigger();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(told[1].contains(missing)) << told[1].toStdString();
+  EXPECT_EQ(form->Engine().FileList.size(), 2u);  // the earlier result stands: no search ran
+}
+
 // Two groups (three-byte and four-byte files), searched at once.
 std::unique_ptr<TMainForm> SearchTwoGroups(const TempDir& dir) {
   dir.write("a/x1", "one");
