@@ -147,6 +147,25 @@ int64_t Journal::Now() {
       .count();
 }
 
+namespace {
+
+// The fields an intent and its outcome share, in the order both are written.
+JournalLine StepHead(const char* type, const std::string& run, int64_t seq, const Step& step) {
+  JournalLine rec;
+  rec.Set("type", type);
+  rec.Set("run", run);
+  rec.SetInt("seq", seq);
+  rec.SetInt("time", Journal::Now());
+  rec.Set("op", OpName(step.op));
+  rec.Set("path", step.path);
+  rec.Set("newPath", step.newPath);
+  rec.Set("target", step.target);
+  rec.Set("kept", step.kept);
+  return rec;
+}
+
+}  // namespace
+
 void Journal::BeginRun(const std::string& label) {
   if (depth_++ == 0) {
     label_ = label;
@@ -212,16 +231,7 @@ std::string Journal::Header(const Step& step) const {
 int Journal::Intent(const Step& step, std::string* error) {
   SettlePending();
   if (int err = StartRun(error)) return err;
-  JournalLine rec;
-  rec.Set("type", "intent");
-  rec.Set("run", run_);
-  rec.SetInt("seq", seq_ + 1);
-  rec.SetInt("time", Now());
-  rec.Set("op", OpName(step.op));
-  rec.Set("path", step.path);
-  rec.Set("newPath", step.newPath);
-  rec.Set("target", step.target);
-  rec.Set("kept", step.kept);
+  JournalLine rec = StepHead("intent", run_, seq_ + 1, step);
   PutFile(rec, "item", step.item, ItemName(step));
   if (!step.kept.empty()) PutFile(rec, "kept", step.keptFile, step.kept);
   // The name itself as it is now: what an undo gives back when it has to make the file again.
@@ -243,16 +253,7 @@ int Journal::Intent(const Step& step, std::string* error) {
 int Journal::Record(const Step& step, std::string* error) {
   if (int err = StartRun(error)) return err;
   const bool fromIntent = hasPending_ && pending_.Str("path") == step.path;
-  JournalLine rec;
-  rec.Set("type", "step");
-  rec.Set("run", run_);
-  rec.SetInt("seq", fromIntent ? pending_.Int("seq") : seq_ + 1);
-  rec.SetInt("time", Now());
-  rec.Set("op", OpName(step.op));
-  rec.Set("path", step.path);
-  rec.Set("newPath", step.newPath);
-  rec.Set("target", step.target);
-  rec.Set("kept", step.kept);
+  JournalLine rec = StepHead("step", run_, fromIntent ? pending_.Int("seq") : seq_ + 1, step);
   PutFile(rec, "item", step.item, fromIntent ? std::string() : ItemName(step));
   if (fromIntent && pending_.Has("itemFs")) rec.Set("itemFs", pending_.Str("itemFs"));
   if (!step.kept.empty()) PutFile(rec, "kept", step.keptFile, step.kept);
