@@ -54,7 +54,7 @@ struct Journaled {
     struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ::utimensat(AT_FDCWD, (d / "b/two").c_str(), old, 0);
     if (prepare) prepare(d);
-    list.opts.Directory = d.path();
+    list.opts.Roots = {d.path()};
     tspot::engine::SearchActionExecute(eng, list);
     host.SetJournal(journal);
   }

@@ -36,7 +36,7 @@ struct Searched {
     ::symlink((t / "a/three").c_str(), (t / "b/three-link").c_str());
     tspot::platform::CreateShortcut(t / "a/three", t / "c/three.lnk");
     t.write("a/alone", "unique");
-    list.opts.Directory = t.path();
+    list.opts.Roots = {t.path()};
     list.opts.DoNotCheck = !examineLinks;
     tspot::engine::SearchActionExecute(eng, list);
   }
@@ -89,7 +89,7 @@ struct Batched {
   Strings boxes;
   BatchResult result;
   Batched(const TempDir& t, BatchMode mode, bool examineLinks = true) {
-    list.opts.Directory = t.path();
+    list.opts.Roots = {t.path()};
     list.opts.DoNotCheck = !examineLinks;
     tspot::engine::SearchActionExecute(eng, list);
     host.onMessage = [this](const std::string&, const std::string& text, Buttons) {

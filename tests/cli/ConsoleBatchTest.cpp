@@ -42,7 +42,7 @@ struct Searched {
     t.write("a/two", "second!");
     t.write("b/two", "second!");
     t.write("c/two", "second!");
-    host.opts.Directory = t.path();
+    host.opts.Roots = {t.path()};
     tspot::engine::SearchActionExecute(eng, host);
   }
 };
@@ -111,7 +111,7 @@ TEST(ConsoleBatch, APartialGroupIsMarkedAndTheLateDifferenceNamedInTheDryRun) {
   const std::string k = t.write("a/k", head + "A"), late = t.write("b/late", head + "B");
   tspot::engine::TEngine eng;
   tspot::engine::BasicHost host{eng};
-  host.opts.Directory = t.path();
+  host.opts.Roots = {t.path()};
   host.opts.Mb = "1";
   tspot::engine::SearchActionExecute(eng, host);
   ASSERT_EQ(eng.nGroups, 1);
@@ -240,7 +240,7 @@ TEST(ConsoleBatch, AGroupEditedAfterTheSearchIsNamedAndNoGroupIsActedOnTwice) {
   t.write("b/3", "3333");
   tspot::engine::TEngine eng;
   tspot::engine::BasicHost host{eng};
-  host.opts.Directory = t.path();
+  host.opts.Roots = {t.path()};
   tspot::engine::SearchActionExecute(eng, host);
   ASSERT_EQ(host.GroupCount(), 3);
   t.write("b/2", "2x2");

@@ -139,6 +139,26 @@ TEST(ConsoleReport, OptionsReachTheSearch) {
   }
 }
 
+// Each argument is one folder, whatever bytes it holds: a ";" in a name does not cut it into
+// the folders around it ("music" and "live" exist too, and are not searched), and a name that
+// is not UTF-8 reaches the search unchanged.
+TEST(ConsoleReport, EveryArgumentIsOneFolder) {
+  REQUIRE_BIN();
+  TempDir t;
+  t.write("music/m", "not searched");
+  t.write("live/l", "not searched");
+  for (const std::string& root : {t / "music;live", t / "caf\xe9", t / "a;b\xff;"}) {
+    t.write(root.substr(t.path().size() + 1) + "/one", "equal");
+    t.write(root.substr(t.path().size() + 1) + "/two", "equal");
+    Result r = RunTspot({"--list", root});
+    EXPECT_EQ(r.status, 0) << root;
+    EXPECT_EQ(r.out, root + "/one\n" + root + "/two\n\n" +
+                         "1 groups, 2 files, 5 + 5 = 10 bytes\nReclaimable: 5 bytes\n")
+        << root;
+    EXPECT_EQ(r.err, "") << root;
+  }
+}
+
 TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   REQUIRE_BIN();
   TempDir t;

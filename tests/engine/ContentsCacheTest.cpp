@@ -92,7 +92,7 @@ struct Outcome {
 Outcome Search(const std::string& root, bool useCache) {
   TEngine eng;
   BasicHost host(eng);
-  host.opts.Directory = root;
+  host.opts.Roots = {root};
   host.opts.UseCache = useCache;
   SearchActionExecute(eng, host);
   Outcome o{{}, eng.nOpened, eng.nFromCache, eng.nByDigest, host.infoText};

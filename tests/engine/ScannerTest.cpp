@@ -21,8 +21,9 @@ struct Search {
   BasicHost host{eng};
   std::map<std::string, FINFO> byName;
 
-  void Run(const TempDir& t, const std::string& dirText) {
-    host.opts.Directory = dirText;
+  void Run(const TempDir& t, const std::string& root) { Run(t, std::vector<std::string>{root}); }
+  void Run(const TempDir& t, std::vector<std::string> roots) {
+    host.opts.Roots = std::move(roots);
     SearchActionExecute(eng, host);
     for (const auto& f : eng.FileList) {
       std::string rel = f.Path().substr(t.path().size() + 1);
@@ -144,7 +145,7 @@ TEST(Scanner, LinkLoopsAndOverlappingRootsScanOnce) {
   ASSERT_EQ(::symlink((t / "a").c_str(), (t / "a/b/up").c_str()), 0);
   ASSERT_EQ(::symlink(".", (t / "a/self").c_str()), 0);
   Search s;
-  s.Run(t, t / "a;" + t / "a;" + t / "a/b");
+  s.Run(t, {t / "a", t / "a", t / "a/b"});
   EXPECT_EQ(s.eng.nTotal, 2);
 }
 
@@ -197,7 +198,7 @@ TEST(Scanner, CancelKeepsWhatWasFound) {
   for (int i = 0; i < 50; ++i) t.write("d" + std::to_string(i) + "/f.txt", "same bytes");
   TEngine eng;
   CancelAtFolder host(eng, t / "d", 5);
-  host.opts.Directory = t.path();
+  host.opts.Roots = {t.path()};
   SearchActionExecute(eng, host);
   // The cancel came in the fifth folder, and no folder was entered after it.
   EXPECT_EQ(host.entered, 5);
@@ -213,7 +214,7 @@ TEST(Scanner, CancelKeepsWhatWasFound) {
   // The same tree searched to the end: every file, one group.
   TEngine whole;
   BasicHost wholeHost(whole);
-  wholeHost.opts.Directory = t.path();
+  wholeHost.opts.Roots = {t.path()};
   SearchActionExecute(whole, wholeHost);
   EXPECT_EQ(whole.nTotal, 50);
   EXPECT_EQ(wholeHost.groups.size(), 1u);

@@ -28,8 +28,11 @@ struct Search {
   TEngine eng;
   BasicHost host{eng};
 
-  std::set<std::string> Run(const TempDir& t, const std::string& dirText) {
-    host.opts.Directory = dirText;
+  std::set<std::string> Run(const TempDir& t, const std::string& root) {
+    return Run(t, std::vector<std::string>{root});
+  }
+  std::set<std::string> Run(const TempDir& t, std::vector<std::string> roots) {
+    host.opts.Roots = std::move(roots);
     SearchActionExecute(eng, host);
     std::set<std::string> rel;
     for (const auto& f : eng.FileList)
@@ -133,7 +136,7 @@ TEST(Walk, OverlayViewIsLeftOutWhenItsLayerIsSearched) {
   }
   {
     Search s;  // both named: the view cannot be searched without doubling, and says so
-    EXPECT_EQ(s.Run(t, t / "lower;" + t / "merged"), std::set<std::string>{"lower/photo.jpg"});
+    EXPECT_EQ(s.Run(t, {t / "lower", t / "merged"}), std::set<std::string>{"lower/photo.jpg"});
     EXPECT_TRUE(s.host.groups.empty());
     ASSERT_EQ(s.eng.Unreadable.size(), 1u);
     EXPECT_EQ(s.eng.Unreadable[0].path, t / "merged");
@@ -325,7 +328,7 @@ TEST(Walk, ACancelWhileALargeFolderIsListedInPartsEndsTheWalk) {
   for (int round = 0; round < 3; ++round) {
     TEngine eng;
     CancelAt host(eng, "/a/big/");
-    host.opts.Directory = t.path();
+    host.opts.Roots = {t.path()};
     SearchActionExecute(eng, host);
     EXPECT_LT(eng.nTotal, 6050);
     EXPECT_TRUE(host.groups.empty());
