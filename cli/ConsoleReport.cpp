@@ -144,8 +144,8 @@ int RunConsoleReport(int argc, char** argv) {
   // Each group is listed (as selecting its row in the window would) and printed as soon as it
   // is found, while the workers compare the runs that follow.
   // A report that cannot be written stops the search: nobody would see the rest.
-  host.onListed = [&](int row) {
-    writer.Group(eng, host.groups[static_cast<size_t>(row)].caption, host.equalFiles);
+  host.onListed = [&](int) {
+    writer.Group(eng, host.equalFiles);
     if (writer.Error() != 0) eng.bCancel = true;
   };
   if (!roots.empty()) engine::SearchActionExecute(eng, host);

@@ -159,6 +159,27 @@ TEST(ConsoleReport, EveryArgumentIsOneFolder) {
   }
 }
 
+// "number" counts the groups written, 1 to N in report order (not the catalogue's numbering).
+TEST(ConsoleReport, JsonNumbersTheGroupsInReportOrder) {
+  REQUIRE_BIN();
+  Tree tr;
+  tr.t.write("d/p", "four");
+  tr.t.write("d/q", "four");
+  tr.t.write("d/small", "s");  // catalogued first, in no group
+  Result r = RunTspot({"--list", "--format", "json", tr.t.path()});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> sizes, numbers;
+  for (size_t at = r.out.find("{\"number\": "); at != std::string::npos;
+       at = r.out.find("{\"number\": ", at + 1)) {
+    const size_t n = at + 11, comma = r.out.find(',', n);
+    numbers.push_back(r.out.substr(n, comma - n));
+    const size_t sz = r.out.find("\"size\": ", comma) + 8;
+    sizes.push_back(r.out.substr(sz, r.out.find(',', sz) - sz));
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3"})) << r.out;
+  EXPECT_EQ(sizes, (std::vector<std::string>{"3", "4", "11"})) << r.out;
+}
+
 TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   REQUIRE_BIN();
   TempDir t;
