@@ -5,11 +5,13 @@
 #include "engine/BasicHost.h"
 #include "engine/SearchDriver.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
 
 namespace {
 
 using namespace tspot::engine;
 using tspot::test::TempDir;
+using tspot::test::WholeSearch;
 
 TEST(SearchDriver, HistoryKeepsTwentyMostRecentIgnoringCase) {
   std::vector<std::string> h;
@@ -36,15 +38,13 @@ TEST(SearchDriver, RootsAreScannedAsGivenInOrder) {
   t.write("music;live/z.txt", "333");
   t.write("music/w.txt", "4444");
   t.write("live/v.txt", "55555");
-  TEngine eng;
-  BasicHost host(eng);
-  host.opts.Roots = {t / "a/"};
-  SearchActionExecute(eng, host);
+  WholeSearch<> s;
+  const TEngine& eng = s.eng;
+  s.Run({t / "a/"});
   ASSERT_EQ(eng.nTotal, 1);
   EXPECT_EQ(eng.FileList[0].Path(), t / "a/x.txt");
 
-  host.opts.Roots = {t / "music;live", "", t / "b/"};
-  SearchActionExecute(eng, host);
+  s.Run({t / "music;live", "", t / "b/"});
   ASSERT_EQ(eng.nTotal, 2);
   EXPECT_EQ(eng.FileList[0].Path(), t / "b/y.txt");
   EXPECT_EQ(eng.FileList[1].Path(), t / "music;live/z.txt");
@@ -56,13 +56,11 @@ TEST(SearchDriver, RelativeRootBecomesAbsolute) {
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(::chdir(t.path().c_str()), 0);
-  TEngine eng;
-  BasicHost host(eng);
-  host.opts.Roots = {"r"};
-  SearchActionExecute(eng, host);
+  WholeSearch<> s;
+  s.Run({"r"});
   ASSERT_EQ(::chdir(cwd), 0);
-  ASSERT_EQ(eng.nTotal, 1);
-  EXPECT_EQ(eng.FileList[0].Path(), t / "r/x.txt");
+  ASSERT_EQ(s.eng.nTotal, 1);
+  EXPECT_EQ(s.eng.FileList[0].Path(), t / "r/x.txt");
 }
 
 TEST(SearchDriver, NoRootFindsNothingAndResetClears) {
