@@ -31,8 +31,8 @@ class SearchHost {
   virtual bool UseContentsCache() = 0;
 
   // --- The mask's drop-down history (most recent first). Setting it also makes its first item
-  // the control's text. (The history of the roots is the window's own: it records the text it
-  // typed them in, before it asks for a search.) ---
+  // the control's text. (The history of the roots is the window's own: it records the text
+  // they were typed in, before it asks for a search.) ---
   virtual std::vector<std::string> MaskHistory() = 0;
   virtual void SetMaskHistory(const std::vector<std::string>& items) = 0;
 
