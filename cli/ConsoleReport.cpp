@@ -116,21 +116,16 @@ int RunConsoleReport(int argc, char** argv) {
   // A keep folder that cannot be found would protect nothing: the run stops before it starts.
   if (std::string err = opts.keep.Resolve(); !err.empty()) return Usage(err);
 
-  // The engine takes its roots as one text separated by ";"; a folder whose name holds ";"
-  // cannot be passed through it.
-  std::string directories;
+  // Each argument is one folder, whatever bytes it holds (";" and line breaks included).
+  std::vector<std::string> roots;
   for (const std::string& root : opts.roots) {
     struct stat st;
-    if (root.find(';') != std::string::npos) {
-      std::fprintf(stderr, "tspot: warning: %s: a folder name holding \";\" cannot be searched\n",
-                   root.c_str());
-    } else if (::stat(root.c_str(), &st) != 0) {
+    if (::stat(root.c_str(), &st) != 0) {
       std::fprintf(stderr, "tspot: warning: %s: %s\n", root.c_str(), std::strerror(errno));
     } else if (!S_ISDIR(st.st_mode)) {
       std::fprintf(stderr, "tspot: warning: %s: not a folder\n", root.c_str());
     } else {
-      if (!directories.empty()) directories += ';';
-      directories += root;
+      roots.push_back(root);
     }
   }
 
@@ -139,7 +134,7 @@ int RunConsoleReport(int argc, char** argv) {
   eng.ListAsFound = true;
   ConsoleHost host(eng, !opts.quiet && ::isatty(STDERR_FILENO));
   host.opts = opts.search;
-  host.opts.Directory = directories;
+  host.opts.Roots = roots;
   // A terminal gets names it cannot be fooled by; a pipe or a file gets the bytes as they are.
   const TextPaths paths = opts.null                      ? TextPaths::kNull
                           : ::isatty(STDOUT_FILENO) == 1 ? TextPaths::kTerminal
@@ -149,11 +144,11 @@ int RunConsoleReport(int argc, char** argv) {
   // Each group is listed (as selecting its row in the window would) and printed as soon as it
   // is found, while the workers compare the runs that follow.
   // A report that cannot be written stops the search: nobody would see the rest.
-  host.onListed = [&](int row) {
-    writer.Group(eng, host.groups[static_cast<size_t>(row)].caption, host.equalFiles);
+  host.onListed = [&](int) {
+    writer.Group(eng, host.equalFiles);
     if (writer.Error() != 0) eng.bCancel = true;
   };
-  if (!directories.empty()) engine::SearchActionExecute(eng, host);
+  if (!roots.empty()) engine::SearchActionExecute(eng, host);
   if (writer.Error() == 0) host.ListPending();
   host.EndProgress();
   writer.End(eng);

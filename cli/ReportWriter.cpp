@@ -35,7 +35,7 @@ void ReportWriter::Begin() {
   if (format_ == OutputFormat::kJson) Write("{\"groups\": [");
 }
 
-void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vector<int>& entries) {
+void ReportWriter::Group(const engine::TEngine& eng, const std::vector<int>& entries) {
   if (entries.empty()) return;
   const auto& list = eng.FileList;
   // The bytes from the start over which the group's files were found equal; -1 unknown.
@@ -70,7 +70,7 @@ void ReportWriter::Group(const engine::TEngine& eng, int caption, const std::vec
     Write(block);
   } else {
     std::string g = groups_ > 0 ? ",\n" : "\n";
-    g += "  {\"number\": " + std::to_string(caption) + ", \"size\": " + std::to_string(size) +
+    g += "  {\"number\": " + std::to_string(groups_ + 1) + ", \"size\": " + std::to_string(size) +
          ", \"compared_bytes\": " +
          (compared >= 0 ? std::to_string(compared) : std::string("null")) +
          ", \"by_digest\": " + (byDigest ? "true" : "false") + ", \"files\": [";

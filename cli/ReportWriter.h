@@ -30,9 +30,9 @@ class ReportWriter {
         summary_(summary) {}
 
   void Begin();
-  // One group: its row caption, the recorded size of its files, and its catalogue entries in
-  // the order the listing shows them.
-  void Group(const engine::TEngine& eng, int caption, const std::vector<int>& entries);
+  // One group: its catalogue entries in the order the listing shows them. JSON numbers the
+  // groups 1, 2, ... in the order they are written (an empty group is not written).
+  void Group(const engine::TEngine& eng, const std::vector<int>& entries);
   // The summary (text: the summary line and the reclaimable line, unless suppressed; JSON:
   // always) and the closing brackets.
   // JSON also lists the paths that could not be read.

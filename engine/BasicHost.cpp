@@ -7,11 +7,6 @@
 
 namespace tspot::engine {
 
-void BasicHost::SetDirectoryHistory(const std::vector<std::string>& items) {
-  directoryHistory = items;
-  if (!items.empty()) opts.Directory = items.front();
-}
-
 void BasicHost::SetMaskHistory(const std::vector<std::string>& items) {
   maskHistory = items;
   if (!items.empty()) opts.MaskEdit = items.front();

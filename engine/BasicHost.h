@@ -23,7 +23,7 @@ class BasicHost : public SearchHost {
   explicit BasicHost(TEngine& eng) : eng_(eng) {}
 
   SearchOptions opts;
-  std::vector<std::string> directoryHistory, maskHistory;
+  std::vector<std::string> maskHistory;
   std::string status, currentText, infoText;
   int total = 0;
   bool busy = false, searchRunning = false, searchActionEnabled = true, cancelEnabled = false;
@@ -35,7 +35,7 @@ class BasicHost : public SearchHost {
   // Called from ProcessEvents: lets a caller act "while the loop runs" (cancel, select, ...).
   std::function<void()> onProcessEvents;
 
-  std::string DirectoryText() override { return opts.Directory; }
+  std::vector<std::string> Roots() override { return opts.Roots; }
   std::string MaskText() override { return opts.MaskEdit; }
   bool SubDirectories() override { return opts.SubDirectories; }
   bool DoNotCheck() override { return opts.DoNotCheck; }
@@ -45,8 +45,6 @@ class BasicHost : public SearchHost {
   std::string MbText() override { return opts.Mb; }
   bool UseContentsCache() override { return opts.UseCache; }
 
-  std::vector<std::string> DirectoryHistory() override { return directoryHistory; }
-  void SetDirectoryHistory(const std::vector<std::string>& items) override;
   std::vector<std::string> MaskHistory() override { return maskHistory; }
   void SetMaskHistory(const std::vector<std::string>& items) override;
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/SearchDriver.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::engine {
@@ -57,13 +56,6 @@ const char* KeepRuleName(KeepRule rule) {
   for (const auto& [r, name] : kNames)
     if (r == rule) return name;
   return "first";
-}
-
-std::vector<std::string> KeepFoldersFromText(const std::string& text) {
-  std::vector<std::string> folders;
-  for (const std::string& piece : SplitDirectories(text))
-    folders.push_back(platform::AbsoluteLexical(piece));
-  return folders;
 }
 
 namespace {

@@ -29,12 +29,6 @@ enum class KeepRule : int {
 bool ParseKeepRule(std::string_view text, KeepRule& rule);
 const char* KeepRuleName(KeepRule rule);
 
-// The keep folders named by `text`, several separated by ";" as in the directory field (a
-// folder name holding ";" cannot be named there): empty pieces are dropped, and each folder is
-// made absolute lexically, as the search's roots are, so that it compares with the catalogue's
-// paths.
-std::vector<std::string> KeepFoldersFromText(const std::string& text);
-
 // The keep folders as the kernel names them: their identities (following links), and what is
 // known of the folders above the files asked about. A folder is a keep folder when its
 // identity is one of them, whatever path reaches it: through a symbolic link, or through a

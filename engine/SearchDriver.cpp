@@ -18,18 +18,6 @@ void UpdateHistory(std::vector<std::string>& items, const std::string& text) {
   items.insert(items.begin(), text);
 }
 
-std::vector<std::string> SplitDirectories(const std::string& text) {
-  std::vector<std::string> roots;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(';', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) roots.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return roots;
-}
-
 void WriteCurrent(TEngine& eng, SearchHost& host, const std::string& text) {
   host.SetCurrentText(text);
   char* end = nullptr;
@@ -63,16 +51,6 @@ void DirectoryChange(TEngine& eng, SearchHost& host) {
 }
 
 void SearchActionExecute(TEngine& eng, SearchHost& host) {
-  std::string text = host.DirectoryText();
-  // One trailing "/" is dropped for the history ("/data/" is kept as "/data"), but never the
-  // "/" that is a whole root by itself ("/" or "a;/").
-  if (text.size() > 1 && text.back() == '/' && text[text.size() - 2] != ';') text.pop_back();
-  if (text.empty()) return;
-
-  auto dirs = host.DirectoryHistory();
-  UpdateHistory(dirs, text);
-  host.SetDirectoryHistory(dirs);
-
   DirectoryChange(eng, host);
 
   std::string mask = host.MaskText();
@@ -87,7 +65,8 @@ void SearchActionExecute(TEngine& eng, SearchHost& host) {
 
   EventPump pump(host);
   std::vector<std::string> roots;
-  for (const std::string& root : SplitDirectories(host.DirectoryText())) {
+  for (const std::string& root : host.Roots()) {
+    if (root.empty()) continue;  // names no folder
     std::string dir = platform::AbsoluteLexical(root);
     if (dir.back() != '/') dir += '/';
     roots.push_back(std::move(dir));

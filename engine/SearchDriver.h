@@ -1,5 +1,5 @@
 #pragma once
-// The search driver: history, reset, splitting of the roots, scan, sort, group finder.
+// The search driver: reset, mask history, scan of the roots, sort, group finder.
 
 #include <string>
 #include <vector>
@@ -9,8 +9,10 @@
 
 namespace tspot::engine {
 
-// Runs one whole search with the host's current settings. An empty directory text does
-// nothing at all. A cancelled scan keeps its entries unsorted and skips the group finder.
+// Runs one whole search with the host's current settings: the reset, then each of the host's
+// roots in order (an empty one is skipped; no root at all finds nothing). Whether to search at
+// all is the caller's: the window does nothing for an empty directory text. A cancelled scan
+// keeps its entries unsorted and skips the group finder.
 void SearchActionExecute(TEngine& eng, SearchHost& host);
 
 // Asks the running loop to stop at its next poll.
@@ -25,9 +27,6 @@ void DirectoryChange(TEngine& eng, SearchHost& host);
 // Moves `text` to the top of a drop-down history: removes its first equal item (ignoring
 // case), trims the list to 19 items, and inserts it first. At most 20 items, most recent first.
 void UpdateHistory(std::vector<std::string>& items, const std::string& text);
-
-// Cuts the directory text at every ";"; empty pieces are dropped, blanks are kept.
-std::vector<std::string> SplitDirectories(const std::string& text);
 
 // Writes the "Current" field and stores its integer value (0 when empty) in nCurrent.
 void WriteCurrent(TEngine& eng, SearchHost& host, const std::string& text);

@@ -16,8 +16,10 @@ class SearchHost {
   virtual ~SearchHost() = default;
 
   // --- Options, read live at the moments the engine documents. ---
-  virtual std::string DirectoryText() = 0;  // roots separated by ";"
-  virtual std::string MaskText() = 0;       // empty means "*.*"
+  // The folders to search, in the order given; each element is one path, whatever bytes it
+  // holds (";" included). Read once, when the search starts to walk.
+  virtual std::vector<std::string> Roots() = 0;
+  virtual std::string MaskText() = 0;  // empty means "*.*"
   virtual bool SubDirectories() = 0;
   virtual bool DoNotCheck() = 0;
   virtual bool IgnoreLinks() = 0;
@@ -28,10 +30,9 @@ class SearchHost {
   // leave there those of files read whole), read when the group finder starts.
   virtual bool UseContentsCache() = 0;
 
-  // --- Drop-down histories (most recent first). Setting a history also makes its first item
-  // the control's text; that is a program write, which never runs the reset. ---
-  virtual std::vector<std::string> DirectoryHistory() = 0;
-  virtual void SetDirectoryHistory(const std::vector<std::string>& items) = 0;
+  // --- The mask's drop-down history (most recent first). Setting it also makes its first item
+  // the control's text. (The history of the roots is the window's own: it records the text
+  // they were typed in, before it asks for a search.) ---
   virtual std::vector<std::string> MaskHistory() = 0;
   virtual void SetMaskHistory(const std::vector<std::string>& items) = 0;
 

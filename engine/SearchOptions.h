@@ -3,12 +3,13 @@
 // and what test hosts answer. The window reads the same settings live from its controls.
 
 #include <string>
+#include <vector>
 
 namespace tspot::engine {
 
 struct SearchOptions {
-  std::string Directory;  // roots separated by ";"
-  std::string MaskEdit;   // empty means "*.*"
+  std::vector<std::string> Roots;  // the folders to search, in order; each one path
+  std::string MaskEdit;            // empty means "*.*"
   bool SubDirectories = true;
   bool DoNotCheck = false;
   bool IgnoreLinks = false;

@@ -117,7 +117,7 @@ TMainForm::~TMainForm() {
   DestroyPreview();
 }
 
-engine::SearchHost& TMainForm::Host() {
+WindowHost& TMainForm::Host() {
   return *host_;
 }
 

@@ -70,7 +70,7 @@ class TMainForm : public QMainWindow {
   void StartWithRoots(std::vector<std::string> roots);
 
   engine::TEngine& Engine() { return eng_; }
-  engine::SearchHost& Host();
+  WindowHost& Host();
   GroupListModel& Groups() { return *groups_; }
   EqualFilesModel& EqualFiles() { return *equal_; }
   const std::string& SettingsFile() const { return settingsFile_; }

@@ -12,6 +12,7 @@
 #include "engine/SearchDriver.h"
 #include "engine/SearchProgress.h"
 #include "engine/SizeFormat.h"
+#include "ui/DirectoryText.h"
 #include "ui/GroupListModel.h"
 #include "ui/MainForm.h"
 #include "ui/PathText.h"
@@ -35,7 +36,7 @@ void TMainForm::SetUpKeep() {
 
 void TMainForm::KeepChange() {
   engine::KeepPolicy keep;
-  keep.keepFolders = engine::KeepFoldersFromText(BytesFromText(KeepFolders->currentText()));
+  keep.keepFolders = KeepFoldersFromText(BytesFromText(KeepFolders->currentText()));
   keep.rule = static_cast<engine::KeepRule>(std::clamp(KeepRule->currentIndex(), 0, 4));
   // A folder being typed does not exist yet: the field says so, and only a search or an
   // action started with it is refused (KeepFoldersUsable).

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine/SearchDriver.h"
+#include "ui/DirectoryText.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
 #include "ui/MainForm.h"
@@ -66,7 +67,17 @@ void TMainForm::SearchActionExecute() {
   RememberKeepFolders();
   // A list of proposals left open would stand over the results.
   if (QCompleter* c = Directory->lineEdit()->completer(); c && c->popup()) c->popup()->hide();
-  RunEngine([this] { engine::SearchActionExecute(eng_, *host_); });
+  RunEngine([this] {
+    // The directory box's text is recorded in its history as typed (roots separated by ";");
+    // the engine gets the folders it names (WindowHost::Roots). An empty text does nothing at
+    // all: no history, no reset.
+    const std::string text = DirectoryHistoryText(host_->DirectoryText());
+    if (text.empty()) return;
+    std::vector<std::string> history = host_->DirectoryHistory();
+    engine::UpdateHistory(history, text);
+    host_->SetDirectoryHistory(history);
+    engine::SearchActionExecute(eng_, *host_);
+  });
 }
 
 void TMainForm::CancelAction1Execute() {

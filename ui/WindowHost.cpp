@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "ui/DirectoryText.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
 #include "ui/MainForm.h"
@@ -30,6 +31,9 @@ std::vector<std::string> Items(const QComboBox* box) {
 
 std::string WindowHost::DirectoryText() {
   return BytesFromText(form_.Directory->currentText());
+}
+std::vector<std::string> WindowHost::Roots() {
+  return SplitDirectoryText(DirectoryText());
 }
 std::string WindowHost::MaskText() {
   return BytesFromText(form_.MaskEdit->currentText());

@@ -17,7 +17,8 @@ class WindowHost final : public engine::SearchHost {
  public:
   explicit WindowHost(TMainForm& form) : form_(form) {}
 
-  std::string DirectoryText() override;
+  // The folders of the directory box, cut at its ";" (SplitDirectoryText).
+  std::vector<std::string> Roots() override;
   std::string MaskText() override;
   bool SubDirectories() override;
   bool DoNotCheck() override;
@@ -27,8 +28,12 @@ class WindowHost final : public engine::SearchHost {
   std::string MbText() override;
   bool UseContentsCache() override;
 
-  std::vector<std::string> DirectoryHistory() override;
-  void SetDirectoryHistory(const std::vector<std::string>& items) override;
+  // The directory box as typed, roots separated by ";".
+  std::string DirectoryText();
+  // The directory box's history (most recent first). Setting it also makes its first item the
+  // box's text; that is a program write, which never runs the reset.
+  std::vector<std::string> DirectoryHistory();
+  void SetDirectoryHistory(const std::vector<std::string>& items);
   std::vector<std::string> MaskHistory() override;
   void SetMaskHistory(const std::vector<std::string>& items) override;
 

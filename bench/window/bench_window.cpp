@@ -13,6 +13,7 @@
 #include "engine/SearchDriver.h"
 #include "ui/GroupListModel.h"
 #include "ui/MainForm.h"
+#include "ui/WindowHost.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     {
       tspot::engine::TEngine eng;
       tspot::engine::BasicHost host(eng);
-      host.opts.Directory = root;
+      host.opts.Roots = {root};
       host.opts.DoNotCheck = true;  // the window's default options
       const auto t0 = std::chrono::steady_clock::now();
       tspot::engine::SearchActionExecute(eng, host);

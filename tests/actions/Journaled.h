@@ -22,6 +22,7 @@
 #include "engine/SearchDriver.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
 
 namespace tspot::test {
 
@@ -34,8 +35,9 @@ struct Journaled {
   TempDir state;
   std::string journalPath = state / "Orlivane/journal.jsonl";
   std::shared_ptr<Journal> journal = std::make_shared<Journal>(journalPath, "test");
-  tspot::engine::TEngine eng;
-  tspot::engine::BasicHost list{eng};
+  WholeSearch<> search;
+  tspot::engine::TEngine& eng = search.eng;
+  tspot::engine::BasicHost& list = search.host;
   actions::ListActionHost host{eng, list};
   std::map<std::string, std::string> before;  // every file's bytes before the batch
 
@@ -54,8 +56,7 @@ struct Journaled {
     struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ::utimensat(AT_FDCWD, (d / "b/two").c_str(), old, 0);
     if (prepare) prepare(d);
-    list.opts.Directory = d.path();
-    tspot::engine::SearchActionExecute(eng, list);
+    search.Run({d.path()});
     host.SetJournal(journal);
   }
 

@@ -8,6 +8,7 @@
 #include "platform/Shortcut.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
 
 namespace {
 
@@ -17,15 +18,15 @@ using tspot::test::LinkText;
 using tspot::test::Names;
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
+using tspot::test::WholeSearch;
 using Strings = std::vector<std::string>;
 
 // A real search over a small tree, then a batch through the engine's own group listing: the
 // records the scan made are the ones the actions check before touching anything.
 struct Searched {
   TempDir t;
-  tspot::engine::TEngine eng;
-  tspot::engine::BasicHost list{eng};
-  ListActionHost host{eng, list};
+  WholeSearch<> search;
+  ListActionHost host{search.eng, search.host};
   explicit Searched(bool examineLinks = true) {
     t.write("a/one", "first group");
     t.write("b/one", "first group");
@@ -36,9 +37,8 @@ struct Searched {
     ::symlink((t / "a/three").c_str(), (t / "b/three-link").c_str());
     tspot::platform::CreateShortcut(t / "a/three", t / "c/three.lnk");
     t.write("a/alone", "unique");
-    list.opts.Directory = t.path();
-    list.opts.DoNotCheck = !examineLinks;
-    tspot::engine::SearchActionExecute(eng, list);
+    search.host.opts.DoNotCheck = !examineLinks;
+    search.Run({t.path()});
   }
 };
 
@@ -83,15 +83,13 @@ namespace {
 
 // A real search of `t` (links examined unless said), then a batch; the boxes shown are kept.
 struct Batched {
-  tspot::engine::TEngine eng;
-  tspot::engine::BasicHost list{eng};
-  ListActionHost host{eng, list};
+  WholeSearch<> search;
+  ListActionHost host{search.eng, search.host};
   Strings boxes;
   BatchResult result;
   Batched(const TempDir& t, BatchMode mode, bool examineLinks = true) {
-    list.opts.Directory = t.path();
-    list.opts.DoNotCheck = !examineLinks;
-    tspot::engine::SearchActionExecute(eng, list);
+    search.host.opts.DoNotCheck = !examineLinks;
+    search.Run({t.path()});
     host.onMessage = [this](const std::string&, const std::string& text, Buttons) {
       boxes.push_back(text);
       return Answer::Ok;

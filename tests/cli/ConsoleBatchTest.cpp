@@ -16,6 +16,7 @@
 #include "engine/BasicHost.h"
 #include "engine/SearchDriver.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
 
 extern char** environ;
 
@@ -25,6 +26,7 @@ using namespace tspot::cli;
 using tspot::actions::BatchMode;
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
+using tspot::test::WholeSearch;
 
 ino_t Inode(const std::string& p) {
   struct stat st;
@@ -34,16 +36,16 @@ ino_t Inode(const std::string& p) {
 // Two groups: a/one = b/one, a/two = b/two = c/two.
 struct Searched {
   TempDir t;
-  tspot::engine::TEngine eng;
-  tspot::engine::BasicHost host{eng};
+  WholeSearch<> search;
+  tspot::engine::TEngine& eng = search.eng;
+  tspot::engine::BasicHost& host = search.host;
   Searched() {
     t.write("a/one", "first");
     t.write("b/one", "first");
     t.write("a/two", "second!");
     t.write("b/two", "second!");
     t.write("c/two", "second!");
-    host.opts.Directory = t.path();
-    tspot::engine::SearchActionExecute(eng, host);
+    search.Run({t.path()});
   }
 };
 
@@ -109,11 +111,11 @@ TEST(ConsoleBatch, APartialGroupIsMarkedAndTheLateDifferenceNamedInTheDryRun) {
   TempDir t;
   const std::string head(1 << 20, 'h');
   const std::string k = t.write("a/k", head + "A"), late = t.write("b/late", head + "B");
-  tspot::engine::TEngine eng;
-  tspot::engine::BasicHost host{eng};
-  host.opts.Directory = t.path();
+  WholeSearch<> search;
+  tspot::engine::TEngine& eng = search.eng;
+  tspot::engine::BasicHost& host = search.host;
   host.opts.Mb = "1";
-  tspot::engine::SearchActionExecute(eng, host);
+  search.Run({t.path()});
   ASSERT_EQ(eng.nGroups, 1);
   eng.PartialLimit = 1 << 20;  // as the group finder records a cut comparison
   std::FILE* out = std::tmpfile();
@@ -238,10 +240,10 @@ TEST(ConsoleBatch, AGroupEditedAfterTheSearchIsNamedAndNoGroupIsActedOnTwice) {
   t.write("b/2", "222");
   t.write("a/3", "3333");
   t.write("b/3", "3333");
-  tspot::engine::TEngine eng;
-  tspot::engine::BasicHost host{eng};
-  host.opts.Directory = t.path();
-  tspot::engine::SearchActionExecute(eng, host);
+  WholeSearch<> search;
+  tspot::engine::TEngine& eng = search.eng;
+  tspot::engine::BasicHost& host = search.host;
+  search.Run({t.path()});
   ASSERT_EQ(host.GroupCount(), 3);
   t.write("b/2", "2x2");
   std::FILE* out = std::tmpfile();

@@ -139,6 +139,47 @@ TEST(ConsoleReport, OptionsReachTheSearch) {
   }
 }
 
+// Each argument is one folder, whatever bytes it holds: a ";" in a name does not cut it into
+// the folders around it ("music" and "live" exist too, and are not searched), and a name that
+// is not UTF-8 reaches the search unchanged.
+TEST(ConsoleReport, EveryArgumentIsOneFolder) {
+  REQUIRE_BIN();
+  TempDir t;
+  t.write("music/m", "not searched");
+  t.write("live/l", "not searched");
+  for (const std::string& root : {t / "music;live", t / "caf\xe9", t / "a;b\xff;"}) {
+    t.write(root.substr(t.path().size() + 1) + "/one", "equal");
+    t.write(root.substr(t.path().size() + 1) + "/two", "equal");
+    Result r = RunTspot({"--list", root});
+    EXPECT_EQ(r.status, 0) << root;
+    EXPECT_EQ(r.out, root + "/one\n" + root + "/two\n\n" +
+                         "1 groups, 2 files, 5 + 5 = 10 bytes\nReclaimable: 5 bytes\n")
+        << root;
+    EXPECT_EQ(r.err, "") << root;
+  }
+}
+
+// "number" counts the groups written, 1 to N in report order (not the catalogue's numbering).
+TEST(ConsoleReport, JsonNumbersTheGroupsInReportOrder) {
+  REQUIRE_BIN();
+  Tree tr;
+  tr.t.write("d/p", "four");
+  tr.t.write("d/q", "four");
+  tr.t.write("d/small", "s");  // catalogued first, in no group
+  Result r = RunTspot({"--list", "--format", "json", tr.t.path()});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> sizes, numbers;
+  for (size_t at = r.out.find("{\"number\": "); at != std::string::npos;
+       at = r.out.find("{\"number\": ", at + 1)) {
+    const size_t n = at + 11, comma = r.out.find(',', n);
+    numbers.push_back(r.out.substr(n, comma - n));
+    const size_t sz = r.out.find("\"size\": ", comma) + 8;
+    sizes.push_back(r.out.substr(sz, r.out.find(',', sz) - sz));
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3"})) << r.out;
+  EXPECT_EQ(sizes, (std::vector<std::string>{"3", "4", "11"})) << r.out;
+}
+
 TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   REQUIRE_BIN();
   TempDir t;

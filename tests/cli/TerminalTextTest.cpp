@@ -59,8 +59,8 @@ std::string Written(TextPaths paths, bool toOtherStream, std::string* other = nu
   {
     ReportWriter w(out, OutputFormat::kText, true, paths, toOtherStream ? err : nullptr);
     w.Begin();
-    w.Group(eng, 1, first);
-    w.Group(eng, 2, second);
+    w.Group(eng, first);
+    w.Group(eng, second);
     w.End(eng);
   }
   auto read = [](std::FILE* f) {

@@ -30,6 +30,7 @@
 #include "tests/support/DeepFolder.h"
 #include "tests/support/LoopDevice.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ using tspot::test::LoopDevice;
 using tspot::test::ReadFile;
 using tspot::test::ScopedMount;
 using tspot::test::TempDir;
+using tspot::test::WholeSearch;
 using Groups = std::vector<std::vector<std::string>>;
 
 // Points the cache at a folder of this test's own, never the user's or another test's.
@@ -90,19 +92,10 @@ struct Outcome {
 };
 
 Outcome Search(const std::string& root, bool useCache) {
-  TEngine eng;
-  BasicHost host(eng);
-  host.opts.Directory = root;
-  host.opts.UseCache = useCache;
-  SearchActionExecute(eng, host);
-  Outcome o{{}, eng.nOpened, eng.nFromCache, eng.nByDigest, host.infoText};
-  for (int r = 0; r < host.GroupCount(); ++r) {
-    host.SelectGroup(r);
-    std::vector<std::string> paths;
-    for (int i : host.equalFiles) paths.push_back(eng.FileList[static_cast<size_t>(i)].Path());
-    o.groups.push_back(paths);
-  }
-  return o;
+  WholeSearch<> s;
+  s.host.opts.UseCache = useCache;
+  s.Run({root});
+  return {s.Groups(), s.eng.nOpened, s.eng.nFromCache, s.eng.nByDigest, s.host.infoText};
 }
 
 // A file is recorded only once its change time lies kSettle behind the search.

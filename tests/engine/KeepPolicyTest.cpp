@@ -117,7 +117,7 @@ TEST(KeepPolicy, AKeepFolderIsKnownByItsIdentity) {
     std::cerr << "bind mount case left out: " << view.why() << "\n";
   for (const Case& c : cases) {
     KeepPolicy p;
-    p.keepFolders = KeepFoldersFromText(c.keep);
+    p.keepFolders = {tspot::platform::AbsoluteLexical(c.keep)};
     const std::string refusal = p.Resolve();
     EXPECT_EQ(refusal, c.refuse) << c.keep;
     if (!c.refuse.empty()) continue;

@@ -9,21 +9,21 @@
 #include "engine/SearchDriver.h"
 #include "platform/Shortcut.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
 
 namespace {
 
 using namespace tspot::engine;
 using tspot::test::TempDir;
+using tspot::test::WholeSearch;
 
 // Runs a whole search of `root` and returns path -> entry (paths relative to the fixture).
-struct Search {
-  TEngine eng;
-  BasicHost host{eng};
+struct Search : WholeSearch<> {
   std::map<std::string, FINFO> byName;
 
-  void Run(const TempDir& t, const std::string& dirText) {
-    host.opts.Directory = dirText;
-    SearchActionExecute(eng, host);
+  void Run(const TempDir& t, const std::string& root) { Run(t, std::vector<std::string>{root}); }
+  void Run(const TempDir& t, std::vector<std::string> roots) {
+    WholeSearch::Run(std::move(roots));
     for (const auto& f : eng.FileList) {
       std::string rel = f.Path().substr(t.path().size() + 1);
       byName[rel] = f;
@@ -144,7 +144,7 @@ TEST(Scanner, LinkLoopsAndOverlappingRootsScanOnce) {
   ASSERT_EQ(::symlink((t / "a").c_str(), (t / "a/b/up").c_str()), 0);
   ASSERT_EQ(::symlink(".", (t / "a/self").c_str()), 0);
   Search s;
-  s.Run(t, t / "a;" + t / "a;" + t / "a/b");
+  s.Run(t, {t / "a", t / "a", t / "a/b"});
   EXPECT_EQ(s.eng.nTotal, 2);
 }
 
@@ -195,10 +195,10 @@ TEST(Scanner, CancelKeepsWhatWasFound) {
   // 50 folders of one equal file each: a whole scan lists 50 files in one group.
   TempDir t;
   for (int i = 0; i < 50; ++i) t.write("d" + std::to_string(i) + "/f.txt", "same bytes");
-  TEngine eng;
-  CancelAtFolder host(eng, t / "d", 5);
-  host.opts.Directory = t.path();
-  SearchActionExecute(eng, host);
+  WholeSearch<CancelAtFolder> cancelled(t / "d", 5);
+  cancelled.Run({t.path()});
+  const TEngine& eng = cancelled.eng;
+  const CancelAtFolder& host = cancelled.host;
   // The cancel came in the fifth folder, and no folder was entered after it.
   EXPECT_EQ(host.entered, 5);
   EXPECT_EQ(host.enteredAfterCancel, 0);
@@ -211,12 +211,10 @@ TEST(Scanner, CancelKeepsWhatWasFound) {
   EXPECT_FALSE(eng.bCancel);
 
   // The same tree searched to the end: every file, one group.
-  TEngine whole;
-  BasicHost wholeHost(whole);
-  wholeHost.opts.Directory = t.path();
-  SearchActionExecute(whole, wholeHost);
-  EXPECT_EQ(whole.nTotal, 50);
-  EXPECT_EQ(wholeHost.groups.size(), 1u);
+  WholeSearch<> whole;
+  whole.Run({t.path()});
+  EXPECT_EQ(whole.eng.nTotal, 50);
+  EXPECT_EQ(whole.host.groups.size(), 1u);
 }
 
 }  // namespace

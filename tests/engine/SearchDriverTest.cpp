@@ -5,18 +5,13 @@
 #include "engine/BasicHost.h"
 #include "engine/SearchDriver.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
 
 namespace {
 
 using namespace tspot::engine;
 using tspot::test::TempDir;
-
-TEST(SearchDriver, SplitDirectories) {
-  using V = std::vector<std::string>;
-  EXPECT_EQ(SplitDirectories("/a;;/b;"), (V{"/a", "/b"}));
-  EXPECT_EQ(SplitDirectories(";/a; /b"), (V{"/a", " /b"}));
-  EXPECT_EQ(SplitDirectories(";;"), V{});
-}
+using tspot::test::WholeSearch;
 
 TEST(SearchDriver, HistoryKeepsTwentyMostRecentIgnoringCase) {
   std::vector<std::string> h;
@@ -34,24 +29,25 @@ TEST(SearchDriver, HistoryKeepsTwentyMostRecentIgnoringCase) {
   EXPECT_EQ(std::count(h.begin(), h.end(), "/Ä"), 0);
 }
 
-TEST(SearchDriver, TrailingDelimiterAndRootsAsTyped) {
+// Each root is one path, whatever it holds: a trailing "/", a ";" inside a name (not the
+// folders "music" and "live"), an empty root (skipped).
+TEST(SearchDriver, RootsAreScannedAsGivenInOrder) {
   TempDir t;
   t.write("a/x.txt", "1");
   t.write("b/y.txt", "22");
-  TEngine eng;
-  BasicHost host(eng);
-  host.opts.Directory = t / "a/";
-  SearchActionExecute(eng, host);
-  ASSERT_EQ(host.directoryHistory.size(), 1u);
-  EXPECT_EQ(host.directoryHistory[0], t / "a");
+  t.write("music;live/z.txt", "333");
+  t.write("music/w.txt", "4444");
+  t.write("live/v.txt", "55555");
+  WholeSearch<> s;
+  const TEngine& eng = s.eng;
+  s.Run({t / "a/"});
   ASSERT_EQ(eng.nTotal, 1);
   EXPECT_EQ(eng.FileList[0].Path(), t / "a/x.txt");
 
-  std::string text = t / "a;;" + t / "b;";
-  host.opts.Directory = text;
-  SearchActionExecute(eng, host);
-  EXPECT_EQ(host.directoryHistory[0], text);  // last character is ";", kept unchanged
-  EXPECT_EQ(eng.nTotal, 2);
+  s.Run({t / "music;live", "", t / "b/"});
+  ASSERT_EQ(eng.nTotal, 2);
+  EXPECT_EQ(eng.FileList[0].Path(), t / "b/y.txt");
+  EXPECT_EQ(eng.FileList[1].Path(), t / "music;live/z.txt");
 }
 
 TEST(SearchDriver, RelativeRootBecomesAbsolute) {
@@ -60,25 +56,22 @@ TEST(SearchDriver, RelativeRootBecomesAbsolute) {
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(::chdir(t.path().c_str()), 0);
-  TEngine eng;
-  BasicHost host(eng);
-  host.opts.Directory = "r";
-  SearchActionExecute(eng, host);
+  WholeSearch<> s;
+  s.Run({"r"});
   ASSERT_EQ(::chdir(cwd), 0);
-  ASSERT_EQ(eng.nTotal, 1);
-  EXPECT_EQ(eng.FileList[0].Path(), t / "r/x.txt");
-  EXPECT_EQ(host.directoryHistory[0], "r");
+  ASSERT_EQ(s.eng.nTotal, 1);
+  EXPECT_EQ(s.eng.FileList[0].Path(), t / "r/x.txt");
 }
 
-TEST(SearchDriver, EmptyTextDoesNothingAndResetClears) {
+TEST(SearchDriver, NoRootFindsNothingAndResetClears) {
   TEngine eng;
   BasicHost host(eng);
-  host.opts.Directory = "/";
-  host.directoryHistory = {"keep"};
-  host.opts.Directory = "";
+  eng.FileList.emplace_back("/x");
+  eng.nTotal = 1;
   SearchActionExecute(eng, host);
-  EXPECT_EQ(host.directoryHistory, std::vector<std::string>{"keep"});
-  EXPECT_EQ(host.releasePreviewCalls, 0);
+  EXPECT_TRUE(eng.FileList.empty());
+  EXPECT_EQ(host.GroupCount(), 0);
+  EXPECT_FALSE(host.searchRunning);
 
   eng.FileList.emplace_back("/x");
   eng.nTotal = 1;

@@ -15,6 +15,7 @@
 #include "platform/PseudoFileSystem.h"
 #include "tests/support/DeepFolder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
 
 namespace {
 
@@ -22,15 +23,15 @@ using namespace tspot::engine;
 using tspot::test::DeepFolder;
 using tspot::test::ScopedMount;
 using tspot::test::TempDir;
+using tspot::test::WholeSearch;
 
 // A whole search; returns the catalogue's paths relative to `t`, sorted.
-struct Search {
-  TEngine eng;
-  BasicHost host{eng};
-
-  std::set<std::string> Run(const TempDir& t, const std::string& dirText) {
-    host.opts.Directory = dirText;
-    SearchActionExecute(eng, host);
+struct Search : WholeSearch<> {
+  std::set<std::string> Run(const TempDir& t, const std::string& root) {
+    return Run(t, std::vector<std::string>{root});
+  }
+  std::set<std::string> Run(const TempDir& t, std::vector<std::string> roots) {
+    WholeSearch::Run(std::move(roots));
     std::set<std::string> rel;
     for (const auto& f : eng.FileList)
       rel.insert(f.Path().compare(0, t.path().size() + 1, t.path() + "/") == 0
@@ -133,7 +134,7 @@ TEST(Walk, OverlayViewIsLeftOutWhenItsLayerIsSearched) {
   }
   {
     Search s;  // both named: the view cannot be searched without doubling, and says so
-    EXPECT_EQ(s.Run(t, t / "lower;" + t / "merged"), std::set<std::string>{"lower/photo.jpg"});
+    EXPECT_EQ(s.Run(t, {t / "lower", t / "merged"}), std::set<std::string>{"lower/photo.jpg"});
     EXPECT_TRUE(s.host.groups.empty());
     ASSERT_EQ(s.eng.Unreadable.size(), 1u);
     EXPECT_EQ(s.eng.Unreadable[0].path, t / "merged");
@@ -323,11 +324,9 @@ TEST(Walk, ACancelWhileALargeFolderIsListedInPartsEndsTheWalk) {
   for (int i = 0; i < 6000; ++i) t.write("a/big/f" + std::to_string(i), "x");
   for (int i = 0; i < 50; ++i) t.write("b" + std::to_string(i) + "/f", "y");
   for (int round = 0; round < 3; ++round) {
-    TEngine eng;
-    CancelAt host(eng, "/a/big/");
-    host.opts.Directory = t.path();
-    SearchActionExecute(eng, host);
-    EXPECT_LT(eng.nTotal, 6050);
-    EXPECT_TRUE(host.groups.empty());
+    WholeSearch<CancelAt> s("/a/big/");
+    s.Run({t.path()});
+    EXPECT_LT(s.eng.nTotal, 6050);
+    EXPECT_TRUE(s.host.groups.empty());
   }
 }

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "tests/support/TempDir.h"
 #include "ui/MainForm.h"
+#include "ui/WindowHost.h"
 
 namespace tspot::test {
 
