@@ -13,6 +13,7 @@
 #include "actions/Ops.h"
 #include "actions/Proof.h"
 #include "actions/Protocol.h"
+#include "platform/Gcc12StringWarning.h"
 
 namespace tspot::actions {
 
@@ -143,11 +144,13 @@ bool ListedAsFound(ActionHost& host, int anchor, const std::unordered_set<int>& 
   if (!shown) {
     std::string text =
         "The group of\n" + list[static_cast<size_t>(anchor)].Path() + "\nwas left as it is:";
+    TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
     for (int e : expected)
       if (!rows.count(e) || handled.count(e))
         text += "\n" + list[static_cast<size_t>(e)].Path() + "\n" +
                 (handled.count(e) ? std::string("was acted on with another group")
                                   : WhyNotListed(host, list[static_cast<size_t>(e)]));
+    TSPOT_GCC12_STRING_WARNING_ON
     ShowError(host, text);
     return false;
   }

@@ -7,6 +7,7 @@
 #include "actions/Protocol.h"
 #include "actions/StepLock.h"
 #include "platform/FileSystem.h"
+#include "platform/Gcc12StringWarning.h"
 
 namespace tspot::actions {
 
@@ -106,7 +107,9 @@ void FolderActionExecute(ActionHost& host) {
     const std::string path = RowInfo(host, i).Path();
     std::string folder(platform::DirPart(path));
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
     if (folder.empty()) folder = ".";
+    TSPOT_GCC12_STRING_WARNING_ON
     host.OpenFolder(folder, path);
   }
   if (host.AutoAdvance()) host.NextGroup();

@@ -10,6 +10,7 @@
 #include "platform/CaseFold.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
+#include "platform/Gcc12StringWarning.h"
 #include "platform/Mounts.h"
 
 namespace tspot::actions {
@@ -35,7 +36,9 @@ OpResult RenFile(const Ops& ops, const std::string& name, bool restore, std::str
   int err = EEXIST;
   for (int n = 0; n < kMaxTries && (err == EEXIST || err == ENOTEMPTY); ++n) {
     std::string candidate = BackupName(name);
+    TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
     if (n > 0) candidate += "." + std::to_string(n);
+    TSPOT_GCC12_STRING_WARNING_ON
     err = ops.rename(name, candidate);
     if (err == 0) backup = candidate;
   }

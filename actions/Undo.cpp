@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "actions/UndoSteps.h"
+#include "platform/Gcc12StringWarning.h"
 
 namespace tspot::actions {
 
@@ -80,6 +81,7 @@ std::string RunTitle(const UndoPlan& plan) {
 
 std::string UndoQuestion(const UndoPlan& plan) {
   std::string q = "Undo " + RunTitle(plan) + "?\n";
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
   if (int n = plan.Count(UndoStep::FromTrash))
     q += "\n" + Plural(n, "file comes", "files come") + " back from the trash.";
   if (int n = plan.Count(UndoStep::Replaced))
@@ -98,6 +100,7 @@ std::string UndoQuestion(const UndoPlan& plan) {
          " went to the trash at a place that is not known; restore them from the trash.";
   if (int n = plan.Count(UndoStep::Kept))
     q += "\n" + Plural(n, "copy", "copies") + " of link targets stay as they are.";
+  TSPOT_GCC12_STRING_WARNING_ON
   q += "\n\nNothing is overwritten: a name taken since, or anything that is no longer what the "
        "action made, is reported and left alone.";
   return q;

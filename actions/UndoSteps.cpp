@@ -9,6 +9,7 @@
 #include "actions/FileMeta.h"
 #include "actions/UndoProof.h"
 #include "platform/FileSystem.h"
+#include "platform/Gcc12StringWarning.h"
 #include "platform/Trash.h"
 
 namespace tspot::actions {
@@ -51,7 +52,9 @@ int ParkBeside(const Ops& ops, const std::string& from, const std::string& path,
                std::string& parked) {
   int err = EEXIST;
   for (int n = 0; n < 1000 && err == EEXIST; ++n) {
+    TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
     parked = path + ".undo" + (n ? "." + std::to_string(n) : std::string());
+    TSPOT_GCC12_STRING_WARNING_ON
     err = ops.rename(from, parked);
   }
   return err;
@@ -257,7 +260,9 @@ UndoOutcome UndoInterrupted(const JournalLine& rec, const Ops& ops) {
   const std::string made = rec.Str("newPath");
   const std::string kept = rec.Str("kept");
   for (int n = 0; n < 1000; ++n) {
+    TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
     const std::string backup = path + ".backup" + (n ? "." + std::to_string(n) : std::string());
+    TSPOT_GCC12_STRING_WARNING_ON
     if (!HoldsRecordedFile(rec, "entry", backup)) continue;
     if (!platform::LStat(path)) {
       if (int err = ops.rename(backup, path))

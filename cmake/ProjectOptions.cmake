@@ -14,6 +14,18 @@ target_include_directories(tspot_options INTERFACE ${PROJECT_SOURCE_DIR}
                            ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(tspot_options INTERFACE _FILE_OFFSET_BITS=64 _GNU_SOURCE)
 
+# tspot_gcc12_string_warning_off(FILES...) : turns off -Wrestrict for whole test sources under
+# GCC 12, which warns falsely inside std::string when a literal is put in front of a string
+# ("f" + std::to_string(i)) at -O2 and above; platform/Gcc12StringWarning.h says why it is
+# false. The program's own sources silence it around the line instead; test sources build
+# names that way throughout.
+function(tspot_gcc12_string_warning_off)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-restrict)
+  endif()
+endfunction()
+
 # tspot_add_tests(NAME SOURCES... LIBS ...) : one GoogleTest executable registered with CTest.
 function(tspot_add_tests name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})

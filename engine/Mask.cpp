@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/CaseFold.h"
+#include "platform/Gcc12StringWarning.h"
 
 namespace tspot::engine {
 
@@ -79,7 +80,9 @@ int match(std::string_view name, std::string_view pattern) {
     auto dot = s.rfind(U'.');
     if (dot == std::u32string::npos) {
       base = s;
+      TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
       ext = isPattern ? U"*" : U"";
+      TSPOT_GCC12_STRING_WARNING_ON
     } else {
       base = s.substr(0, dot);
       ext = s.substr(dot + 1);

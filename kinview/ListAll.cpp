@@ -1,5 +1,6 @@
 #include "kinview/ListAll.h"
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <utility>
@@ -22,9 +23,17 @@ bool DirentInoTrusted(const std::string& fstype) {
   return fstype != "overlay" && fstype != "fuse" && fstype.rfind("fuse.", 0) != 0;
 }
 
+void Report(std::FILE* out, std::FILE* err, const std::string& what, const std::string& why) {
+  // What is already listed goes out first, so that on a terminal the line stands where the
+  // block would have been.
+  std::fflush(out);
+  const std::string line = "kinview: " + what + ": " + why + "\n";
+  std::fwrite(line.data(), 1, line.size(), err);
+}
+
 }  // namespace
 
-void ListAll(const std::vector<std::string>& args, std::FILE* out) {
+bool ListAll(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   const MountTable mounts = MountTable::Read();
 
   // A file reached through several mounts (bind mounts) is looked for on the first of them,
@@ -32,10 +41,13 @@ void ListAll(const std::vector<std::string>& args, std::FILE* out) {
   struct Kin {
     SoughtFile file;
     const Mount* mount = nullptr;
+    bool walked = false;  // the walk of its mount ran to its end
   };
+  // A path to list, or an argument or path that could not be.
   struct Match {
     std::string path;
     const Kin* kin = nullptr;  // null: not listed
+    std::string failure;       // set: reported in place of a block
   };
   std::vector<Match> matches;
   std::deque<Kin> kins;  // a deque keeps the addresses the walks hold
@@ -43,9 +55,16 @@ void ListAll(const std::vector<std::string>& args, std::FILE* out) {
   std::vector<std::pair<const Mount*, std::vector<SoughtFile*>>> walks;  // in first-seen order
 
   for (const std::string& arg : args) {
-    for (std::string& path : ExpandArgument(arg)) {
+    Expansion expansion = ExpandArgument(arg);
+    if (expansion.error != 0)
+      matches.push_back({arg, nullptr, std::strerror(expansion.error)});
+    else if (expansion.paths.empty())
+      matches.push_back({arg, nullptr, "no file matches"});
+    for (std::string& path : expansion.paths) {
       Match m;
-      if (const auto linked = ProbeLinked(path, mounts)) {
+      Probe probe = ProbeLinked(path, mounts);
+      m.failure = std::move(probe.failure);
+      if (const auto& linked = probe.linked) {
         Kin*& kin = by_id[{linked->dev, linked->ino}];
         if (!kin) {
           kin = &kins.emplace_back(
@@ -65,11 +84,26 @@ void ListAll(const std::vector<std::string>& args, std::FILE* out) {
   for (auto& [mount, sought] : walks) {
     LinkWalk walk(mount->point, mount->id, DirentInoTrusted(mount->fstype));
     for (SoughtFile* file : sought) walk.seek(file);
-    walk.run();
+    const bool walked = walk.run();
+    for (Kin& kin : kins)
+      if (kin.mount == mount) kin.walked = walked;
   }
 
-  for (const Match& m : matches)
-    if (m.kin) listone(out, m.path, m.kin->mount->point, m.kin->file.names);
+  bool all_listed = true;
+  for (const Match& m : matches) {
+    std::string failure = m.failure;
+    if (m.kin && !m.kin->walked)
+      failure = "the file system mounted on " + m.kin->mount->point + " could not be walked";
+    else if (m.kin && m.kin->file.names.empty())
+      failure = "none of its names was found under " + m.kin->mount->point;
+    if (!failure.empty()) {
+      Report(out, err, m.path, failure);
+      all_listed = false;
+    } else if (m.kin) {
+      listone(out, m.path, m.kin->mount->point, m.kin->file.names);
+    }
+  }
+  return all_listed;
 }
 
 }  // namespace tspot::kinview

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace tspot::kinview {
@@ -29,22 +31,32 @@ const Mount* MountOf(int fd, const std::string& path, const MountTable& mounts) 
 
 }  // namespace
 
-std::optional<LinkedFile> ProbeLinked(const std::string& path, const MountTable& mounts) {
+Probe ProbeLinked(const std::string& path, const MountTable& mounts) {
+  Probe probe;
   // Look before opening: opening a FIFO would wait for a writer, and opening a device can
   // have effects of its own.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1)
-    return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0) {
+    probe.failure = std::strerror(errno);
+    return probe;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_nlink <= 1) return probe;
   // O_NONBLOCK: should the name have become a FIFO since, the open still returns at once.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::optional<LinkedFile> result;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+  if (fd < 0) {
+    probe.failure = std::strerror(errno);
+    return probe;
+  }
+  if (::fstat(fd, &st) != 0) {
+    probe.failure = std::strerror(errno);
+  } else if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
     if (const Mount* m = MountOf(fd, path, mounts))
-      result = LinkedFile{st.st_dev, st.st_ino, st.st_nlink, m};
+      probe.linked = LinkedFile{st.st_dev, st.st_ino, st.st_nlink, m};
+    else
+      probe.failure = "the mount that holds it is not in /proc/self/mountinfo";
   }
   ::close(fd);
-  return result;
+  return probe;
 }
 
 std::string TrueName(std::string_view mount_point, std::string_view relative) {

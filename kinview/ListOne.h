@@ -21,10 +21,19 @@ struct LinkedFile {
   const Mount* mount = nullptr;  // points into the MountTable given to ProbeLinked
 };
 
-// Opens the path for reading (a symbolic link is followed, as opening a file does) and returns
+// What ProbeLinked learnt of a path: the file when it has several names; else, when the path
+// could not be examined, why (empty when it was, and is not to be listed).
+struct Probe {
+  std::optional<LinkedFile> linked;
+  std::string failure;
+};
+
+// Opens the path for reading (a symbolic link is followed, as opening a file does) and gives
 // the file's identity when it is a regular file with more than one name on a known mount.
-// Anything else (no such file, no access, a folder, a device, a single name) gives nullopt.
-std::optional<LinkedFile> ProbeLinked(const std::string& path, const MountTable& mounts);
+// Folders, devices and files with a single name are passed over, with no failure. A path that
+// does not exist, cannot be opened or examined, or lies on a mount missing from the table
+// gives the reason.
+Probe ProbeLinked(const std::string& path, const MountTable& mounts);
 
 // The full path of a name found on a mount: its mount point followed by the name relative to
 // it.

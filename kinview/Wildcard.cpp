@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace tspot::kinview {
@@ -71,24 +72,36 @@ bool WildMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::vector<std::string> ExpandArgument(const std::string& arg) {
-  std::vector<std::string> paths;
+Expansion ExpandArgument(const std::string& arg) {
+  Expansion result;
   const size_t slash = arg.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : arg.substr(0, slash + 1);
   const std::string last = arg.substr(dir.size());
-  if (last.empty()) return paths;
   if (!HasWildcard(last)) {
-    paths.push_back(arg);
-    return paths;
+    result.paths.push_back(arg);
+    return result;
   }
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return paths;
-  while (const dirent* e = ::readdir(d)) {
+  if (!d) {
+    result.error = errno;
+    return result;
+  }
+  for (;;) {
+    errno = 0;  // readdir() tells its end from a failure only by errno
+    const dirent* e = ::readdir(d);
+    if (!e) {
+      if (errno != 0) {
+        // A folder read half-way would list some matches and silently drop others.
+        result.error = errno;
+        result.paths.clear();
+      }
+      break;
+    }
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (WildMatch(last, e->d_name)) paths.push_back(dir + e->d_name);
+    if (WildMatch(last, e->d_name)) result.paths.push_back(dir + e->d_name);
   }
   ::closedir(d);
-  return paths;
+  return result;
 }
 
 }  // namespace tspot::kinview

@@ -16,10 +16,16 @@ bool HasWildcard(std::string_view name);
 // Everything else compares byte for byte (Linux names are case-sensitive).
 bool WildMatch(std::string_view pattern, std::string_view name);
 
+// What an argument names.
+struct Expansion {
+  std::vector<std::string> paths;
+  int error = 0;  // errno when the folder of a wildcard could not be read; paths is then empty
+};
+
 // The paths an argument names, in the order the folder lists them: the directory part (up to
 // and including the last "/", empty when there is none) followed by each matching name. An
-// argument whose last component has no wildcard names itself; one whose last component is
-// empty names nothing. Hidden names match like any other; "." and ".." never do.
-std::vector<std::string> ExpandArgument(const std::string& arg);
+// argument whose last component has no wildcard (or is empty, "dir/") names itself, whether
+// or not it exists. Hidden names match like any other; "." and ".." never do.
+Expansion ExpandArgument(const std::string& arg);
 
 }  // namespace tspot::kinview

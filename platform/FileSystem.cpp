@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/Gcc12StringWarning.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,7 +76,9 @@ std::string LexicallyNormal(const std::string& path) {
     out += '/';
     out += p;
   }
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
   if (out.empty()) out = "/";
+  TSPOT_GCC12_STRING_WARNING_ON
   return out;
 }
 

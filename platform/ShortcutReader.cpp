@@ -36,14 +36,14 @@ constexpr uint32_t kLinkInfoHeaderMin = 0x1C;
 constexpr uint32_t kLinkInfoHeaderUnicode = 0x24;
 constexpr uint32_t kVolumeIdAndLocalBasePath = 0x1;
 
-bool ReadU16(std::string_view b, size_t off, uint32_t& v) {
+[[nodiscard]] bool ReadU16(std::string_view b, size_t off, uint32_t& v) {
   if (off > b.size() || b.size() - off < 2) return false;
   auto p = reinterpret_cast<const unsigned char*>(b.data()) + off;
   v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
   return true;
 }
 
-bool ReadU32(std::string_view b, size_t off, uint32_t& v) {
+[[nodiscard]] bool ReadU32(std::string_view b, size_t off, uint32_t& v) {
   if (off > b.size() || b.size() - off < 4) return false;
   auto p = reinterpret_cast<const unsigned char*>(b.data()) + off;
   v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -58,7 +58,7 @@ std::optional<std::string> Utf16LeToUtf8(std::string_view le) {
   out.reserve(le.size() / 2);
   for (size_t i = 0; i + 1 < le.size(); i += 2) {
     uint32_t u;
-    ReadU16(le, i, u);
+    if (!ReadU16(le, i, u)) return std::nullopt;
     if (u >= 0xDC00 && u < 0xE000) return std::nullopt;
     if (u >= 0xD800 && u < 0xDC00) {
       uint32_t lo;
@@ -94,16 +94,14 @@ std::optional<std::string> Utf16Z(std::string_view region, uint32_t off, uint32_
 // bytes, at least the minimal header). nullopt when absent or damaged.
 std::optional<std::string> LocalPath(std::string_view li) {
   uint32_t headerSize = 0, flags = 0, baseOff = 0, suffixOff = 0;
-  ReadU32(li, 4, headerSize);
-  ReadU32(li, 8, flags);
-  ReadU32(li, 16, baseOff);
-  ReadU32(li, 24, suffixOff);
+  if (!ReadU32(li, 4, headerSize) || !ReadU32(li, 8, flags) || !ReadU32(li, 16, baseOff) ||
+      !ReadU32(li, 24, suffixOff))
+    return std::nullopt;
   if (headerSize < kLinkInfoHeaderMin || headerSize > li.size()) return std::nullopt;
   if (!(flags & kVolumeIdAndLocalBasePath)) return std::nullopt;
   if (headerSize >= kLinkInfoHeaderUnicode) {
     uint32_t baseOffU = 0, suffixOffU = 0;
-    ReadU32(li, 28, baseOffU);
-    ReadU32(li, 32, suffixOffU);
+    if (!ReadU32(li, 28, baseOffU) || !ReadU32(li, 32, suffixOffU)) return std::nullopt;
     if (baseOffU != 0) {
       auto base = Utf16Z(li, baseOffU, headerSize);
       auto suffix = Utf16Z(li, suffixOffU, headerSize);
@@ -136,7 +134,7 @@ std::string ParseShortcutTarget(std::string_view b, std::string_view lnkFolder) 
   uint32_t headerSize = 0, flags = 0;
   if (!ReadU32(b, 0, headerSize) || headerSize != kHeaderSize || b.size() < kHeaderSize) return {};
   if (std::memcmp(b.data() + 4, kLinkClsid, sizeof kLinkClsid) != 0) return {};
-  ReadU32(b, kFlagsOffset, flags);
+  if (!ReadU32(b, kFlagsOffset, flags)) return {};
   size_t pos = kHeaderSize;
 
   if (flags & kHasLinkTargetIdList) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Gcc12StringWarning.h"
 #include "platform/Shortcut.h"
 #include "platform/Utf8.h"
 
@@ -87,7 +88,9 @@ std::optional<std::string> RelativePath(std::string_view folder, const std::stri
   while (common < f.size() && common < t.size() && f[common] == t[common]) ++common;
   std::string rel;
   for (size_t i = common; i < f.size(); ++i) rel += rel.empty() ? ".." : "\\..";
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
   if (rel.empty()) rel = ".";
+  TSPOT_GCC12_STRING_WARNING_ON
   for (size_t i = common; i < t.size(); ++i) {
     if (t[i].find('\\') != std::string_view::npos) return std::nullopt;
     rel += '\\';

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Gcc12StringWarning.h"
 #include "platform/GioLoader.h"
 #include "platform/Mounts.h"
 
@@ -64,7 +65,9 @@ TrashEntry FindTrashEntry(const std::string& path, const FileId& id) {
   const std::string name(BaseName(path));
   std::vector<std::string> trashes{std::string(g_get_user_data_dir()) + "/Trash"};
   std::string folder(DirPart(path));
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
   if (folder.empty()) folder = ".";
+  TSPOT_GCC12_STRING_WARNING_ON
   const std::string top = MountPointOf(folder);
   const std::string base = top == "/" ? std::string() : top;
   const std::string uid = std::to_string(::getuid());
@@ -117,7 +120,9 @@ int CanTrash(const std::string& path, std::string* message) {
   const GioCalls* gio = Gio(&why);
   if (!gio) return say(ENOTSUP, why ? why : "");
   std::string folder(DirPart(path));
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
   if (folder.empty()) folder = ".";
+  TSPOT_GCC12_STRING_WARNING_ON
   auto dir = Stat(folder);
   if (!dir) return say(errno, "The folder of this file cannot be looked at");
   if (::access(folder.c_str(), W_OK) != 0)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (warnings as errors, AddressSanitizer and
-# UBSan), runs every test with CTest, runs the engine's tests again under ThreadSanitizer,
-# then runs each libFuzzer target for a short while.
+# UBSan) and the Release build (warnings as errors), runs every test with CTest, runs the
+# engine's tests again under ThreadSanitizer, then runs each libFuzzer target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -12,6 +12,11 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTSPOT_SANITIZE=ON -DTSPOT_WERROR=ON -DTSPOT_TESTS=ON >/dev/null
 cmake --build build-test -j"$JOBS"
+
+# The optimised build as it ships: GCC warns of more at -O3 (it sees across inlined calls), so
+# it is built warning-free too. Its tests are those above; they are not run again.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_WERROR=ON >/dev/null
+cmake --build build-release -j"$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

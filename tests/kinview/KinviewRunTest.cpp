@@ -30,8 +30,9 @@ struct Result {
 
 struct RunOptions {
   std::string cwd;
-  rlim_t max_fds = 0;      // RLIMIT_NOFILE for the program; 0 leaves it alone
-  bool as_nobody = false;  // run as uid/gid 65534 (when we are root)
+  rlim_t max_fds = 0;        // RLIMIT_NOFILE for the program; 0 leaves it alone
+  bool as_nobody = false;    // run as uid/gid 65534 (when we are root)
+  bool out_to_full = false;  // standard output on /dev/full, where every write fails
 };
 
 Result RunKinview(const std::vector<std::string>& args, const RunOptions& opt = {}) {
@@ -45,7 +46,8 @@ Result RunKinview(const std::vector<std::string>& args, const RunOptions& opt = 
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = opt.out_to_full ? ::open("/dev/full", O_WRONLY)
+                                    : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0) ::_exit(126);
@@ -138,16 +140,22 @@ const char kUsage[] =
     "kinview, part of Twinspot: lists the hard-linked names of files.\n"
     "Free software, offered without any warranty.\n"
     "\nUsage:\nkinview file [file...]\nwill list all files hard linked\n"
-    "(? and * wildcards may be used.)\n";
+    "(? and * wildcards may be used.)\n"
+    "\nExit status: 0 when every file was listed, 1 when a file could not be (named on\n"
+    "standard error), 2 when no file is given.\n";
 
+// Help asked for is not a failure; no file to list is bad usage.
 TEST(Kinview, UsageOnStandardError) {
-  const std::vector<std::vector<std::string>> calls = {
-      {}, {"/?"}, {"-h"}, {"--help"}, {"/?", "anything"}};
-  for (const auto& args : calls) {
-    const Result r = RunKinview(args);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, kUsage) << (args.empty() ? "(none)" : args[0]);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } calls[] = {{{}, 2}, {{"/?"}, 0}, {{"-h"}, 0}, {{"--help"}, 0}, {{"/?", "anything"}, 0}};
+  for (const auto& c : calls) {
+    const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    const Result r = RunKinview(c.args);
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(r.err, kUsage) << what;
   }
 }
 
@@ -184,6 +192,8 @@ TEST_F(KinviewTree, Cases) {
     std::vector<std::string> args;
     std::string cwd;
     std::vector<Block> blocks;
+    int status = 0;
+    std::string err;  // what the program names on standard error
   };
   const std::vector<std::string> pair = {fx / "mix/pair.txt", fx / "other/pair-link.txt"};
   const std::vector<std::string> hidden = {fx / "mix/.hidden-pair", fx / "other/hidden-link"};
@@ -204,14 +214,50 @@ TEST_F(KinviewTree, Cases) {
       {"wildcard with ?", {fx / "mix/pai?.txt"}, "", {{fx / "mix/pair.txt", pair}}},
       {"wildcard over folders only", {"dirsonly/*"}, fx.path(), {}},
       {"a folder named plainly", {fx / "dirsonly"}, "", {}},
-      {"wildcard without matches", {"mix/none*"}, fx.path(), {}},
-      {"missing file", {fx / "missing.txt"}, "", {}},
+      {"wildcard without matches",
+       {"mix/none*"},
+       fx.path(),
+       {},
+       1,
+       "kinview: mix/none*: no file matches\n"},
+      {"wildcard in a missing folder",
+       {"nofolder/*"},
+       fx.path(),
+       {},
+       1,
+       "kinview: nofolder/*: No such file or directory\n"},
+      {"missing file",
+       {fx / "missing.txt"},
+       "",
+       {},
+       1,
+       "kinview: " + fx / "missing.txt: No such file or directory\n"},
       {"trailing slash", {fx / "sub/"}, "", {}},
+      {"trailing slash after a file",
+       {fx / "one.txt/"},
+       "",
+       {},
+       1,
+       "kinview: " + fx / "one.txt/: Not a directory\n"},
+      {"dangling symbolic link",
+       {"dangling"},
+       fx.path(),
+       {},
+       1,
+       "kinview: dangling: No such file or directory\n"},
+      {"the others listed around a failure",
+       {"three.txt", "missing.txt", "mix/pai?.txt"},
+       fx.path(),
+       {{"three.txt", threeNames()}, {"mix/pair.txt", pair}},
+       1,
+       "kinview: missing.txt: No such file or directory\n"},
       {"through a symbolic link", {"sym-to-three"}, fx.path(), {{"sym-to-three", threeNames()}}},
       {"one file twice, and /? later",
        {"three.txt", "/?", "sub/deep/three-c.txt"},
        fx.path(),
-       {{"three.txt", threeNames()}, {"sub/deep/three-c.txt", threeNames()}}},
+       {{"three.txt", threeNames()}, {"sub/deep/three-c.txt", threeNames()}},
+       1,
+       "kinview: /?: no file matches\n"},
       {"several files in one walk",
        {fx / "other/pair-link.txt", fx / "one.txt", three, fx / "other/hidden-link"},
        "",
@@ -219,10 +265,11 @@ TEST_F(KinviewTree, Cases) {
         {three, threeNames()},
         {fx / "other/hidden-link", hidden}}},
   };
+  ASSERT_EQ(::symlink("gone.txt", (fx / "dangling").c_str()), 0);
   for (const Case& c : cases) {
     const Result r = RunKinview(c.args, {c.cwd});
-    EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(SortedBlocks(r.out), Render(c.blocks)) << c.what;
   }
 }
@@ -272,6 +319,51 @@ TEST(Kinview, UnreadableFolderIsPassedOver) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(SortedBlocks(r.out), Render({{file, {file, fx / "f2.txt"}}}));
+}
+
+// What the program may not read is named with the reason, run as a user who lacks the rights.
+TEST(Kinview, WhatCannotBeReadIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  TempDir fx;
+  ASSERT_EQ(::chmod(fx.path().c_str(), 0755), 0);
+  const std::string listed = fx.write("listed.txt", "l");
+  ASSERT_EQ(::chmod(listed.c_str(), 0644), 0);
+  Link(listed, fx / "listed-b.txt");
+  // Owned by root, readable by root alone.
+  const std::string secret = fx.write("secret.txt", "s");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  Link(secret, fx / "secret-b.txt");
+  // A folder that may be passed through but not listed: its files can be opened, but the walk
+  // cannot see their names.
+  const std::string hidden = fx.write("blind/h.txt", "h");
+  ASSERT_EQ(::chmod(hidden.c_str(), 0644), 0);
+  Link(hidden, fx / "blind/h2.txt");
+  ASSERT_EQ(::chmod((fx / "blind").c_str(), 0711), 0);
+
+  RunOptions opt;
+  opt.as_nobody = true;
+  const Result r = RunKinview({fx / "blind/*", secret, fx / "blind/h.txt", listed}, opt);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(SortedBlocks(r.out), Render({{listed, {listed, fx / "listed-b.txt"}}}));
+  const std::string blind_found =
+      "kinview: " + fx / "blind/h.txt: none of its names was found under ";
+  const std::string head = "kinview: " + fx / "blind/*: Permission denied\n" +
+                           "kinview: " + secret + ": Permission denied\n" + blind_found;
+  EXPECT_EQ(r.err.substr(0, head.size()), head);
+  // The walk starts from the mount that holds the folder, one line for the file.
+  EXPECT_EQ(r.err.find('\n', head.size()), r.err.size() - 1) << r.err;
+}
+
+// A listing that cannot be written out is a failure too.
+TEST(Kinview, FullOutputIsNamed) {
+  TempDir fx;
+  const std::string file = fx.write("f.txt", "f");
+  Link(file, fx / "g.txt");
+  RunOptions opt;
+  opt.out_to_full = true;
+  const Result r = RunKinview({file}, opt);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kinview: standard output: No space left on device\n");
 }
 
 }  // namespace
