@@ -14,8 +14,10 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-test -j"$JOBS"
 
 # The optimised build as it ships: GCC warns of more at -O3 (it sees across inlined calls), so
-# it is built warning-free too. Its tests are those above; they are not run again.
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_WERROR=ON >/dev/null
+# the programs and their window module are built warning-free too. The test programs are built
+# (and run) in the test build above only, which keeps the whole run short on two cores.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_WERROR=ON \
+  -DTSPOT_TESTS=OFF >/dev/null
 cmake --build build-release -j"$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
