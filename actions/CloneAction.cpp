@@ -51,8 +51,8 @@ void CloneActionExecute(ActionHost& host) {
     const FINFO item = RowInfo(host, i);
     if (!IsTrueFile(item.Kind())) continue;
     const std::string& path = item.Path();
-    if (!SameDrive(path, keptPath)) {
-      ShowError(host, path + "\nand\n" + keptPath + "\nare not in the same drive");
+    if (!SameFileSystem(path, keptPath)) {
+      ShowError(host, path + "\nand\n" + keptPath + "\nare not on the same file system");
       continue;
     }
     ActionHost::HeldMessages held(host);

@@ -87,8 +87,7 @@ void OriginalExecute(ActionHost& host) {
       const bool recycle = host.Recycle();
       if (OpResult res = DelFile(ops, path, recycle); !res.ok()) {
         DropCopy(ops, newName, made);
-        ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n", path,
-                res);
+        ShowErr(host, recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n", path, res);
         eng.bCancel = true;
         return;
       }

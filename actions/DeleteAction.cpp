@@ -76,8 +76,8 @@ void DeleteActionExecute(ActionHost& host) {
     if (!host.StepStarts(Step::Delete, item, kept ? &*kept : nullptr))
       return RemoveRows(host, deleted);
     if (OpResult res = DelFile(host.FileOps(), item.Path(), recycle, &where); !res.ok()) {
-      ShowErr(host, recycle ? "Couldn't move to the recycle bin\n" : "Couldn't delete\n",
-              item.Path(), res);
+      ShowErr(host, recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n", item.Path(),
+              res);
       RemoveRows(host, deleted);
       eng.bCancel = true;
       return;

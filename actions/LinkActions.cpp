@@ -84,12 +84,13 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       host.ItemDone(step);
       continue;
     }
-    if (r.sameDrive && !SameDrive(path, keptPath)) {
-      ShowError(host, path + "\nand\n" + keptPath + "\nare not in the same drive");
+    if (r.sameDrive && !SameFileSystem(path, keptPath)) {
+      ShowError(host, path + "\nand\n" + keptPath + "\nare not on the same file system");
       continue;
     }
-    if (r.needsLinks && !IsNTFS(host.FileOps(), path)) {
-      ShowError(host, DriveOf(r.sameDrive ? keptPath : path) + " is not a NTFS drive");
+    if (r.needsLinks && !CanHoldLinks(host.FileOps(), path)) {
+      ShowError(host, MountPointHolding(r.sameDrive ? keptPath : path) +
+                          " is on a file system that cannot hold links");
       continue;
     }
     // From the proof to the report, no other process of ours changes either file; the boxes
@@ -133,7 +134,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       step.trashed = false;
       step.backupLeft = backup;
       host.Tell(kWarningCaption, path + "\nwas replaced, but its backup could not be " +
-                                     (recycle ? "moved to the recycle bin" : "deleted") +
+                                     (recycle ? "moved to the trash" : "deleted") +
                                      " and stays at\n" + backup + "\n\n" + res.text);
     }
     // A shortcut is no link to the kept file's data: links that led to the item's name now

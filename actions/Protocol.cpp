@@ -74,15 +74,15 @@ std::string FolderOf(const std::string& path) {
 }
 }  // namespace
 
-bool IsNTFS(const Ops& ops, const std::string& path) {
+bool CanHoldLinks(const Ops& ops, const std::string& path) {
   return platform::SupportsLinks(ops.fsType(FolderOf(path)));
 }
 
-std::string DriveOf(const std::string& path) {
+std::string MountPointHolding(const std::string& path) {
   return platform::MountPointOf(FolderOf(path));
 }
 
-bool SameDrive(const std::string& path, const std::string& other) {
+bool SameFileSystem(const std::string& path, const std::string& other) {
   auto a = platform::Stat(FolderOf(path));
   auto b = platform::Stat(other);
   if (!a || !b) return true;

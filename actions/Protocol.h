@@ -45,12 +45,12 @@ void ShowError(ActionHost& host, const std::string& text);
 
 // True when the volume holding the name `path` can hold hard and symbolic links (the volume of
 // its folder: a symbolic link is not followed to another volume).
-bool IsNTFS(const Ops& ops, const std::string& path);
-// The "drive" of a path as messages name it: the mount point holding it.
-std::string DriveOf(const std::string& path);
+bool CanHoldLinks(const Ops& ops, const std::string& path);
+// The mount point that holds the name `path`, as messages name its file system.
+std::string MountPointHolding(const std::string& path);
 // True when the folder of `path` and the file `other` lie on one file system (same st_dev);
 // true also when either cannot be looked at (the later steps report that).
-bool SameDrive(const std::string& path, const std::string& other);
+bool SameFileSystem(const std::string& path, const std::string& other);
 
 // True when `a` and `b` are one directory entry reached by two paths (the same folder,
 // through a link or a bind mount, and the same name): replacing or deleting one would take the

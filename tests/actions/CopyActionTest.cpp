@@ -144,7 +144,7 @@ TEST(CopyAction, AShortcutThatCannotBeDeletedStaysAndTheCopyGoes) {
     ScopedOps scoped(h, o);
     OriginalExecute(h);
   }
-  EXPECT_EQ(h.Texts(), Strings{"Couldn't move to the recycle bin\n" + t / "y.lnk" +
+  EXPECT_EQ(h.Texts(), Strings{"Couldn't move to the trash\n" + t / "y.lnk" +
                                "\n\nUnable to find or create trash directory"});
   EXPECT_TRUE(h.eng.bCancel);
   EXPECT_EQ(Names(t.path()), (Strings{"x", "y.lnk"}));

@@ -164,7 +164,7 @@ TEST(DeleteAction, ATrashThatCannotBeUsedKeepsTheFile) {
   h.Show({k, a}, {false, true});
   DeleteActionExecute(h);
   ASSERT_EQ(h.shown.size(), 1u);
-  EXPECT_EQ(h.shown[0].text.rfind("Couldn't move to the recycle bin\n" + a + "\n\n", 0), 0u)
+  EXPECT_EQ(h.shown[0].text.rfind("Couldn't move to the trash\n" + a + "\n\n", 0), 0u)
       << h.shown[0].text;
   EXPECT_TRUE(h.eng.bCancel);
   EXPECT_EQ(ReadFile(a), "1");

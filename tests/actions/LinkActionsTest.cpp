@@ -300,7 +300,7 @@ TEST(LinkActions, DiscardFailureKeepsTheBackupSaysWhereAndGoesOn) {
     // is reported done with its backup left.
     auto said = [](const std::string& file) {
       return file +
-             "\nwas replaced, but its backup could not be moved to the recycle bin and "
+             "\nwas replaced, but its backup could not be moved to the trash and "
              "stays at\n" +
              file +
              ".backup\n\nTrashing on system internal mounts is "
@@ -346,7 +346,8 @@ TEST(LinkActions, VolumesWithoutLinksAreReportedPerFileAndNothingChanges) {
       ScopedOps scoped(h, o);
       action(h);
     }
-    EXPECT_EQ(h.Texts(), (Strings{drive + " is not a NTFS drive", drive + " is not a NTFS drive"}));
+    EXPECT_EQ(h.Texts(), (Strings{drive + " is on a file system that cannot hold links",
+                                  drive + " is on a file system that cannot hold links"}));
     EXPECT_FALSE(h.eng.bCancel);
     EXPECT_EQ(h.refreshes, 1);
   }
@@ -364,7 +365,7 @@ TEST(LinkActions, HardLinkAcrossFileSystemsIsRefusedBeforeAnythingMoves) {
   FakeHost h;
   h.Show({x, y}, {false, true});
   HardlinkActionExecute(h);
-  EXPECT_EQ(h.Texts(), Strings{y + "\nand\n" + x + "\nare not in the same drive"});
+  EXPECT_EQ(h.Texts(), Strings{y + "\nand\n" + x + "\nare not on the same file system"});
   EXPECT_FALSE(h.eng.bCancel);
   EXPECT_EQ(Names(t.path()), Strings{"y"});
 }

@@ -93,7 +93,7 @@ TEST(Protocol, ShowErrPutsTheNameOnItsOwnLineAndTheSystemTextAfterABlankLine) {
 
 TEST(Protocol, LinkCapableVolumes) {
   TempDir t;
-  EXPECT_TRUE(IsNTFS(SystemOps(), t / "x"));
+  EXPECT_TRUE(CanHoldLinks(SystemOps(), t / "x"));
   struct Case {
     long type;
     bool links;
@@ -104,7 +104,7 @@ TEST(Protocol, LinkCapableVolumes) {
   for (const auto& c : cases) {
     Ops o = SystemOps();
     o.fsType = [&](const std::string&) { return c.type; };
-    EXPECT_EQ(IsNTFS(o, t / "x"), c.links) << std::hex << c.type;
+    EXPECT_EQ(CanHoldLinks(o, t / "x"), c.links) << std::hex << c.type;
   }
 }
 
