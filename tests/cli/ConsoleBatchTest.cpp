@@ -54,14 +54,15 @@ struct Outcome {
   int status;
   std::string out, err;
 };
-Outcome Batch(Searched& s, BatchRequest req, bool interactive, const std::string& answer = "") {
+Outcome BatchOn(tspot::engine::TEngine& eng, tspot::engine::BasicHost& host, BatchRequest req,
+                bool interactive, const std::string& answer = "") {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   std::fputs(answer.c_str(), in);
   std::rewind(in);
   Outcome r;
-  r.status = RunConsoleBatch(s.eng, s.host, req, {in, out, err, interactive});
+  r.status = RunConsoleBatch(eng, host, req, {in, out, err, interactive});
   auto slurp = [](std::FILE* f) {
     std::string text;
     std::rewind(f);
@@ -73,6 +74,9 @@ Outcome Batch(Searched& s, BatchRequest req, bool interactive, const std::string
   r.out = slurp(out);
   r.err = slurp(err);
   return r;
+}
+Outcome Batch(Searched& s, BatchRequest req, bool interactive, const std::string& answer = "") {
+  return BatchOn(s.eng, s.host, req, interactive, answer);
 }
 
 TEST(ConsoleBatch, OptionsAndModes) {
@@ -246,19 +250,9 @@ TEST(ConsoleBatch, AGroupEditedAfterTheSearchIsNamedAndNoGroupIsActedOnTwice) {
   search.Run({t.path()});
   ASSERT_EQ(host.GroupCount(), 3);
   t.write("b/2", "2x2");
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status =
-      RunConsoleBatch(eng, host, {BatchMode::Delete, true, false, false}, {stdin, out, err, false});
-  auto slurp = [](std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    std::fclose(f);
-    return text;
-  };
-  const std::string o = slurp(out), e = slurp(err);
-  EXPECT_EQ(status, 1);
+  const Outcome r = BatchOn(eng, host, {BatchMode::Delete, true, false, false}, false);
+  const std::string &o = r.out, &e = r.err;
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(o, "delete: " + t / "b/1\n" + "delete: " + t / "b/3\n");
   EXPECT_NE(e.find("was left as it is:\n"), std::string::npos) << e;
   EXPECT_NE(e.find(t / "b/2" + "\nhas changed since the search"), std::string::npos) << e;
