@@ -10,7 +10,9 @@
 
 namespace tspot::cli {
 
-using platform::JsonString;
+// The report's JSON: members spaced as in {"a": 1, "b": 2}; a group's files one a line.
+constexpr platform::JsonLayout kOnALine{", ", ": ", -1};
+constexpr platform::JsonLayout kFilesOnLines{", ", ": ", 4};
 
 const char* KindName(int kind) {
   switch (kind) {
@@ -69,18 +71,19 @@ void ReportWriter::Group(const engine::TEngine& eng, const std::vector<int>& ent
     }
     Write(block);
   } else {
-    std::string g = groups_ > 0 ? ",\n" : "\n";
-    g += "  {\"number\": " + std::to_string(groups_ + 1) + ", \"size\": " + std::to_string(size) +
-         ", \"compared_bytes\": " +
-         (compared >= 0 ? std::to_string(compared) : std::string("null")) +
-         ", \"by_digest\": " + (byDigest ? "true" : "false") + ", \"files\": [";
-    for (size_t k = 0; k < entries.size(); ++k) {
-      const engine::FINFO& f = list[static_cast<size_t>(entries[k])];
-      g += k > 0 ? ",\n    " : "\n    ";
-      g += "{\"path\": " + JsonString(f.Path()) + ", \"kind\": \"" + KindName(f.Kind()) +
-           "\", \"target\": " + JsonString(f.Target()) + "}";
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    for (int i : entries) {
+      const engine::FINFO& f = list[static_cast<size_t>(i)];
+      files.push_back({{"path", f.Path()}, {"kind", KindName(f.Kind())}, {"target", f.Target()}});
     }
-    g += "]}";
+    const nlohmann::ordered_json group = {
+        {"number", groups_ + 1},
+        {"size", size},
+        {"compared_bytes", compared >= 0 ? nlohmann::ordered_json(compared) : nullptr},
+        {"by_digest", byDigest},
+        {"files", std::move(files)}};
+    std::string g = groups_ > 0 ? ",\n  " : "\n  ";
+    platform::JsonWrite(g, group, kFilesOnLines);
     Write(g);
   }
   ++groups_;
@@ -99,20 +102,26 @@ void ReportWriter::End(const engine::TEngine& eng) {
       Write((groups_ > 0 ? "\n" : "") + lines);
     }
   } else {
-    std::string unreadable;
-    for (const auto& p : eng.Unreadable)
-      unreadable += std::string(unreadable.empty() ? "\n  " : ",\n  ") +
-                    "{\"path\": " + JsonString(p.path) + ", \"error\": " + JsonString(p.text) + "}";
-    if (!unreadable.empty()) unreadable += "\n";
-    Write(std::string(groups_ > 0 ? "\n" : "") + "],\n\"summary\": {\"groups\": " +
-          std::to_string(eng.nGroups) + ", \"files\": " + std::to_string(eng.nFiles) +
-          ", \"first_bytes\": " + std::to_string(eng.nFirst) +
-          ", \"further_bytes\": " + std::to_string(eng.nSecond) +
-          ", \"reclaimable\": " + std::to_string(eng.nReclaimable) + ", \"compared_bytes\": " +
-          (partial_ >= 0 ? std::to_string(partial_) : std::string("null")) +
-          ", \"by_digest_groups\": " + std::to_string(eng.nByDigest) +
-          ", \"unreadable\": " + std::to_string(eng.Unreadable.size()) +
-          ", \"text\": " + JsonString(summary) + "},\n\"unreadable\": [" + unreadable + "]}\n");
+    std::string text = std::string(groups_ > 0 ? "\n" : "") + "],\n\"summary\": ";
+    const nlohmann::ordered_json totals = {
+        {"groups", eng.nGroups},
+        {"files", eng.nFiles},
+        {"first_bytes", eng.nFirst},
+        {"further_bytes", eng.nSecond},
+        {"reclaimable", eng.nReclaimable},
+        {"compared_bytes", partial_ >= 0 ? nlohmann::ordered_json(partial_) : nullptr},
+        {"by_digest_groups", eng.nByDigest},
+        {"unreadable", eng.Unreadable.size()},
+        {"text", summary}};
+    platform::JsonWrite(text, totals, kOnALine);
+    text += ",\n\"unreadable\": [";
+    for (size_t k = 0; k < eng.Unreadable.size(); ++k) {
+      text += k > 0 ? ",\n  " : "\n  ";
+      platform::JsonWrite(
+          text, {{"path", eng.Unreadable[k].path}, {"error", eng.Unreadable[k].text}}, kOnALine);
+    }
+    text += eng.Unreadable.empty() ? "]}\n" : "\n]}\n";
+    Write(text);
   }
   if (error_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_)))
     error_ = errno != 0 ? errno : EIO;

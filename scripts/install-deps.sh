@@ -8,6 +8,7 @@ PKGS=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   libxxhash-dev libglib2.0-dev libsqlite3-dev liburing-dev
+  nlohmann-json3-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-wayland
   libgl-dev
   desktop-file-utils appstream

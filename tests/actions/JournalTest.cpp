@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "actions/Batch.h"
 #include "actions/DryRun.h"
@@ -235,6 +237,48 @@ TEST(Journal, RecordsKeepEveryByteAndTheFolderFollowsXdgStateHome) {
     ::setenv("XDG_STATE_HOME", keep.c_str(), 1);
   else
     ::unsetenv("XDG_STATE_HOME");
+}
+
+// Lines as earlier versions wrote them read to the same bytes and are written back unchanged:
+// stray bytes of a path as \udcXX, valid UTF-8 as it is, control characters escaped.
+TEST(Journal, LinesOfEarlierVersionsReadAndWriteTheSame) {
+  struct Case {
+    std::string line, key, bytes;
+  };
+  const Case cases[] = {
+      {R"({"type":"step","path":"/t/a\udcff\udcfeb","seq":2})", "path",
+       "/t/a\xFF\xFE"
+       "b"},
+      {"{\"path\":\"/t/caf\xC3\xA9 \\udcc3\",\"trashed\":false}", "path", "/t/caf\xC3\xA9 \xC3"},
+      {R"({"e":"q\"\\\n\t\r\u0001\u001f","n":-9223372036854775807})", "e", "q\"\\\n\t\r\x01\x1F"},
+      {R"({"\udcffkey":"v"})", "\xFFkey", "v"},
+      {R"({})", "none", ""},
+  };
+  for (const Case& c : cases) {
+    const auto rec = JournalLine::Parse(c.line);
+    ASSERT_TRUE(rec.has_value()) << c.line;
+    EXPECT_EQ(rec->Str(c.key), c.bytes) << c.line;
+    EXPECT_EQ(rec->Text(), c.line);
+  }
+  const auto rec = JournalLine::Parse(cases[2].line);
+  EXPECT_EQ(rec->Int("n"), -9223372036854775807);
+}
+
+// Only a flat object of strings, integers within int64_t and booleans is a record; a key
+// given twice keeps its first place and its last value.
+TEST(Journal, LineReaderTakesFlatRecordsOnly) {
+  for (const char* bad :
+       {R"({"a":1.5})", R"({"a":1e3})", R"({"a":null})", R"({"a":[1]})", R"({"a":{"b":1}})",
+        R"({"a":9223372036854775808})", R"({"a":"\udc7f"})", R"({"a":1} {)", R"("text")"})
+    EXPECT_FALSE(JournalLine::Parse(bad).has_value()) << bad;
+  const auto rec = JournalLine::Parse(R"( {"a":1, "b":"x" ,"a":true} )");
+  ASSERT_TRUE(rec.has_value());
+  EXPECT_TRUE(rec->Bool("a"));
+  EXPECT_EQ(rec->Int("a", 7), 7);  // of another type: the fallback
+  EXPECT_EQ(rec->Text(), R"({"a":true,"b":"x"})");
+  const auto big = JournalLine::Parse(R"({"n":9223372036854775807})");
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ(big->Int("n"), INT64_MAX);
 }
 
 TEST(Journal, WithoutAStateFolderNothingIsChangedOrWrittenUnderTheRoot) {
