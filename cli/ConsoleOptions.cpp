@@ -1,233 +1,238 @@
 #include "cli/ConsoleOptions.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "cli/HelpFormatter.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::cli {
 
 namespace {
 
-std::string Flag(bool& field) {
-  field = true;
+// A value an option refuses; its text is the message.
+struct OptionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+constexpr const char* kUsage =
+    "Usage: tspot --list [options] ROOT...\n"
+    "       tspot [ROOT...]            (the window)\n";
+
+// Each paragraph and each item of a list is one line here; the help wraps them.
+constexpr const char* kDescription =
+    "Searches the folders ROOT... (each argument one folder, whatever its name holds) for files "
+    "with equal contents and prints each group of equal files: one path a line, groups "
+    "separated by an empty line, then a summary line (first files + further copies = total).\n"
+    "\n"
+    "On a terminal, a name holding control characters or bytes that are not UTF-8 is shown "
+    "quoted as ls shows it, e.g. 'ctl'$'\\033''[31m' (bash reads it back as the exact name); "
+    "into a pipe or a file the bytes are written as they are. Programs should read -0 or "
+    "--format json, the exact formats: a name may hold a line break.";
+
+constexpr const char* kFooter =
+    "JSON output (lossless): {\"groups\": [{\"number\", \"size\", \"compared_bytes\", "
+    "\"files\": [{\"path\", \"kind\", \"target\"}]}], \"summary\": {...}, \"unreadable\": "
+    "[{\"path\", \"error\"}]}. \"number\" counts the groups 1, 2, ... in report order. "
+    "\"compared_bytes\" is less than \"size\" when --compare-first cut the comparison, and "
+    "\"by_digest\" is true when files unchanged since an earlier search were matched by their "
+    "digests from the contents cache, not read again: such a group is a proposal, and a "
+    "--batch compares its files in full before it acts. Paths are the file system's bytes: "
+    "valid UTF-8 is written as is, and each byte that is not part of valid UTF-8 is written as "
+    "the escape \\udcXX (XX its hex value), as Python's \"surrogateescape\" does, so that the "
+    "exact bytes can be recovered.\n"
+    "\n"
+    "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
+    "1 when a --batch step failed or was refused, a group was left alone because its files "
+    "changed since the search, its question was declined, or standard output or standard "
+    "error could not be written,\n"
+    "2 for bad usage (a --keep folder that does not exist or is no folder, and --batch without "
+    "a terminal to ask on and no --yes),\n"
+    "3 when some folder or file could not be read (each is named on standard error): the "
+    "report covers what could be read.";
+
+// Every option of the console report, in the order the help lists them, each setting `o`.
+// Each one's effect runs as it is read, so the first bad value in argv order is the one told.
+void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
+  app.set_help_flag();  // -h is an option of ours: the caller prints the help
+  app.allow_extras();   // unknown options are told in our words (ParseCommandLine)
+  app.add_option("ROOT", o.roots)->group("");  // listed in the usage lines, not as an option
+
+  auto flag = [&](const std::string& names, const std::string& help, std::function<void()> set) {
+    app.add_flag_callback(names, std::move(set), help)->disable_flag_override()->trigger_on_parse();
+  };
+  auto value = [&](const std::string& names, const std::string& valueName, const std::string& help,
+                   std::function<void(const std::string&)> set) {
+    app.add_option_function<std::string>(names, std::move(set), help)
+        ->option_text(valueName)
+        ->trigger_on_parse()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  };
+  auto refuse = [](const std::string& text) { throw OptionError(text); };
+
+  flag("--list", "search without the window and print the groups", [&o] { o.list = true; });
+  value("--mask", "TEXT",
+        "file mask: patterns to include, then \"/\" and patterns to exclude, e.g. "
+        "\"*.jpg;*.png/~*\"",
+        [&o](const std::string& v) { o.search.MaskEdit = v; });
+  flag("--no-subdirs", "do not search subfolders", [&o] { o.search.SubDirectories = false; });
+  flag("--check-links",
+       "examine shortcuts, symbolic links and hard links (compare the files they stand for)",
+       [&o] { o.search.DoNotCheck = false; });
+  flag("--ignore-links",
+       "with --check-links: leave out shortcuts, symbolic links and hard-linked files",
+       [&o] { o.search.IgnoreLinks = true; });
+  flag("--include-empty", "include empty files", [&o] { o.search.IncludeEmpty = true; });
+  flag("--same-name", "equal files must also have equal names (ignoring case)",
+       [&o] { o.search.SameName = true; });
+  value("--compare-first", "MIB",
+        "compare only the first MIB mebibytes of each file (0 or less: the whole file)",
+        [&o, refuse](const std::string& v) {
+          // Any whole number is accepted; 0 and below mean the whole file.
+          std::string digits = v;
+          if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.erase(0, 1);
+          if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+              digits.size() > 10 || std::stoll(digits) > 2147483647)
+            refuse("--compare-first needs a whole number of mebibytes, not \"" + v + "\"");
+          o.search.Mb = v;
+        });
+  flag("--no-cache",
+       "read every file: take no digest of an unchanged file from the contents cache, and "
+       "record none",
+       [&o] { o.search.UseCache = false; });
+  value("--format", "text|json", "output format (default text)",
+        [&o, refuse](const std::string& v) {
+          if (v == "text")
+            o.format = OutputFormat::kText;
+          else if (v == "json")
+            o.format = OutputFormat::kJson;
+          else
+            refuse("--format is text or json, not \"" + v + "\"");
+        });
+  flag("-0,--null",
+       "text report: each path ended by a NUL byte, each group by an empty path (as find "
+       "-print0); the summary line goes to standard error",
+       [&o] { o.null = true; });
+  value("--batch", "MODE",
+        "after the report, apply to every group: delete, hardlink, symlink, shortcut, clone "
+        "(all files but the first real one; clone shares their data on Btrfs, XFS...) or copy "
+        "(every shortcut and link); asks first",
+        [&o, refuse](const std::string& v) {
+          o.batch.mode = ParseBatchMode(v);
+          if (o.batch.mode == actions::BatchMode::None)
+            refuse("--batch is delete, hardlink, symlink, shortcut, clone or copy, not \"" + v +
+                   "\"");
+        });
+  flag("--yes", "with --batch or --undo: do not ask", [&o] { o.batch.yes = true; });
+  flag("--dry-run", "with --batch or --undo: print what would be done, change nothing",
+       [&o] { o.batch.dryRun = true; });
+  flag("--trash", "with --batch: deleted files go to the trash, not away",
+       [&o] { o.batch.trash = true; });
+  flag("--undo",
+       "undo the last batch or action (from the journal), touching only what the disk proves "
+       "it made; steps that fail are tried again by a later --undo; with --dry-run: print what "
+       "it would do; --yes: do not ask",
+       [&o] { o.undo = true; });
+  flag("--journal",
+       "print the journal of actions, steps begun with no outcome included (--format json: as "
+       "JSON)",
+       [&o] { o.journal = true; });
+  value("--keep", "DIR",
+        "files under DIR are always kept: never deleted, linked away or shared onto another "
+        "file (repeatable); DIR counts through links and bind mounts of it, and must exist",
+        [&o, refuse](const std::string& v) {
+          if (v.empty()) refuse("--keep needs a folder");
+          // Made absolute as the window makes its keep folders and the roots.
+          o.keep.keepFolders.push_back(platform::AbsoluteLexical(v));
+        });
+  value("--keep-rule", "RULE",
+        "which file of a group is kept: first (default), oldest, newest, shortest-path or "
+        "longest-path",
+        [&o, refuse](const std::string& v) {
+          if (!engine::ParseKeepRule(v, o.keep.rule))
+            refuse("--keep-rule is first, oldest, newest, shortest-path or longest-path, not \"" +
+                   v + "\"");
+        });
+  flag("-q,--quiet", "no progress line and no summary line", [&o] { o.quiet = true; });
+  flag("-h,--help", "show this help", [&o] { o.help = true; });
+  flag("--version", "show the version", [&o] { o.version = true; });
+
+  app.description(kDescription);
+  app.footer(kFooter);
+}
+
+// The arguments before "--" as CLI11 is to read them, checked for the mistakes it would read
+// otherwise: "--mask=" is an empty mask (CLI11: a missing value), "--quiet=true" a flag given
+// a value (CLI11: the flag). A value option at the end misses its value.
+std::string Normalise(const CLI::App& app, const std::vector<std::string>& given,
+                      std::vector<std::string>& args) {
+  for (size_t k = 0; k < given.size(); ++k) {
+    const std::string& arg = given[k];
+    const size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, eq);
+    const CLI::Option* opt =
+        arg.size() > 1 && arg[0] == '-' ? app.get_option_no_throw(name) : nullptr;
+    if (!opt) {
+      args.push_back(arg);  // a root, or an unknown option CLI11 sets apart
+      continue;
+    }
+    const bool takesValue = opt->get_items_expected_max() != 0;  // a flag expects none
+    if (eq != std::string::npos) {
+      if (!takesValue) return name + " takes no value";
+      args.push_back(name);
+      args.push_back(arg.substr(eq + 1));
+    } else if (takesValue) {
+      if (k + 1 == given.size())
+        return "--" + opt->get_lnames().front() + " needs a value (" + opt->get_option_text() + ")";
+      args.push_back(arg);
+      args.push_back(given[++k]);
+    } else {
+      args.push_back(arg);
+    }
+  }
   return {};
 }
 
 }  // namespace
 
-const std::vector<OptionSpec>& OptionTable() {
-  static const std::vector<OptionSpec> table = {
-      {"--list", nullptr, nullptr, "search without the window and print the groups",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.list); }},
-      {"--mask", nullptr, "TEXT",
-       "file mask: patterns to include, then \"/\" and patterns to\n"
-       "                          exclude, e.g. \"*.jpg;*.png/~*\"",
-       [](ConsoleOptions& o, const std::string& v) {
-         o.search.MaskEdit = v;
-         return std::string();
-       }},
-      {"--no-subdirs", nullptr, nullptr, "do not search subfolders",
-       [](ConsoleOptions& o, const std::string&) {
-         o.search.SubDirectories = false;
-         return std::string();
-       }},
-      {"--check-links", nullptr, nullptr,
-       "examine shortcuts, symbolic links and hard links\n"
-       "                          (compare the files they stand for)",
-       [](ConsoleOptions& o, const std::string&) {
-         o.search.DoNotCheck = false;
-         return std::string();
-       }},
-      {"--ignore-links", nullptr, nullptr,
-       "with --check-links: leave out shortcuts, symbolic\n"
-       "                          links and hard-linked files",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.search.IgnoreLinks); }},
-      {"--include-empty", nullptr, nullptr, "include empty files",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.search.IncludeEmpty); }},
-      {"--same-name", nullptr, nullptr, "equal files must also have equal names (ignoring case)",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.search.SameName); }},
-      {"--compare-first", nullptr, "MIB",
-       "compare only the first MIB mebibytes of each file\n"
-       "                          (0 or less: the whole file)",
-       [](ConsoleOptions& o, const std::string& v) {
-         // Any whole number is accepted; 0 and below mean the whole file.
-         std::string digits = v;
-         if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.erase(0, 1);
-         if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
-             digits.size() > 10 || std::stoll(digits) > 2147483647)
-           return "--compare-first needs a whole number of mebibytes, not \"" + v + "\"";
-         o.search.Mb = v;
-         return std::string();
-       }},
-      {"--no-cache", nullptr, nullptr,
-       "read every file: take no digest of an unchanged file from\n"
-       "                          the contents cache, and record none",
-       [](ConsoleOptions& o, const std::string&) {
-         o.search.UseCache = false;
-         return std::string();
-       }},
-      {"--format", nullptr, "text|json", "output format (default text)",
-       [](ConsoleOptions& o, const std::string& v) {
-         if (v == "text")
-           o.format = OutputFormat::kText;
-         else if (v == "json")
-           o.format = OutputFormat::kJson;
-         else
-           return "--format is text or json, not \"" + v + "\"";
-         return std::string();
-       }},
-      {"--null", "-0", nullptr,
-       "text report: each path ended by a NUL byte, each group\n"
-       "                          by an empty path (as find -print0); the summary\n"
-       "                          line goes to standard error",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.null); }},
-      {"--batch", nullptr, "MODE",
-       "after the report, apply to every group: delete, hardlink,\n"
-       "                          symlink, shortcut, clone (all files but the first\n"
-       "                          real one; clone shares their data on Btrfs, XFS...)\n"
-       "                          or copy (every shortcut and link); asks first",
-       [](ConsoleOptions& o, const std::string& v) {
-         o.batch.mode = ParseBatchMode(v);
-         if (o.batch.mode == actions::BatchMode::None)
-           return "--batch is delete, hardlink, symlink, shortcut, clone or copy, not \"" + v +
-                  "\"";
-         return std::string();
-       }},
-      {"--yes", nullptr, nullptr, "with --batch or --undo: do not ask",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.yes); }},
-      {"--dry-run", nullptr, nullptr,
-       "with --batch or --undo: print what would be done,\n                          change "
-       "nothing",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.dryRun); }},
-      {"--trash", nullptr, nullptr, "with --batch: deleted files go to the trash, not away",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.batch.trash); }},
-      {"--undo", nullptr, nullptr,
-       "undo the last batch or action (from the journal), touching\n"
-       "                          only what the disk proves it made; steps that\n"
-       "                          fail are tried again by a later --undo; with\n"
-       "                          --dry-run: print what it would do; --yes: do not ask",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.undo); }},
-      {"--journal", nullptr, nullptr,
-       "print the journal of actions, steps begun with no outcome\n"
-       "                          included (--format json: as JSON)",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.journal); }},
-      {"--keep", nullptr, "DIR",
-       "files under DIR are always kept: never deleted, linked away\n"
-       "                          or shared onto another file (repeatable); DIR\n"
-       "                          counts through links and bind mounts of it, and\n"
-       "                          must exist",
-       [](ConsoleOptions& o, const std::string& v) {
-         if (v.empty()) return std::string("--keep needs a folder");
-         // Made absolute as the window makes its keep folders and the roots.
-         o.keep.keepFolders.push_back(platform::AbsoluteLexical(v));
-         return std::string();
-       }},
-      {"--keep-rule", nullptr, "RULE",
-       "which file of a group is kept: first (default), oldest,\n"
-       "                          newest, shortest-path or longest-path",
-       [](ConsoleOptions& o, const std::string& v) {
-         if (engine::ParseKeepRule(v, o.keep.rule)) return std::string();
-         return "--keep-rule is first, oldest, newest, shortest-path or longest-path, not \"" + v +
-                "\"";
-       }},
-      {"--quiet", "-q", nullptr, "no progress line and no summary line",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.quiet); }},
-      {"--help", "-h", nullptr, "show this help",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.help); }},
-      {"--version", nullptr, nullptr, "show the version",
-       [](ConsoleOptions& o, const std::string&) { return Flag(o.version); }},
-  };
-  return table;
-}
-
 std::string ParseCommandLine(int argc, char** argv, ConsoleOptions& opts) {
-  const auto& table = OptionTable();
-  bool optionsEnded = false;
-  for (int k = 1; k < argc; ++k) {
-    std::string arg = argv[k];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      opts.roots.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string name = arg, value;
-    bool inlineValue = false;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      inlineValue = true;
-    }
-    const OptionSpec* spec = nullptr;
-    for (const auto& s : table)
-      if (name == s.name || (s.shortName && name == s.shortName)) spec = &s;
-    if (!spec) return "unknown option \"" + arg + "\"";
-    if (spec->valueName) {
-      if (!inlineValue) {
-        if (k + 1 >= argc)
-          return std::string(spec->name) + " needs a value (" + spec->valueName + ")";
-        value = argv[++k];
-      }
-    } else if (inlineValue) {
-      return std::string(spec->name) + " takes no value";
-    }
-    std::string err = spec->apply(opts, value);
-    if (!err.empty()) return err;
+  CLI::App app{"", "tspot"};
+  DeclareOptions(app, opts);
+  std::vector<std::string> given(argv + std::min(argc, 1), argv + argc), rest;
+  // After "--" every argument is a root, taken here so that CLI11 reads none of them.
+  if (const auto end = std::find(given.begin(), given.end(), "--"); end != given.end()) {
+    rest.assign(end + 1, given.end());
+    given.erase(end, given.end());
   }
+  std::vector<std::string> args;
+  if (std::string err = Normalise(app, given, args); !err.empty()) return err;
+  std::reverse(args.begin(), args.end());  // CLI11 takes them from the back
+  try {
+    app.parse(args);
+  } catch (const OptionError& e) {
+    return e.what();
+  } catch (const CLI::ParseError& e) {
+    return e.what();
+  }
+  if (const auto extras = app.remaining(); !extras.empty())
+    return "unknown option \"" + extras.front() + "\"";
+  opts.roots.insert(opts.roots.end(), rest.begin(), rest.end());
   return {};
 }
 
+std::string UsageText(size_t columns) {
+  ConsoleOptions unused;
+  CLI::App app{"", "tspot"};
+  DeclareOptions(app, unused);
+  app.formatter(std::make_shared<HelpFormatter>(kUsage, columns));
+  return app.help();
+}
+
 std::string UsageText() {
-  std::string out =
-      "Usage: tspot --list [options] ROOT...\n"
-      "       tspot [ROOT...]            (the window)\n"
-      "\n"
-      "Searches the folders ROOT... (each argument one folder, whatever its name holds)\n"
-      "for files with equal contents and prints each group of equal files: one path a\n"
-      "line, groups separated by an empty line, then a summary line (first files +\n"
-      "further copies = total).\n"
-      "\n"
-      "On a terminal, a name holding control characters or bytes that are not UTF-8 is\n"
-      "shown quoted as ls shows it, e.g. 'ctl'$'\\033''[31m' (bash reads it back as the\n"
-      "exact name); into a pipe or a file the bytes are written as they are. Programs\n"
-      "should read -0 or --format json, the exact formats: a name may hold a line break.\n"
-      "\n"
-      "Options:\n";
-  for (const auto& s : OptionTable()) {
-    std::string left = "  ";
-    if (s.shortName) left += std::string(s.shortName) + ", ";
-    left += s.name;
-    if (s.valueName) left += std::string(" ") + s.valueName;
-    if (left.size() < 26)
-      left.resize(26, ' ');
-    else
-      left += "\n" + std::string(26, ' ');
-    out += left + s.help + "\n";
-  }
-  out +=
-      "\n"
-      "JSON output (lossless): {\"groups\": [{\"number\", \"size\", \"compared_bytes\",\n"
-      "\"files\": [{\"path\", \"kind\", \"target\"}]}], \"summary\": {...}, \"unreadable\":\n"
-      "[{\"path\", \"error\"}]}. \"number\" counts the groups 1, 2, ... in report order.\n"
-      "\"compared_bytes\" is less than \"size\" when --compare-first "
-      "cut\n"
-      "the comparison, and \"by_digest\" is true when files unchanged since an earlier search\n"
-      "were matched by their digests from the contents cache, not read again: such a group\n"
-      "is a proposal, and a --batch compares its files in full before it acts. Paths are the file "
-      "system's bytes: valid UTF-8\n"
-      "is written as is, and each byte that is not part of valid UTF-8 is written as the\n"
-      "escape \\udcXX (XX its hex value), as Python's \"surrogateescape\" does, so that\n"
-      "the exact bytes can be recovered.\n"
-      "\n"
-      "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
-      "1 when a --batch step failed or was refused, a group was left alone because its\n"
-      "files changed since the search, its question was declined, or standard output or\n"
-      "standard error could not be written,\n"
-      "2 for bad usage (a --keep folder that does not exist or is no folder, and\n"
-      "--batch without a terminal to ask on and no --yes),\n"
-      "3 when some folder or file could not be read (each is named on standard error):\n"
-      "the report covers what could be read.\n";
-  return out;
+  return UsageText(HelpColumns());
 }
 
 }  // namespace tspot::cli

@@ -1,7 +1,8 @@
 #pragma once
-// The command line of the console report, parsed through one table of options so that new
-// options are one row (and one field) each.
+// The command line of the console report. Each option is declared once, in ConsoleOptions.cpp
+// (CLI11): its names, value, help and what it sets here.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,22 +38,14 @@ struct ConsoleOptions {
   }
 };
 
-// One option of the table. `apply` returns an error text, empty when the value is accepted.
-struct OptionSpec {
-  const char* name;       // "--mask"
-  const char* shortName;  // "-h", or nullptr
-  const char* valueName;  // "TEXT" for an option that takes a value, nullptr for a flag
-  const char* help;
-  std::string (*apply)(ConsoleOptions& opts, const std::string& value);
-};
-
-const std::vector<OptionSpec>& OptionTable();
-
-// Parses argv[1..]. Options may come before or after the roots, as "--name VALUE" or
-// "--name=VALUE"; "--" ends the options. Returns an error text, empty on success.
+// Parses argv[1..] (CLI11, options declared in ConsoleOptions.cpp). Options may come before or
+// after the roots, as "--name VALUE" or "--name=VALUE"; "--" ends the options. Returns an
+// error text, empty on success.
 std::string ParseCommandLine(int argc, char** argv, ConsoleOptions& opts);
 
-// The usage text, built from the table.
+// The help: usage, what the report does, every option, the JSON format and the exit statuses,
+// wrapped to `columns` (by default those of the terminal, see HelpColumns).
+std::string UsageText(size_t columns);
 std::string UsageText();
 
 }  // namespace tspot::cli

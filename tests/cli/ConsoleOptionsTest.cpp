@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/JsonText.h"
 
 namespace {
@@ -61,6 +65,95 @@ TEST(ConsoleOptions, BadUsage) {
   }
   ConsoleOptions o;
   EXPECT_EQ(Parse({"--compare-first", "-2"}, o), "");  // 0 and below: the whole file
+}
+
+// The messages of a bad command line, the first mistake in argv order told.
+TEST(ConsoleOptions, BadUsageIsToldInOurWords) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--bogus", "/r"}, "unknown option \"--bogus\""},
+      {{"/r", "-x"}, "unknown option \"-x\""},
+      {{"--bogus=3"}, "unknown option \"--bogus=3\""},
+      {{"--mask"}, "--mask needs a value (TEXT)"},
+      {{"--list", "--keep-rule"}, "--keep-rule needs a value (RULE)"},
+      {{"--quiet=1"}, "--quiet takes no value"},
+      {{"--list=true"}, "--list takes no value"},
+      {{"--format", "xml"}, "--format is text or json, not \"xml\""},
+      {{"--format=xml", "--batch", "move"}, "--format is text or json, not \"xml\""},
+      {{"--batch", "move", "--format=xml"},
+       "--batch is delete, hardlink, symlink, shortcut, clone or copy, not \"move\""},
+      {{"--compare-first", "1.5"},
+       "--compare-first needs a whole number of mebibytes, not \"1.5\""},
+      {{"--keep="}, "--keep needs a folder"},
+      {{"--keep-rule", "biggest"},
+       "--keep-rule is first, oldest, newest, shortest-path or longest-path, not \"biggest\""},
+  };
+  for (const Case& c : cases) {
+    ConsoleOptions o;
+    EXPECT_EQ(Parse(c.args, o), c.error) << c.args[0];
+  }
+}
+
+// A value option takes the next argument whatever it looks like; "--name=" gives it an empty
+// value; "-" and anything after "--" are roots.
+TEST(ConsoleOptions, ValuesAndRootsAsWritten) {
+  ConsoleOptions o;
+  EXPECT_EQ(Parse({"--mask", "--quiet", "-", "--keep", "/k1", "--keep=/k2", "--format", "json",
+                   "--format=text", "--compare-first=-1", "--", "-q", "--", ""},
+                  o),
+            "");
+  EXPECT_EQ(o.search.MaskEdit, "--quiet");
+  EXPECT_FALSE(o.quiet);
+  EXPECT_EQ(o.keep.keepFolders, (std::vector<std::string>{"/k1", "/k2"}));
+  EXPECT_EQ(o.format, OutputFormat::kText);  // the last one given
+  EXPECT_EQ(o.search.Mb, "-1");
+  EXPECT_EQ(o.roots, (std::vector<std::string>{"-", "-q", "--", ""}));
+  ConsoleOptions e;
+  EXPECT_EQ(Parse({"--mask=", "-h", "--version", "--undo", "--journal", "--yes", "--dry-run",
+                   "--trash", "--batch=clone", "--keep-rule", "oldest"},
+                  e),
+            "");
+  EXPECT_EQ(e.search.MaskEdit, "");
+  EXPECT_TRUE(e.help && e.version && e.undo && e.journal && e.batch.yes && e.batch.dryRun &&
+              e.batch.trash);
+  EXPECT_EQ(e.batch.mode, tspot::actions::BatchMode::Clone);
+  EXPECT_EQ(e.keep.rule, tspot::engine::KeepRule::Oldest);
+}
+
+// The help is wrapped to the width given (the terminal's), keeping every option and the texts
+// around them.
+TEST(ConsoleOptions, HelpWrapsToTheWidthAndKeepsItsContent) {
+  for (const size_t columns : {40u, 60u, 80u, 200u}) {
+    const std::string help = UsageText(columns);
+    EXPECT_EQ(help.rfind("Usage: tspot --list [options] ROOT...\n", 0), 0u) << columns;
+    size_t start = 0, longest = 0;
+    for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = help.substr(start, end - start);
+      // A word longer than the width stands alone (the JSON example's longest "word").
+      if (line.find(' ', line.find_first_not_of(' ')) != std::string::npos)
+        longest = std::max(longest, line.size());
+    }
+    EXPECT_LT(longest, columns) << help;
+    // The words of each text survive the wrapping.
+    std::string flat;
+    for (char c : help) {
+      if (c == '\n') c = ' ';
+      if (c != ' ' || (!flat.empty() && flat.back() != ' ')) flat += c;
+    }
+    for (const char* words :
+         {"--list search without the window and print the groups", "-0, --null",
+          "-h, --help show this help", "--keep DIR files under DIR are always kept",
+          "--format text|json output format (default text)", "--compare-first MIB",
+          "(bash reads it back as the exact name)", "Exit status: 0 when the search ran",
+          "3 when some folder or file could not be read (each is named on standard error): the "
+          "report covers what could be read.",
+          "\"surrogateescape\" does, so that the exact bytes can be recovered."})
+      EXPECT_NE(flat.find(words), std::string::npos) << columns << ": " << words << "\n" << help;
+  }
+  EXPECT_EQ(UsageText(80).find("ROOT TEXT"), std::string::npos);  // the roots are no option
 }
 
 TEST(JsonText, EscapesAndKeepsEveryByte) {
