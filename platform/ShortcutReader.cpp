@@ -13,6 +13,7 @@
 #include "platform/CaseFold.h"
 #include "platform/FileSystem.h"
 #include "platform/Shortcut.h"
+#include "platform/Utf8.h"
 
 namespace tspot::platform {
 
@@ -54,21 +55,7 @@ constexpr uint32_t kVolumeIdAndLocalBasePath = 0x1;
 // UTF-16LE (an even number of bytes) to UTF-8; nullopt on an unpaired surrogate, which no
 // UTF-8 path can name.
 std::optional<std::string> Utf16LeToUtf8(std::string_view le) {
-  std::string out;
-  out.reserve(le.size() / 2);
-  for (size_t i = 0; i + 1 < le.size(); i += 2) {
-    uint32_t u;
-    if (!ReadU16(le, i, u)) return std::nullopt;
-    if (u >= 0xDC00 && u < 0xE000) return std::nullopt;
-    if (u >= 0xD800 && u < 0xDC00) {
-      uint32_t lo;
-      if (!ReadU16(le, i + 2, lo) || lo < 0xDC00 || lo >= 0xE000) return std::nullopt;
-      u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-      i += 2;
-    }
-    AppendUtf8(out, u);
-  }
-  return out;
+  return Utf16ToUtf8(le, ByteOrder::kLittleEndian, LoneSurrogate::kRefuse);
 }
 
 // A NUL-terminated code-page string at `off` that ends before `region` does; offsets inside

@@ -42,27 +42,6 @@ void SetU32(std::string& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
 }
 
-// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) to UTF-16LE bytes;
-// nullopt when `s` is not valid UTF-8.
-std::optional<std::string> Utf8ToUtf16Le(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() * 2);
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp;
-    const size_t len = DecodeUtf8(s, i, cp);
-    if (len == 0) return std::nullopt;
-    if (cp < 0x10000) {
-      PutU16(out, cp);
-    } else {
-      cp -= 0x10000;
-      PutU16(out, 0xD800 + (cp >> 10));
-      PutU16(out, 0xDC00 + (cp & 0x3FF));
-    }
-    i += len;
-  }
-  return out;
-}
-
 std::vector<std::string_view> Components(std::string_view path) {
   std::vector<std::string_view> parts;
   while (!path.empty()) {

@@ -69,4 +69,61 @@ std::u32string DecodeUtf8Lossless(std::string_view s) {
   return out;
 }
 
+size_t Utf8CharLength(std::string_view s, size_t i) {
+  char32_t cp;
+  const size_t len = DecodeUtf8(s, i, cp);
+  return len == 0 ? 1 : len;
+}
+
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, ByteOrder order,
+                                       LoneSurrogate lone) {
+  const size_t units = bytes.size() / 2;
+  auto unit = [&](size_t u) -> char32_t {
+    const auto b0 = static_cast<unsigned char>(bytes[2 * u]);
+    const auto b1 = static_cast<unsigned char>(bytes[2 * u + 1]);
+    return order == ByteOrder::kBigEndian ? char32_t{b0} << 8 | b1 : char32_t{b1} << 8 | b0;
+  };
+  std::string out;
+  out.reserve(units * 3 / 2);
+  for (size_t u = 0; u < units; ++u) {
+    char32_t c = unit(u);
+    if (c >= 0xD800 && c < 0xE000) {
+      const char32_t low = c < 0xDC00 && u + 1 < units ? unit(u + 1) : 0;
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++u;
+      } else if (lone == LoneSurrogate::kRefuse) {
+        return std::nullopt;
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToUtf16Le(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  auto put = [&out](char32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    const size_t len = DecodeUtf8(s, i, cp);
+    if (len == 0) return std::nullopt;
+    if (cp < 0x10000) {
+      put(cp);
+    } else {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    }
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace tspot::platform
