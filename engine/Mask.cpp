@@ -6,6 +6,7 @@
 
 #include "platform/CaseFold.h"
 #include "platform/Gcc12StringWarning.h"
+#include "platform/Wildcard.h"
 
 namespace tspot::engine {
 
@@ -47,28 +48,27 @@ std::u32string doblanks(std::string_view s) {
 }
 
 int recmatch(std::u32string_view pattern, std::u32string_view text) {
-  size_t p = 0, t = 0;
-  for (;;) {
-    if (p == pattern.size()) return t == text.size() ? 1 : 0;
-    char32_t c = pattern[p];
-    if (c == U'*') break;
-    if (c == U'?') {
-      if (t == text.size()) return 0;
-    } else if (t == text.size() || c != text[t]) {
+  // The mask has always read a run of two or more stars that ends the pattern as "at least one
+  // character" ("abc.**" takes "abc.d", not "abc."); "*?" says so to the shared matcher.
+  size_t run = 0;
+  while (run < pattern.size() && pattern[pattern.size() - 1 - run] == U'*') ++run;
+  std::u32string rewritten;
+  if (run >= 2) {
+    rewritten = pattern.substr(0, pattern.size() - run);
+    rewritten += U"*?";
+    pattern = rewritten;
+  }
+  // Code points are one character each: the caller decoded them.
+  const auto one = [](std::u32string_view, size_t) { return size_t{1}; };
+  switch (platform::MatchWildcard(pattern, text, one)) {
+    case platform::WildcardResult::kMatch:
+      return 1;
+    case platform::WildcardResult::kMismatch:
       return 0;
-    }
-    ++p;
-    ++t;
+    case platform::WildcardResult::kTextRanOut:
+      break;
   }
-  // After a "*": a trailing star matches the rest; otherwise try every position of the text.
-  ++p;
-  if (p == pattern.size()) return 1;
-  auto rest = pattern.substr(p);
-  for (;; ++t) {
-    if (t == text.size()) return 2;
-    int r = recmatch(rest, text.substr(t));
-    if (r != 0) return r;
-  }
+  return 2;
 }
 
 int match(std::string_view name, std::string_view pattern) {

@@ -14,8 +14,9 @@ int matchex(std::string_view name, std::string_view mask);
 // 1 when the name matches one pattern, else 0.
 int match(std::string_view name, std::string_view pattern);
 
-// The wildcard core on normalised (upper-cased, unquoted) code points: 1 match, 0 no match,
-// 2 the text ran out while a "*" was being expanded (passed up to cut the search short).
+// The wildcard match (platform/Wildcard) on normalised (upper-cased, unquoted) code points:
+// 1 match, 0 no match, 2 no match once a "*" was reached. A run of two or more stars at the
+// end takes at least one character.
 int recmatch(std::u32string_view pattern, std::u32string_view text);
 
 // Removes one pair of enclosing double quotes (when the text has at least 2 characters) and

@@ -68,6 +68,24 @@ TEST(Mask, RecmatchAbandonsWhenTextRunsOut) {
   EXPECT_EQ(tspot::engine::doblanks("\""), U"\"");
 }
 
+// The mask has always read a run of two or more stars at the end of a pattern as at least one
+// character; a single star, or a run inside the pattern, takes none too.
+TEST(Mask, AStarRunThatEndsAPatternTakesACharacter) {
+  const MaskCase cases[] = {
+      {"abc.**", "abc.d", 1},  {"abc.**", "abc", 0},   {"abc.*", "abc", 1},
+      {"a**", "ab.x", 1},      {"a**", "a.x", 0},      {"a**b", "ab", 1},
+      {"***.txt", "a.txt", 1}, {"***.txt", ".txt", 0}, {"*.txt", ".txt", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(matchex(c.name, c.mask), c.expected)
+        << "mask '" << c.mask << "' name '" << c.name << "'";
+  using tspot::engine::recmatch;
+  EXPECT_EQ(recmatch(U"**", U""), 2);
+  EXPECT_EQ(recmatch(U"**", U"X"), 1);
+  EXPECT_EQ(recmatch(U"A**", U"A"), 2);
+  EXPECT_EQ(recmatch(U"B*", U"A"), 0);
+}
+
 TEST(Mask, ManyStarsEndQuickly) {
   // The abandon value stops the star loops once the text ran out.
   std::string name(200, 'a');
