@@ -1,7 +1,9 @@
 #include "actions/ActionHost.h"
 
+#include "actions/ActionRows.h"
+#include "actions/ErrorBox.h"
 #include "actions/Journal.h"
-#include "actions/Protocol.h"
+#include "actions/LinkNames.h"
 
 namespace tspot::actions {
 

@@ -4,15 +4,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include "actions/ActionRows.h"
 #include "actions/CloneAction.h"
 #include "actions/CopyAction.h"
 #include "actions/DeleteAction.h"
 #include "actions/DryRun.h"
+#include "actions/ErrorBox.h"
 #include "actions/Journal.h"
 #include "actions/LinkActions.h"
 #include "actions/Ops.h"
 #include "actions/Proof.h"
-#include "actions/Protocol.h"
+#include "actions/Recheck.h"
 #include "platform/Gcc12StringWarning.h"
 
 namespace tspot::actions {

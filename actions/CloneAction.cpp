@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "actions/ActionRows.h"
+#include "actions/ErrorBox.h"
+#include "actions/FileSystemChecks.h"
+#include "actions/LinkNames.h"
+#include "actions/OpResult.h"
 #include "actions/Proof.h"
-#include "actions/Protocol.h"
+#include "actions/Recheck.h"
 #include "actions/StepLock.h"
 #include "platform/Dedupe.h"
 
@@ -41,7 +46,7 @@ void CloneActionExecute(ActionHost& host) {
   const Ops& ops = host.FileOps();
   host.ReleasePreview();
   if (int err = ops.shareSupport(keptPath)) {
-    ShowErr(host, "Couldn't share data on the volume of\n", keptPath, OpResult::From(err));
+    ShowError(host, "Couldn't share data on the volume of\n" + keptPath, OpResult::From(err));
     eng.bCancel = true;
     return;
   }
@@ -84,8 +89,8 @@ void CloneActionExecute(ActionHost& host) {
       continue;
     }
     if (err != 0) {
-      ShowErr(host, "Couldn't share the data of\n", path + "\nwith\n" + keptPath,
-              OpResult::From(err));
+      ShowError(host, "Couldn't share the data of\n" + path + "\nwith\n" + keptPath,
+                OpResult::From(err));
       // A file the kernel will not share (no copy-on-write for it, immutable, not ours to
       // write) is one refused item; anything else stops the action.
       if (RefusedFileOnly(err)) continue;

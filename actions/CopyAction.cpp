@@ -1,7 +1,12 @@
 #include "actions/CopyAction.h"
 
+#include "actions/ActionRows.h"
+#include "actions/ErrorBox.h"
+#include "actions/LinkNames.h"
+#include "actions/OpResult.h"
 #include "actions/Ops.h"
-#include "actions/Protocol.h"
+#include "actions/Recheck.h"
+#include "actions/SetAside.h"
 #include "actions/StepLock.h"
 #include "platform/FileSystem.h"
 
@@ -79,7 +84,7 @@ void OriginalExecute(ActionHost& host) {
       err = ops.copy(target, newName, nullptr, &made);
     }
     if (err) {
-      ShowErr(host, "Couldn't copy\n", target + "\nto\n" + newName, OpResult::From(err));
+      ShowError(host, "Couldn't copy\n" + target + "\nto\n" + newName, OpResult::From(err));
       eng.bCancel = true;
       return;
     }
@@ -87,7 +92,8 @@ void OriginalExecute(ActionHost& host) {
       const bool recycle = host.Recycle();
       if (OpResult res = DelFile(ops, path, recycle); !res.ok()) {
         DropCopy(ops, newName, made);
-        ShowErr(host, recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n", path, res);
+        ShowError(host, (recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n") + path,
+                  res);
         eng.bCancel = true;
         return;
       }

@@ -3,8 +3,13 @@
 #include <optional>
 #include <vector>
 
+#include "actions/ActionRows.h"
+#include "actions/ErrorBox.h"
+#include "actions/LinkNames.h"
+#include "actions/OpResult.h"
 #include "actions/Proof.h"
-#include "actions/Protocol.h"
+#include "actions/Recheck.h"
+#include "actions/SetAside.h"
 #include "actions/StepLock.h"
 #include "platform/FileSystem.h"
 #include "platform/Gcc12StringWarning.h"
@@ -76,8 +81,9 @@ void DeleteActionExecute(ActionHost& host) {
     if (!host.StepStarts(Step::Delete, item, kept ? &*kept : nullptr))
       return RemoveRows(host, deleted);
     if (OpResult res = DelFile(host.FileOps(), item.Path(), recycle, &where); !res.ok()) {
-      ShowErr(host, recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n", item.Path(),
-              res);
+      ShowError(host,
+                (recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n") + item.Path(),
+                res);
       RemoveRows(host, deleted);
       eng.bCancel = true;
       return;

@@ -2,9 +2,15 @@
 
 #include <sys/stat.h>
 
+#include "actions/ActionRows.h"
+#include "actions/ErrorBox.h"
+#include "actions/FileSystemChecks.h"
+#include "actions/LinkNames.h"
+#include "actions/OpResult.h"
 #include "actions/Ops.h"
 #include "actions/Proof.h"
-#include "actions/Protocol.h"
+#include "actions/Recheck.h"
+#include "actions/SetAside.h"
 #include "actions/StepLock.h"
 #include "platform/FileSystem.h"
 
@@ -105,7 +111,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     if (!host.StepStarts(r.op, item, &kept)) return;
     std::string backup;
     if (OpResult res = RenFile(ops, path, false, backup); !res.ok()) {
-      ShowErr(host, "Couldn't rename\n", path + "\nto\n" + BackupName(path), res);
+      ShowError(host, "Couldn't rename\n" + path + "\nto\n" + BackupName(path), res);
       eng.bCancel = true;
       return;
     }
@@ -116,8 +122,10 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       // be written (or a box left open) must not leave it under its backup name.
       const OpResult restored = RenFile(ops, path, true, backup);
       eng.bCancel = true;
-      ShowErr(host, r.failText, r.kind == engine::kShortcut ? path : newName, OpResult::From(err));
-      if (!restored.ok()) ShowErr(host, "Couldn't restore\n", path + "\nfrom\n" + backup, restored);
+      ShowError(host, r.failText + (r.kind == engine::kShortcut ? path : newName),
+                OpResult::From(err));
+      if (!restored.ok())
+        ShowError(host, "Couldn't restore\n" + path + "\nfrom\n" + backup, restored);
       return;
     }
     // The replacement stands; a backup that cannot be discarded stays beside it under its

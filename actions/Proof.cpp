@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
-#include "actions/Protocol.h"
+#include "actions/ActionRows.h"
+#include "actions/ErrorBox.h"
+#include "actions/FileSystemChecks.h"
+#include "actions/LinkNames.h"
+#include "actions/OpResult.h"
+#include "actions/Recheck.h"
 #include "engine/FileReader.h"
 #include "engine/IsEqual.h"
 #include "platform/ErrorText.h"
@@ -77,8 +82,8 @@ Proof ProveContents(ActionHost& host, const FINFO& item, const FINFO& kept) {
   if (a.ok() && b.ok()) same = engine::SameBytes(a.get(), b.get(), kept.Size, nullptr, &err);
   if (same) return Proof::Proven;
   if (err != 0)
-    ShowErr(host, "Couldn't compare\n", item.Path() + "\nwith\n" + kept.Path(),
-            OpResult::From(err));
+    ShowError(host, "Couldn't compare\n" + item.Path() + "\nwith\n" + kept.Path(),
+              OpResult::From(err));
   else if (limit >= 0)
     ShowError(host, item.Path() + "\ndiffers from the kept file after" + ComparedPart(limit) +
                         " and was left as it is");

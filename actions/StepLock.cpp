@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "actions/Protocol.h"
+#include "actions/LinkNames.h"
 #include "engine/IsEqual.h"
 #include "platform/FileSystem.h"
 

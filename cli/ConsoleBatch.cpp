@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "actions/ErrorBox.h"
 #include "actions/Journal.h"
 #include "actions/ListActionHost.h"
 #include "actions/Proof.h"
-#include "actions/Protocol.h"
 #include "cli/TerminalText.h"
 
 namespace tspot::cli {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "actions/Protocol.h"
+#include "actions/ErrorBox.h"
 #include "platform/FileSystem.h"
 #include "preview/ExplorerMenu.h"
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "actions/Protocol.h"
+#include "actions/ErrorBox.h"
 #include "engine/GroupFinder.h"
 #include "engine/KeepPolicy.h"
 #include "engine/Reclaimable.h"

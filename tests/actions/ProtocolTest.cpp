@@ -5,8 +5,14 @@
 
 #include <cerrno>
 
+#include "actions/ActionRows.h"
+#include "actions/ErrorBox.h"
+#include "actions/FileSystemChecks.h"
+#include "actions/LinkNames.h"
+#include "actions/OpResult.h"
 #include "actions/Ops.h"
-#include "actions/Protocol.h"
+#include "actions/Recheck.h"
+#include "actions/SetAside.h"
 #include "tests/actions/FakeHost.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/TempDir.h"
@@ -80,9 +86,9 @@ TEST(Protocol, SetAsideOfAMissingFileFailsWithTheSystemText) {
   EXPECT_TRUE(backup.empty());
 }
 
-TEST(Protocol, ShowErrPutsTheNameOnItsOwnLineAndTheSystemTextAfterABlankLine) {
+TEST(Protocol, ShowErrorPutsTheNameOnItsOwnLineAndTheSystemTextAfterABlankLine) {
   FakeHost h;
-  ShowErr(h, "Couldn't create hard link to\n", "/a/x.txt", OpResult::From(EXDEV));
+  ShowError(h, "Couldn't create hard link to\n/a/x.txt", OpResult::From(EXDEV));
   ASSERT_EQ(h.shown.size(), 1u);
   EXPECT_EQ(h.shown[0].caption, "Error in Echoframe");
   EXPECT_EQ(h.shown[0].buttons, Buttons::Ok);
