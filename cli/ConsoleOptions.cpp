@@ -58,7 +58,7 @@ constexpr const char* kFooter =
 // Each one's effect runs as it is read, so the first bad value in argv order is the one told.
 void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
   app.set_help_flag();  // -h is an option of ours: the caller prints the help
-  app.allow_extras();   // unknown options are told in our words (ParseCommandLine)
+  app.allow_extras();   // none are left by Normalise; any would be told in our words
   app.add_option("ROOT", o.roots)->group("");  // listed in the usage lines, not as an option
 
   auto flag = [&](const std::string& names, const std::string& help, std::function<void()> set) {
@@ -164,33 +164,45 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
   app.footer(kFooter);
 }
 
-// The arguments before "--" as CLI11 is to read them, checked for the mistakes it would read
-// otherwise: "--mask=" is an empty mask (CLI11: a missing value), "--quiet=true" a flag given
-// a value (CLI11: the flag). A value option at the end misses its value.
+// Reads the shape of argv[1..] as the command line has always been read, for CLI11 to read
+// the values: an argument that starts with "-" (not "-" alone) is an option, one that takes a
+// value takes the next argument whatever it looks like, "--name=" gives it an empty value, and
+// after "--" every argument is a root (`rest`). Returns the first mistake of shape (an unknown
+// option, a flag given a value, a value missing at the end), with `args` holding the
+// arguments before it, so that a value refused earlier in the line is told first.
 std::string Normalise(const CLI::App& app, const std::vector<std::string>& given,
-                      std::vector<std::string>& args) {
+                      std::vector<std::string>& args, std::vector<std::string>& rest) {
   for (size_t k = 0; k < given.size(); ++k) {
     const std::string& arg = given[k];
-    const size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-    const std::string name = arg.substr(0, eq);
-    const CLI::Option* opt =
-        arg.size() > 1 && arg[0] == '-' ? app.get_option_no_throw(name) : nullptr;
-    if (!opt) {
-      args.push_back(arg);  // a root, or an unknown option CLI11 sets apart
+    if (arg == "--") {
+      rest.assign(given.begin() + static_cast<std::ptrdiff_t>(k) + 1, given.end());
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      args.push_back(arg);
       continue;
     }
+    const size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, eq);
+    const CLI::Option* opt = app.get_option_no_throw(name);
+    if (!opt) return "unknown option \"" + arg + "\"";
     const bool takesValue = opt->get_items_expected_max() != 0;  // a flag expects none
-    if (eq != std::string::npos) {
-      if (!takesValue) return name + " takes no value";
-      args.push_back(name);
-      args.push_back(arg.substr(eq + 1));
-    } else if (takesValue) {
-      if (k + 1 == given.size())
-        return "--" + opt->get_lnames().front() + " needs a value (" + opt->get_option_text() + ")";
+    if (!takesValue) {
+      if (eq != std::string::npos) return name + " takes no value";
       args.push_back(arg);
-      args.push_back(given[++k]);
+      continue;
+    }
+    const std::string longName = "--" + opt->get_lnames().front();
+    if (eq == std::string::npos && k + 1 == given.size())
+      return longName + " needs a value (" + opt->get_option_text() + ")";
+    const std::string value = eq != std::string::npos ? arg.substr(eq + 1) : given[++k];
+    // Joined, CLI11 takes any value as it is ("--mask=--", "--mask=-0"); an empty one it
+    // takes only apart.
+    if (value.empty()) {
+      args.push_back(longName);
+      args.push_back(value);
     } else {
-      args.push_back(arg);
+      args.push_back(longName + "=" + value);
     }
   }
   return {};
@@ -201,14 +213,9 @@ std::string Normalise(const CLI::App& app, const std::vector<std::string>& given
 std::string ParseCommandLine(int argc, char** argv, ConsoleOptions& opts) {
   CLI::App app{"", "tspot"};
   DeclareOptions(app, opts);
-  std::vector<std::string> given(argv + std::min(argc, 1), argv + argc), rest;
-  // After "--" every argument is a root, taken here so that CLI11 reads none of them.
-  if (const auto end = std::find(given.begin(), given.end(), "--"); end != given.end()) {
-    rest.assign(end + 1, given.end());
-    given.erase(end, given.end());
-  }
-  std::vector<std::string> args;
-  if (std::string err = Normalise(app, given, args); !err.empty()) return err;
+  const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
+  std::vector<std::string> args, rest;
+  const std::string mistake = Normalise(app, given, args, rest);
   std::reverse(args.begin(), args.end());  // CLI11 takes them from the back
   try {
     app.parse(args);
@@ -217,6 +224,7 @@ std::string ParseCommandLine(int argc, char** argv, ConsoleOptions& opts) {
   } catch (const CLI::ParseError& e) {
     return e.what();
   }
+  if (!mistake.empty()) return mistake;
   if (const auto extras = app.remaining(); !extras.empty())
     return "unknown option \"" + extras.front() + "\"";
   opts.roots.insert(opts.roots.end(), rest.begin(), rest.end());

@@ -83,6 +83,12 @@ TEST(ConsoleOptions, BadUsageIsToldInOurWords) {
       {{"--list=true"}, "--list takes no value"},
       {{"--format", "xml"}, "--format is text or json, not \"xml\""},
       {{"--format=xml", "--batch", "move"}, "--format is text or json, not \"xml\""},
+      {{"--format", "xml", "--bogus"}, "--format is text or json, not \"xml\""},
+      {{"--format", "xml", "--quiet=1"}, "--format is text or json, not \"xml\""},
+      {{"--bogus", "--format", "xml"}, "unknown option \"--bogus\""},
+      {{"-q0"}, "unknown option \"-q0\""},
+      {{"---x"}, "unknown option \"---x\""},
+      {{"/r", "-5"}, "unknown option \"-5\""},
       {{"--batch", "move", "--format=xml"},
        "--batch is delete, hardlink, symlink, shortcut, clone or copy, not \"move\""},
       {{"--compare-first", "1.5"},
@@ -101,16 +107,22 @@ TEST(ConsoleOptions, BadUsageIsToldInOurWords) {
 // value; "-" and anything after "--" are roots.
 TEST(ConsoleOptions, ValuesAndRootsAsWritten) {
   ConsoleOptions o;
-  EXPECT_EQ(Parse({"--mask", "--quiet", "-", "--keep", "/k1", "--keep=/k2", "--format", "json",
-                   "--format=text", "--compare-first=-1", "--", "-q", "--", ""},
+  EXPECT_EQ(Parse({"--mask", "-0", "--mask", "--quiet", "-", "--keep", "/k1", "--keep=/k2",
+                   "--format", "json", "--format=text", "--compare-first=-1", "--", "-q", "--", ""},
                   o),
             "");
   EXPECT_EQ(o.search.MaskEdit, "--quiet");
   EXPECT_FALSE(o.quiet);
+  EXPECT_FALSE(o.null);
   EXPECT_EQ(o.keep.keepFolders, (std::vector<std::string>{"/k1", "/k2"}));
   EXPECT_EQ(o.format, OutputFormat::kText);  // the last one given
   EXPECT_EQ(o.search.Mb, "-1");
   EXPECT_EQ(o.roots, (std::vector<std::string>{"-", "-q", "--", ""}));
+  ConsoleOptions d;
+  EXPECT_EQ(Parse({"--mask", "--", "x", "--keep", "--keep=x"}, d), "");
+  EXPECT_EQ(d.search.MaskEdit, "--");
+  EXPECT_EQ(d.roots, (std::vector<std::string>{"x"}));
+  EXPECT_EQ(d.keep.keepFolders.size(), 1u);
   ConsoleOptions e;
   EXPECT_EQ(Parse({"--mask=", "-h", "--version", "--undo", "--journal", "--yes", "--dry-run",
                    "--trash", "--batch=clone", "--keep-rule", "oldest"},
