@@ -193,8 +193,7 @@ QWidget* TMainForm::BuildCounters(QWidget* parent) {
   totalLabel->setBuddy(Total);
   auto* currentLabel = new QLabel(tr("Current   "), panelButGroups);
   currentLabel->setBuddy(Current);
-  Recycle =
-      MakeCheck(panelButGroups, tr("Recycle &bin"), tr("Erase files to the recycle bin"), true);
+  Recycle = MakeCheck(panelButGroups, tr("Recycle &bin"), tr("Erase files to the trash"), true);
   Auto = MakeCheck(panelButGroups, tr("&Auto advance"),
                    tr("Go to the next group of equal files after any operation"), true);
   counters->addWidget(totalLabel, 0, 0);
