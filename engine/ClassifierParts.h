@@ -1,7 +1,6 @@
 #pragma once
-// What the comparison's own source files share (ContentClassifier.cpp, its batched first look
-// and its lockstep reads): buffer sizes, the key of a file's bytes, and the per-file record.
-// Not for other users of the classifier.
+// What the comparison's own source files share (ContentClassifier*.cpp): buffer sizes, the key of a
+// file's bytes, and the per-file record. Not for other users of the classifier.
 
 #include <xxhash.h>
 

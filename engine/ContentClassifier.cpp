@@ -1,6 +1,5 @@
 #include "engine/ContentClassifier.h"
 
-#include <sys/mman.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -19,18 +18,6 @@ namespace tspot::engine {
 
 using namespace classifier;
 
-ContentClassifier::Buffer::~Buffer() {
-  if (data_) ::munmap(data_, size_);
-}
-
-char* ContentClassifier::Buffer::Get() {
-  if (!data_) {
-    void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p != MAP_FAILED) data_ = static_cast<char*>(p);
-  }
-  return data_;
-}
-
 ContentClassifier::ContentClassifier(const std::atomic<bool>& cancel,
                                      const std::atomic<bool>* abort,
                                      platform::DescriptorBudget& budget, size_t maxOpen)
@@ -45,12 +32,6 @@ ContentClassifier::ContentClassifier(const std::atomic<bool>& cancel,
 
 ContentClassifier::~ContentClassifier() {
   for (XXH3_state_t* st : states_) XXH3_freeState(st);
-}
-
-void ContentClassifier::SetCache(ContentsCache* cache) {
-  reader_.reset();
-  cache_ = cache;
-  if (cache_) reader_ = cache_->NewReader();
 }
 
 bool ContentClassifier::Classify(const Run& run, std::vector<ItemOutcome>& out) {
@@ -107,41 +88,7 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
     const RunItem& item = run.items[i];
     ItemOutcome& o = out[i];
     const Probe* pr = readOnProbe ? ProbeFor(i, byId, fixedRange) : nullptr;
-    if (useCache_ && item.scanId.valid()) {
-      // The digest kept for the file as the scan saw it stands for its contents: the file is
-      // neither opened nor looked at again. A second name of a file met before goes with it.
-      bool hit = false, stale = false;
-      std::optional<Digest> digest;
-      if (auto it = byId.find(item.scanId); it != byId.end()) {
-        hit = files_[static_cast<size_t>(it->second)].cached;
-      } else if (pr && pr->cacheLooked) {
-        digest = pr->digest;
-        stale = pr->stale;
-        hit = digest.has_value();
-      } else if (reader_) {
-        digest =
-            reader_->Find({item.scanId, size, item.scanMTime, item.scanCTime}, item.name, stale);
-        hit = digest.has_value();
-      }
-      if (hit) {
-        o.exists = o.fresh = true;
-        o.id = item.scanId;
-        o.curSize = size;
-        o.anchorOk = !item.path || platform::FileExists(*item.path);
-        auto [it, isNew] = byId.try_emplace(o.id, static_cast<int>(files_.size()));
-        itemFile_[i] = it->second;
-        if (!isNew) continue;
-        UFile& f = files_.emplace_back();
-        f.firstItem = static_cast<int>(i);
-        f.id = o.id;
-        f.curSize = f.range = size;
-        f.key = Key{digest->lo, digest->hi};
-        f.hashed = f.whole = f.cached = true;
-        ++fromCache_;
-        if (stale) cache_->Touch({item.scanId, size, item.scanMTime, item.scanCTime});
-        continue;
-      }
-    }
+    if (useCache_ && item.scanId.valid() && TakeCached(i, pr, byId, o)) continue;
     struct stat st;
     bool found = false, readable = true;
     int err = 0;
@@ -228,85 +175,6 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
   return true;
 }
 
-Fd ContentClassifier::OpenFile(const std::string& name, struct stat& st, int& err, bool mayDefer) {
-  for (;;) {
-    while (open_ >= lease_.count() && CloseOldest()) {
-    }
-    Fd fd = OpenForReading(name, st, &err);
-    if (fd.ok() || !platform::OutOfDescriptors(err)) return fd;
-    if (CloseOldest()) continue;
-    if (mayDefer) return fd;
-    if (Cancelled()) {
-      err = ECANCELED;
-      return fd;
-    }
-    budget_.WaitForRelease(std::chrono::milliseconds(10));
-  }
-}
-
-bool ContentClassifier::CloseOldest() {
-  while (!openOrder_.empty()) {
-    auto it = std::find_if(openOrder_.begin(), openOrder_.end(), [&](int fi) {
-      const UFile& f = files_[static_cast<size_t>(fi)];
-      return !f.fd.ok() || !f.pinned;
-    });
-    if (it == openOrder_.end()) return false;
-    UFile& f = files_[static_cast<size_t>(*it)];
-    openOrder_.erase(it);
-    if (f.fd.ok()) {
-      Drop(f);
-      return true;
-    }
-  }
-  return false;
-}
-
-void ContentClassifier::Adopt(UFile& f, Fd fd) {
-  Drop(f);
-  f.fd = std::move(fd);
-  if (!f.fd.ok()) return;
-  if (!f.everOpened) ++opened_;
-  f.everOpened = true;
-  ++open_;
-  openOrder_.push_back(static_cast<int>(&f - files_.data()));
-}
-
-void ContentClassifier::Drop(UFile& f) {
-  if (!f.fd.ok()) return;
-  f.fd.reset();
-  --open_;
-}
-
-void ContentClassifier::Fail(UFile& f, int err) {
-  f.range = -1;
-  if (!ChangedSinceScan(err) && err != ECANCELED && f.err == 0) f.err = err;
-  Drop(f);
-}
-
-bool ContentClassifier::ReadExactly(UFile& f, char* dst, size_t len, int64_t off) {
-  const int64_t r = ReadAt(f.fd.get(), dst, len, off);
-  if (r == static_cast<int64_t>(len)) return true;
-  Fail(f, r < 0 ? errno : 0);  // a short read: the file ended early, so it changed
-  return false;
-}
-
-bool ContentClassifier::EnsureOpen(UFile& f, bool mayDefer) {
-  if (f.fd.ok()) return true;
-  struct stat st;
-  int err = 0;
-  Fd fd = OpenFile(run_->items[static_cast<size_t>(f.firstItem)].name, st, err, mayDefer);
-  if (!fd.ok()) {
-    if (!(mayDefer && platform::OutOfDescriptors(err))) Fail(f, err);
-    return false;
-  }
-  if (platform::IdOf(st) != f.id) {
-    Fail(f, 0);
-    return false;
-  }
-  Adopt(f, std::move(fd));
-  return true;
-}
-
 // Reads the whole compared range of a small file and keys it; keeps a copy while the budget
 // allows, so that equal keys can be confirmed without a second read.
 void ContentClassifier::ReadSmall(int fi, bool keep) {
@@ -335,13 +203,6 @@ char* ContentClassifier::TakeKept(size_t len, size_t& off) {
   off = keptUsed_;
   keptUsed_ += len;
   return kept_.Get() + off;
-}
-
-void ContentClassifier::Learn(UFile& f) {
-  f.whole = true;
-  if (!f.learn) return;
-  f.learn = false;
-  cache_->Add({f.id, f.curSize, f.mtime, f.ctime}, Digest{f.key.lo, f.key.hi});
 }
 
 bool ContentClassifier::HashRange(UFile& f, int64_t range) {
@@ -382,27 +243,6 @@ void ContentClassifier::Settle(const Group& part, bool byDigest) {
     files_[static_cast<size_t>(f)].byDigest = byDigest && part.size() > 1;
     Drop(files_[static_cast<size_t>(f)]);
   }
-}
-
-// The files with a cached digest are not read; each other file is read once, whole, for its
-// digest (head and tail blocks could only tell it from the other unread files, not from the
-// cached ones). Equal digests make the classes, as proposals.
-void ContentClassifier::SettleByDigest(const Group& g, int64_t range) {
-  Group known;
-  for (int fi : g) {
-    if (Cancelled()) return;
-    UFile& f = files_[static_cast<size_t>(fi)];
-    if (!f.whole) {
-      if (range <= kSmall)
-        ReadSmall(fi, false);
-      else if (HashRange(f, range))
-        Drop(f);
-    }
-    if (f.range >= 0 && f.whole) known.push_back(fi);
-  }
-  auto keyOf = [&](int f) { return files_[static_cast<size_t>(f)].key; };
-  ForEachEqualKeyRun(
-      known, keyOf, [&](std::span<const int> run) { Settle(Group(run.begin(), run.end()), true); });
 }
 
 void ContentClassifier::SettleGroup(const Group& g, int64_t range) {

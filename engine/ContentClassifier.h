@@ -51,6 +51,7 @@
 #include "engine/CompareOptions.h"
 #include "engine/ContentsCache.h"
 #include "engine/FileReader.h"
+#include "engine/MappedBuffer.h"
 #include "platform/DescriptorBudget.h"
 #include "platform/FileSystem.h"
 #include "platform/IoRing.h"
@@ -147,6 +148,9 @@ class ContentClassifier {
            (abort_ && abort_->load(std::memory_order_relaxed));
   }
   bool ClassifyRun(const Run& run, std::vector<ItemOutcome>& out);
+  // Item `i` settled by the digest the cache keeps for it (or by a name of the same file met
+  // before that was); false when there is none and the file must be looked at.
+  bool TakeCached(size_t i, const Probe* pr, IdMap& byId, ItemOutcome& o);
   // The batch's finding for item `i` of a run of small files read on the first look (range
   // `len`), making the next batch when `i` is past the current one; null: none.
   const Probe* ProbeFor(size_t i, const IdMap& byId, int64_t len);
@@ -211,24 +215,9 @@ class ContentClassifier {
   std::vector<Probe> probes_;               // the current batch, by item
   size_t probeNext_ = 0;                    // first entry of probes_ not yet asked for
   size_t probeEnd_ = 0;                     // items before this one were considered
-  // Byte buffers mapped straight from the kernel, of fixed size, kept from run to run and
-  // unmapped at the end (never zero-filled again, and never leaving malloc's heap grown).
-  class Buffer {
-   public:
-    explicit Buffer(size_t size) : size_(size) {}
-    ~Buffer();
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    char* Get();  // nullptr when it cannot be mapped
-    size_t size() const { return size_; }
-
-   private:
-    size_t size_;
-    char* data_ = nullptr;
-  };
-  Buffer kept_;  // copies of small files' bytes
+  MappedBuffer kept_;                       // copies of small files' bytes
   size_t keptUsed_ = 0;
-  Buffer buf_;  // read buffers
+  MappedBuffer buf_;  // read buffers
 };
 
 }  // namespace tspot::engine

@@ -1,6 +1,15 @@
 #pragma once
 // A few threads that run tasks handed to them, in the order given. Each task learns the index
 // of the thread that runs it, so it can use per-thread scratch space owned by the caller.
+//
+// The comparison's workers run on it; the walk's listing threads (FolderListers in
+// engine/Scanner.cpp) do not, and should not: they take the newest folder first (the walk's
+// depth-first order, so the merge finds its next folder listed already; in this pool's order
+// the files listed ahead, which are bounded, would be folders the merge needs last), give a
+// large folder's parts precedence over new folders while its lister helps with them, and
+// claim a folder, queue its subfolders and mark it listed under the one lock that also guards
+// the queue. Here each folder would cost a std::function made on the heap and a second lock,
+// per folder of a walk of hundreds of thousands, on the path the walk waits on.
 
 #include <condition_variable>
 #include <deque>

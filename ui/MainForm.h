@@ -2,7 +2,8 @@
 // The main window "Twinspot". It holds every control and action of the program, keeps the
 // search engine's state (the catalogue, the counters, the cancel flag), and serves as the
 // engine's host through WindowHost. Its code is split by concern:
-//   MainForm.cpp           controls and layout, event bindings, window events
+//   MainForm.cpp           construction, event bindings, window events
+//   MainFormLayout.cpp     the controls and their arrangement
 //   MainFormActionTable.cpp the action table and the popup menus
 //   MainFormActions.cpp    the duplicate actions (through WindowActionHost), the context
 //                          menu, help and about
@@ -36,6 +37,7 @@ class QFrame;
 class QItemSelection;
 class QLineEdit;
 class QLabel;
+class QLayout;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -287,6 +289,13 @@ class TMainForm : public QMainWindow {
   friend class WindowHost;
 
   void BuildLayout();
+  // The parts of the window, each made in its place by BuildLayout; `noTip` swallows the
+  // buttons' tool tips (hints go to the status bar only).
+  QWidget* BuildSearchStrip(QWidget* parent, QObject* noTip);
+  QWidget* BuildCounters(QWidget* parent);
+  QLayout* BuildLists(QWidget* parent, QObject* noTip);
+  QWidget* BuildPreviewColumn(QWidget* parent);
+  void BuildStatusBar();
   void CreateActions();
   void BuildMenus();
   // Binds the Del keys to the list that has the focus (once both lists exist).

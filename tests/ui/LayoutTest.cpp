@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <cstdlib>
+#include <utility>
 
 #include "tests/ui/FormFixture.h"
 #include "ui/AboutBox.h"
@@ -111,6 +114,37 @@ TEST(WindowLayout, NoControlCoversAnotherAtTheMinimumAndTheDefaultSize) {
   form->resize(1600, 1000);
   Settle(*form);
   ExpectNoOverlap(*form, "1600 x 1000");
+}
+
+// The check boxes' captions and the hints they show in the status bar, in Linux words (the
+// deletions go to the trash, as the freedesktop.org specification has it).
+TEST(WindowLayout, CheckBoxHints) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  const std::vector<std::pair<QCheckBox*, std::pair<QString, QString>>> table = {
+      {form->Recycle, {"Recycle &bin", "Erase files to the trash"}},
+      {form->Auto, {"&Auto advance", "Go to the next group of equal files after any operation"}},
+      {form->SubDirectories, {"Search in s&ubdirectories", "Continue search into subdirectories"}},
+      {form->IncludeEmpty, {"Include &empty files", "Include files without contents"}},
+      {form->DoView, {"&Preview files", "Show a preview of files"}},
+  };
+  for (const auto& [box, texts] : table) {
+    EXPECT_EQ(box->text(), texts.first);
+    EXPECT_EQ(box->statusTip(), texts.second);
+  }
+}
+
+// No hint of the window speaks of Windows' recycle bin, drives or NTFS.
+TEST(WindowLayout, HintsSayNoWindowsWords) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  std::vector<QString> hints;
+  for (const QWidget* w : form->findChildren<QWidget*>()) hints.push_back(w->statusTip());
+  for (const QAction* a : form->findChildren<QAction*>()) hints.push_back(a->statusTip());
+  ASSERT_GT(hints.size(), 40u);
+  for (const QString& hint : hints)
+    for (const char* word : {"recycle bin", "drive", "NTFS", "Windows"})
+      EXPECT_FALSE(hint.contains(QLatin1String(word), Qt::CaseInsensitive)) << hint.toStdString();
 }
 
 TEST(WindowLayout, ColumnSplitterSurvivesARestart) {

@@ -1,0 +1,106 @@
+// The look-ups of one thread, on a connection of its own.
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "engine/ContentsCache.h"
+#include "engine/ContentsCacheSql.h"
+
+namespace tspot::engine {
+
+using namespace cachesql;
+
+std::unique_ptr<ContentsCache::Reader> ContentsCache::NewReader() {
+  if (Damaged()) return nullptr;
+  std::unique_ptr<Reader> r(new Reader(*this));
+  r->db_ = Connect();
+  if (!r->db_) return nullptr;
+  auto prepare = [&](const char* sql, sqlite3_stmt** out) {
+    return Check(sqlite3_prepare_v3(r->db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr));
+  };
+  if (!prepare("SELECT size, mtime, ctime, digest, last_seen, row_check FROM contents WHERE fs = ? "
+               "AND ino = ?",
+               &r->find_) ||
+      !prepare("SELECT id FROM filesystems WHERE ident = ?", &r->fs_) ||
+      !prepare("BEGIN", &r->begin_) || !prepare("COMMIT", &r->end_))
+    return nullptr;
+  return r;
+}
+
+ContentsCache::Reader::~Reader() {
+  End();
+  for (sqlite3_stmt* s : {find_, fs_, begin_, end_}) sqlite3_finalize(s);
+  sqlite3_close_v2(db_);
+}
+
+void ContentsCache::Reader::Begin() {
+  if (inTransaction_ || cache_.Damaged()) return;
+  inTransaction_ = cache_.Check(sqlite3_step(begin_));
+  sqlite3_reset(begin_);
+}
+
+void ContentsCache::Reader::End() {
+  if (!inTransaction_) return;
+  sqlite3_step(end_);
+  sqlite3_reset(end_);
+  inTransaction_ = false;
+}
+
+int64_t ContentsCache::Reader::FsRow(dev_t dev, const std::string& path) {
+  if (auto it = fsRows_.find(dev); it != fsRows_.end()) return it->second;
+  const std::string ident = cache_.Identity(dev, path);
+  if (ident.empty()) return -1;
+  int64_t row = -1;
+  sqlite3_bind_text(fs_, 1, ident.c_str(), static_cast<int>(ident.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(fs_);
+  if (rc == SQLITE_ROW) row = sqlite3_column_int64(fs_, 0);
+  cache_.Check(rc);
+  sqlite3_reset(fs_);
+  sqlite3_clear_bindings(fs_);
+  fsRows_.emplace(dev, row);
+  return row;
+}
+
+const ContentsCache::FsTable* ContentsCache::Reader::TableOf(int64_t fs) {
+  auto [it, isNew] = tables_.try_emplace(fs, nullptr);
+  if (isNew) it->second = cache_.LoadTable(fs, db_);
+  return it->second;
+}
+
+std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const std::string& path,
+                                                  bool& stale) {
+  stale = false;
+  if (cache_.Damaged()) return std::nullopt;
+  const int64_t fs = FsRow(file.id.dev, path);
+  if (fs < 0) return std::nullopt;
+  if (const FsTable* table = TableOf(fs)) {
+    const Row* it = table->Find(static_cast<uint64_t>(file.id.ino));
+    if (!it || it->size != file.size || it->mtime != file.mtime || it->ctime != file.ctime)
+      return std::nullopt;
+    stale = it->lastSeen < NowSeconds() - kTouchAfter;
+    return it->digest;
+  }
+  sqlite3_bind_int64(find_, 1, fs);
+  sqlite3_bind_int64(find_, 2, static_cast<int64_t>(file.id.ino));
+  std::optional<Digest> found;
+  const int rc = sqlite3_step(find_);
+  if (rc == SQLITE_ROW && sqlite3_column_int64(find_, 0) == file.size &&
+      sqlite3_column_int64(find_, 1) == file.mtime &&
+      sqlite3_column_int64(find_, 2) == file.ctime &&
+      sqlite3_column_bytes(find_, 3) == static_cast<int>(sizeof(Digest))) {
+    Digest d;
+    std::memcpy(&d, sqlite3_column_blob(find_, 3), sizeof d);
+    // The entry counts only when its check holds (else the file is read again).
+    if (sqlite3_column_int64(find_, 5) ==
+        RowCheck(fs, static_cast<uint64_t>(file.id.ino), file.size, file.mtime, file.ctime, d)) {
+      found = d;
+      stale = sqlite3_column_int64(find_, 4) < NowSeconds() - kTouchAfter;
+    }
+  }
+  cache_.Check(rc);
+  sqlite3_reset(find_);
+  return found;
+}
+
+}  // namespace tspot::engine
