@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/SearchResult.h"
 #include "engine/Finfo.h"
 #include "preview/InfoText.h"
 
