@@ -98,7 +98,8 @@ Listing::Eq Listing::Equal(int a, int j, bool aFresh) {
   if (opts_.sameName && !platform::EqualsIgnoreCase(platform::BaseName(ContentName(fa)),
                                                     platform::BaseName(ContentName(fj))))
     return Eq::kNo;
-  const int cj = eng_.ClassOf[static_cast<size_t>(j)];
+  // Without the search's records (a catalogue not grouped) every pair is read.
+  const int cj = cache_ ? eng_.ClassOf[static_cast<size_t>(j)] : -2;
   if (aFresh && nj.fresh && cj != -2) {
     const int ca = eng_.ClassOf[static_cast<size_t>(a)];
     return ca >= 0 && ca == cj ? Eq::kYes : Eq::kNo;

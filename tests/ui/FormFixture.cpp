@@ -12,7 +12,7 @@ std::string IniText(std::initializer_list<const char*> lines) {
   return s;
 }
 
-int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size, int kind,
+int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size, int kind,
              const std::string& target) {
   engine::FINFO f(path);
   struct stat st;

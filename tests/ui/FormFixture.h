@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/Engine.h"
+#include "engine/SearchResult.h"
 #include "tests/support/TempDir.h"
 #include "ui/MainForm.h"
 #include "ui/WindowHost.h"
@@ -18,7 +18,7 @@ namespace tspot::test {
 std::string IniText(std::initializer_list<const char*> lines);
 
 // Appends a catalogue entry for `path` (size from the file when it exists, else `size`).
-int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size = 1,
+int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size = 1,
              int kind = engine::kPlain, const std::string& target = {});
 
 // A window whose settings live in `dir`/tspot.ini (optionally written first).

@@ -23,7 +23,7 @@ using ui::TMainForm;
 // A catalogue of `n` files of different sizes (so no two are equal) with group rows for
 // captions 1..n, and the equal-files rows 0..n-1.
 void Fill(TMainForm& form, const TempDir& dir, const std::vector<std::string>& names) {
-  engine::TEngine& eng = form.Engine();
+  engine::SearchResult& eng = form.Engine();
   for (size_t i = 0; i < names.size(); ++i)
     AddEntry(eng, dir.write(names[i], std::string(i + 1, 'x')));
   for (size_t i = 0; i < names.size(); ++i) {
@@ -181,7 +181,7 @@ TEST(WindowLists, SortKeepsTheSelectedRow) {
 TEST(WindowLists, RowTipsAndImagesByKind) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Engine();
   const std::string real = dir.write("real", "x");
   AddEntry(eng, real);
   AddEntry(eng, dir / "link", 1, engine::kSymlink, real);
@@ -203,7 +203,7 @@ TEST(WindowLists, RowTipsAndImagesByKind) {
 TEST(WindowLists, NamesWithMarkupShowLiterallyInTipsAndInformation) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Engine();
   const std::vector<std::string> names{"<img src=x.png>.txt", "<h1>big &amp; <b>x", "two  spaces"};
   for (const std::string& n : names) {
     const std::string target = dir.write(n, "x");
@@ -250,7 +250,7 @@ TEST(WindowLists, DoNotCheckEnablesIgnoreLinks) {
 TEST(WindowLists, ManyGroupsArriveInBatches) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Engine();
   const int n = 100000;
   eng.FileList.resize(n);
   eng.nTotal = n;

@@ -163,7 +163,7 @@ TEST(WindowSearch, ResetDuringAListingWaitsForIt) {
 TEST(WindowSearch, UserEditRunsTheResetProgramWritesDoNot) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Engine();
   AddEntry(eng, dir.write("a", "x"));
   AddEntry(eng, dir.write("b", "x"));
   form->Host().AddGroup(1, {});
@@ -187,7 +187,7 @@ TEST(WindowSearch, UserEditRunsTheResetProgramWritesDoNot) {
 TEST(WindowSearch, CurrentFieldSetsTheAnchor) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Engine();
   form->Host().SetCurrentText("12");
   EXPECT_EQ(eng.nCurrent, 12);
   eng.nCurrent = 99;
