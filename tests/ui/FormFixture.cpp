@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <fstream>
 
 namespace tspot::test {
@@ -22,6 +24,15 @@ int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size, i
   eng.FileList.push_back(std::move(f));
   eng.nTotal = static_cast<int>(eng.FileList.size());
   return eng.nTotal - 1;
+}
+
+void WaitForSearch(ui::TMainForm& form) {
+  while (form.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void RunSearch(ui::TMainForm& form) {
+  form.SearchActionExecute();
+  WaitForSearch(form);
 }
 
 std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini) {

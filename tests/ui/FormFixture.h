@@ -24,6 +24,11 @@ int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size = 
 // A window whose settings live in `dir`/tspot.ini (optionally written first).
 std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini = {});
 
+// Handles the window's events until its search (on its worker) has ended and been shown.
+void WaitForSearch(ui::TMainForm& form);
+// Starts a search as the Search action does and waits for it to end.
+void RunSearch(ui::TMainForm& form);
+
 }  // namespace tspot::test
 
 // Texts in failure messages, readable (found by argument-dependent lookup for QString).
