@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompareOptions.h"
 #include "engine/Catalogue.h"
+#include "engine/CompareOptions.h"
 #include "engine/SearchResult.h"
 
 namespace tspot::actions {

@@ -146,8 +146,8 @@ int RunConsoleReport(int argc, char** argv) {
   // without another look at its files.
   // A report that cannot be written stops the search: nobody would see the rest.
   progress.onGroup = [&](const engine::SearchResult& found, size_t group) {
-    const engine::GroupListing listing = engine::ListGroup(
-        found, found.EntriesOfGroup(group).front(), compare, /*asFound=*/true);
+    const engine::GroupListing listing =
+        engine::ListGroup(found, found.EntriesOfGroup(group).front(), compare, /*asFound=*/true);
     std::vector<int> rows = listing.entries;
     actions::SortByPath(found.FileList, rows);
     writer.Group(found, rows);

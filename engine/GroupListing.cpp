@@ -202,7 +202,8 @@ GroupListing Listing::Run(int anchor) {
   // A group listed under "Compare first" is equal over that range only. The value is only
   // ever lowered until the next search: members may rest on the search's own comparison.
   if (const int64_t size = list[static_cast<size_t>(a)].Size, limit = opts_.limit;
-      limit >= 0 && (size < 0 || size > limit) && (out.partialLimit < 0 || limit < out.partialLimit))
+      limit >= 0 && (size < 0 || size > limit) &&
+      (out.partialLimit < 0 || limit < out.partialLimit))
     out.partialLimit = limit;
   out.entries.reserve(members.size() + 1);
   out.entries.push_back(a);

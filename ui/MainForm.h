@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "actions/ActionHost.h"
-#include "engine/SearchResult.h"
 #include "engine/SearchProgress.h"
+#include "engine/SearchResult.h"
 #include "preview/DoPreview.h"
 #include "preview/InfoPanel.h"
 #include "ui/WindowPlacement.h"

@@ -90,8 +90,7 @@ void TMainForm::DeleteAllExecute(QAction* which) {
 std::vector<std::string> TMainForm::SelectedEqualPaths() {
   std::vector<std::string> paths;
   for (const EqualRow& r : EqualFileRows()) {
-    if (const engine::FINFO* f = r.selected ? Record(r.index) : nullptr)
-      paths.push_back(f->Path());
+    if (const engine::FINFO* f = r.selected ? Record(r.index) : nullptr) paths.push_back(f->Path());
   }
   return paths;
 }

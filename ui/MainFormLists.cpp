@@ -85,8 +85,8 @@ void TMainForm::ListGroup(int caption) {
     }
   } else {
     statusBar()->clearMessage();
-    const engine::GroupListing listing = engine::ListGroup(
-        result_, anchor, engine::ReadCompareOptions(host_->Options()));
+    const engine::GroupListing listing =
+        engine::ListGroup(result_, anchor, engine::ReadCompareOptions(host_->Options()));
     result_.PartialLimit = listing.partialLimit;
     entries = listing.entries;
     next = listing.next;

@@ -94,7 +94,8 @@ void SearchRun::Run() {
   engine::SearchResult result = engine::Search(options_, observer);
   observer.Send(&result);
   result_ = std::move(result);
-  QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { emit finished(); }, Qt::QueuedConnection);
 }
 
 engine::SearchResult SearchRun::TakeResult() {

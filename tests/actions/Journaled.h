@@ -19,8 +19,8 @@
 #include "actions/ListActionHost.h"
 #include "actions/Undo.h"
 #include "tests/actions/Fixture.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/ListedSearch.h"
+#include "tests/support/TempDir.h"
 
 namespace tspot::test {
 

@@ -5,18 +5,18 @@
 #include "actions/ListActionHost.h"
 #include "platform/Shortcut.h"
 #include "tests/actions/Fixture.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/ListedSearch.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 using namespace tspot::actions;
 using tspot::test::Inode;
 using tspot::test::LinkText;
+using tspot::test::ListedSearch;
 using tspot::test::Names;
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
-using tspot::test::ListedSearch;
 using Strings = std::vector<std::string>;
 
 // A real search over a small tree, then a batch through the engine's own group listing: the

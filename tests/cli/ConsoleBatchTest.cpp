@@ -13,8 +13,8 @@
 #include "actions/Ops.h"
 #include "cli/ConsoleBatch.h"
 #include "cli/ConsoleOptions.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/ListedSearch.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -22,9 +22,9 @@ namespace {
 
 using namespace tspot::cli;
 using tspot::actions::BatchMode;
+using tspot::test::ListedSearch;
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
-using tspot::test::ListedSearch;
 
 ino_t Inode(const std::string& p) {
   struct stat st;
@@ -52,8 +52,8 @@ struct Outcome {
   int status;
   std::string out, err;
 };
-Outcome BatchOn(tspot::engine::SearchResult& eng, tspot::actions::ResultLists& host, BatchRequest req,
-                bool interactive, const std::string& answer = "") {
+Outcome BatchOn(tspot::engine::SearchResult& eng, tspot::actions::ResultLists& host,
+                BatchRequest req, bool interactive, const std::string& answer = "") {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();

@@ -103,7 +103,7 @@ TEST(GroupFinder, ListingReusesTheSearchUntilAFileChanges) {
   ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), times, 0), 0);
   cat.List(0);
   EXPECT_TRUE(cat.equalFiles.empty());  // read again: no longer equal
-  EXPECT_EQ(cat.listing.next, 0);         // nothing found: no next start
+  EXPECT_EQ(cat.listing.next, 0);       // nothing found: no next start
   EXPECT_FALSE(cat.listing.stopped);
 }
 

@@ -210,7 +210,9 @@ TEST(IsEqual, GroupFinderMatchesPairwiseRule) {
           continue;
         std::vector<int> g{i};
         for (int j = i + 1; j < n; ++j)
-          if (!grouped[static_cast<size_t>(j)] && IsEqual(cat.eng, ReadCompareOptions(cat.opts), i, j)) g.push_back(j);
+          if (!grouped[static_cast<size_t>(j)] &&
+              IsEqual(cat.eng, ReadCompareOptions(cat.opts), i, j))
+            g.push_back(j);
         if (g.size() < 2) continue;
         for (int j : g) grouped[static_cast<size_t>(j)] = true;
         want.push_back(g);

@@ -7,9 +7,9 @@
 
 #include <iostream>
 
-#include "engine/SearchResult.h"
 #include "engine/GroupFinder.h"
 #include "engine/GroupListing.h"
+#include "engine/SearchResult.h"
 #include "tests/support/DeepFolder.h"
 #include "tests/support/TempDir.h"
 

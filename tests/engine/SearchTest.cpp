@@ -78,7 +78,8 @@ class Recorder : public SearchObserver {
     EXPECT_EQ(group, groups.size());
     EXPECT_EQ(eng.nGroups, static_cast<int>(group) + 1);
     std::vector<std::string> paths;
-    for (int e : eng.EntriesOfGroup(group)) paths.push_back(eng.FileList[static_cast<size_t>(e)].Path());
+    for (int e : eng.EntriesOfGroup(group))
+      paths.push_back(eng.FileList[static_cast<size_t>(e)].Path());
     groups.push_back(std::move(paths));
   }
   bool CancelRequested() override {
@@ -119,8 +120,7 @@ TEST(SearchDriver, OptionsInResultOut) {
   ASSERT_EQ(observer.groups.size(), 2u);
   EXPECT_EQ(observer.groups[0], (std::vector<std::string>{t / "a/one", t / "b/one"}));
   EXPECT_EQ(observer.groups[1], (std::vector<std::string>{t / "a/two", t / "b/two", t / "c/two"}));
-  for (size_t g = 0; g < 2; ++g)
-    EXPECT_EQ(eng.EntriesOfGroup(g).size(), observer.groups[g].size());
+  for (size_t g = 0; g < 2; ++g) EXPECT_EQ(eng.EntriesOfGroup(g).size(), observer.groups[g].size());
   ASSERT_EQ(eng.Unreadable.size(), 1u);
   EXPECT_EQ(eng.Unreadable[0].path, deep.tooLong());
   EXPECT_EQ(ResultSummary(eng), "2 groups, 5 files, 12 + 19 = 31 bytes, 1 unreadable");

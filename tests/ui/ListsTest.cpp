@@ -174,7 +174,7 @@ TEST(WindowLists, SortKeepsTheSelectedRow) {
   auto form = MakeForm(dir);
   Fill(*form, dir, {"b", "c", "a"});
   form->SelectEqualRows({false, true, false});  // "c"
-  form->MainListColumnClick(0);                         // c, b, a
+  form->MainListColumnClick(0);                 // c, b, a
   EXPECT_EQ(form->FirstSelectedEqualRow(), 0);
 }
 

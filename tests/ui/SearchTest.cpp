@@ -4,11 +4,11 @@
 #include <sys/time.h>
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QEnterEvent>
+#include <QEventLoop>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -183,7 +183,8 @@ TEST(WindowSearch, GroupsAreListedAndCancelWorksWhileTheWorkerSearches) {
     if (group == 0) released.wait();
   };
   form->SearchActionExecute();
-  while (form->Groups().Count() == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (form->Groups().Count() == 0)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
   // The worker holds after the first group: the window is free.
   EXPECT_TRUE(form->Searching());
