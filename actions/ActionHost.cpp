@@ -16,7 +16,7 @@ bool ActionHost::StepDone(const Step& step) {
       Tell(kErrorCaption, "Couldn't write the action journal:\n" + error + "\n\n" + step.path +
                               "\nwas changed; the journal holds it only as begun, which an undo "
                               "checks against the disk. The action stops here.");
-      Engine().bCancel = true;
+      bCancel = true;
     }
   }
   ItemDone(step);
@@ -72,7 +72,7 @@ bool ActionHost::StepStarts(Step::Op op, const engine::FINFO& item, const engine
   if (journal_->Intent(step, &error) == 0) return true;
   Tell(kErrorCaption, "Couldn't write the action journal:\n" + error + "\n\n" + path +
                           "\nwas not changed. The action stops here.");
-  Engine().bCancel = true;
+  bCancel = true;
   return false;
 }
 

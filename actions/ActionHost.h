@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "actions/Ops.h"
-#include "engine/Engine.h"
+#include "engine/SearchResult.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
 
@@ -112,13 +112,16 @@ class ActionHost {
  public:
   virtual ~ActionHost() = default;
 
-  // The engine: its catalogue FileList holds the record of every row, and bCancel is the stop
-  // flag the actions set when they stop on a failure.
-  virtual engine::TEngine& Engine() = 0;
+  // The search's result: its catalogue FileList holds the record of every row.
+  virtual engine::SearchResult& Result() = 0;
+
+  // The stop flag of the action under way: set by an action that stops on a failure (and by
+  // the window's Cancel during a batch); a batch clears it when it starts and when it ends.
+  bool bCancel = false;
 
   // --- The equal-files list, rows in display order. ---
   virtual int RowCount() = 0;
-  // Index into Engine().FileList of the row's record. The record's Path() is the file's byte
+  // Index into Result().FileList of the row's record. The record's Path() is the file's byte
   // path (never the displayed text); its Kind is the row's image.
   virtual int RowEntry(int row) = 0;
   virtual bool RowSelected(int row) = 0;

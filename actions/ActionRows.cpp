@@ -13,7 +13,7 @@ StepFile FileOf(const engine::FINFO& info) {
 }
 
 FINFO& RowInfo(ActionHost& host, int row) {
-  return host.Engine().FileList.at(static_cast<size_t>(host.RowEntry(row)));
+  return host.Result().FileList.at(static_cast<size_t>(host.RowEntry(row)));
 }
 
 bool AllSelected(ActionHost& host) {
@@ -27,13 +27,13 @@ int FindKeptRow(ActionHost& host) {
   std::vector<const FINFO*> rows;
   for (int i = 0; i < host.RowCount(); ++i)
     rows.push_back(host.RowSelected(i) ? nullptr : &RowInfo(host, i));
-  return host.Engine().Keep.Pick(rows);
+  return host.Result().Keep.Pick(rows);
 }
 
 bool RefuseKeepFolder(ActionHost& host, const std::string& path) {
   // The folders above the file as they are now: a keep folder reached through a link or a
   // bind mount made since the search is still one.
-  if (!host.Engine().Keep.InKeepFolderNow(path)) return false;
+  if (!host.Result().Keep.InKeepFolderNow(path)) return false;
   ShowError(host, path + "\nis in a folder whose files are always kept, and was left as it is");
   return true;
 }

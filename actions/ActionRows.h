@@ -16,7 +16,7 @@ StepFile FileOf(const engine::FINFO& info);
 engine::FINFO& RowInfo(ActionHost& host, int row);
 bool AllSelected(ActionHost& host);
 // The kept file among the rows that are not selected, as the keep policy picks it
-// (TEngine::Keep: a true file under a keep folder first, then by its rule; by default the
+// (SearchResult::Keep: a true file under a keep folder first, then by its rule; by default the
 // first true file in display order); -1 when there is none.
 int FindKeptRow(ActionHost& host);
 // Refuses a file under a keep folder: says so and returns true.

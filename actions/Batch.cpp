@@ -78,7 +78,7 @@ const char* BatchLabel(BatchMode mode) {
 
 void DeleteAllExecute(ActionHost& host, BatchMode mode) {
   if (mode == BatchMode::None) return;
-  const engine::TEngine& eng = host.Engine();
+  const engine::SearchResult& eng = host.Result();
   if (host.MessageBox("Warning in Twinspot",
                       BatchQuestion(mode, eng.PartialLimit, eng.nByDigest > 0),
                       Buttons::YesNoSafe) != Answer::Yes)
@@ -108,7 +108,7 @@ std::string WhyNotListed(ActionHost& host, const engine::FINFO& f) {
 // group was left alone and why, when the group must not be acted on; otherwise names each
 // file of the group left out because it changed (and so left as it is), and returns true.
 bool ListedAsFound(ActionHost& host, int anchor, const std::unordered_set<int>& handled) {
-  const engine::TEngine& eng = host.Engine();
+  const engine::SearchResult& eng = host.Result();
   const auto& list = eng.FileList;
   const int n = static_cast<int>(list.size());
   std::unordered_set<int> rows;
@@ -176,12 +176,11 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
   host.Own().Clear();
   JournalRun run(host, std::string("Batch: ") + BatchLabel(mode));
 
-  auto& eng = host.Engine();
-  eng.bCancel = false;
+  host.bCancel = false;
   host.SetBatchRunning(true);
   host.ClearGroupSelection();
   std::unordered_set<int> handled;  // catalogue entries of the groups acted on so far
-  for (int i = 0; !eng.bCancel && i < host.GroupCount(); ++i) {
+  for (int i = 0; !host.bCancel && i < host.GroupCount(); ++i) {
     const int anchor = host.GroupAnchor(i);
     host.SelectGroup(i);
     host.ProcessEvents();
@@ -193,8 +192,8 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
     for (int r = 0; r < host.RowCount(); ++r) handled.insert(host.RowEntry(r));
     DoMode(host, mode);
   }
-  result.stopped = eng.bCancel;
-  eng.bCancel = false;
+  result.stopped = host.bCancel;
+  host.bCancel = false;
   host.SetBatchRunning(false);
   return result;
 }
@@ -202,7 +201,7 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
 bool DoMode(ActionHost& host, BatchMode mode) {
   // Every file but the kept one (in modes 1 to 4 and clone), and never a file under a keep
   // folder: a group whose files all lie under keep folders is left alone.
-  const engine::KeepPolicy& policy = host.Engine().Keep;
+  const engine::KeepPolicy& policy = host.Result().Keep;
   std::vector<const engine::FINFO*> rows;
   for (int i = 0; i < host.RowCount(); ++i) rows.push_back(&RowInfo(host, i));
   const int kept = mode == BatchMode::Copy ? -1 : policy.Pick(rows);

@@ -33,12 +33,11 @@ bool RefusedFileOnly(int err) {
 }  // namespace
 
 void CloneActionExecute(ActionHost& host) {
-  auto& eng = host.Engine();
   if (host.RowCount() == 0 || AllSelected(host)) return;
   const int keptRow = FindKeptRow(host);
   if (keptRow < 0) {
     ShowError(host, "Couldn't find a true file to share data with");
-    eng.bCancel = true;
+    host.bCancel = true;
     return;
   }
   const FINFO kept = RowInfo(host, keptRow);
@@ -47,7 +46,7 @@ void CloneActionExecute(ActionHost& host) {
   host.ReleasePreview();
   if (int err = ops.shareSupport(keptPath)) {
     ShowError(host, "Couldn't share data on the volume of\n" + keptPath, OpResult::From(err));
-    eng.bCancel = true;
+    host.bCancel = true;
     return;
   }
 
@@ -94,7 +93,7 @@ void CloneActionExecute(ActionHost& host) {
       // A file the kernel will not share (no copy-on-write for it, immutable, not ours to
       // write) is one refused item; anything else stops the action.
       if (RefusedFileOnly(err)) continue;
-      eng.bCancel = true;
+      host.bCancel = true;
       return;
     }
     NoteOwnCTime(host, item.Id);

@@ -41,7 +41,6 @@ void DropCopy(const Ops& ops, const std::string& path, const platform::FileId& m
 }  // namespace
 
 void OriginalExecute(ActionHost& host) {
-  auto& eng = host.Engine();
   if (host.RowCount() == 0) return;
   host.ReleasePreview();
 
@@ -57,7 +56,7 @@ void OriginalExecute(ActionHost& host) {
     if (RefuseChanged(host, item, false)) return;
     if (!TargetStillSame(item, host.Own())) {
       ShowError(host, SourceOf(item) + "\nhas changed since the search and was left as it is");
-      eng.bCancel = true;
+      host.bCancel = true;
       return;
     }
 
@@ -73,7 +72,7 @@ void OriginalExecute(ActionHost& host) {
       auto own = platform::LStat(path);
       if (!own) {
         ShowError(host, path + "\nno longer exists");
-        eng.bCancel = true;
+        host.bCancel = true;
         return;
       }
       platform::FileId link = platform::IdOf(*own);
@@ -85,7 +84,7 @@ void OriginalExecute(ActionHost& host) {
     }
     if (err) {
       ShowError(host, "Couldn't copy\n" + target + "\nto\n" + newName, OpResult::From(err));
-      eng.bCancel = true;
+      host.bCancel = true;
       return;
     }
     if (newName != path) {
@@ -94,7 +93,7 @@ void OriginalExecute(ActionHost& host) {
         DropCopy(ops, newName, made);
         ShowError(host, (recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n") + path,
                   res);
-        eng.bCancel = true;
+        host.bCancel = true;
         return;
       }
     }

@@ -41,7 +41,6 @@ void RemoveRows(ActionHost& host, const std::vector<int>& rows) {
 }  // namespace
 
 void DeleteActionExecute(ActionHost& host) {
-  auto& eng = host.Engine();
   if (host.RowCount() == 0) return;
   if (AllSelected(host) || LeavesNoTrueFile(host)) {
     if (host.MessageBox("Warning", "Ready to delete ALL FILES?", Buttons::YesNoSafe) != Answer::Yes)
@@ -85,7 +84,7 @@ void DeleteActionExecute(ActionHost& host) {
                 (recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n") + item.Path(),
                 res);
       RemoveRows(host, deleted);
-      eng.bCancel = true;
+      host.bCancel = true;
       return;
     }
     deleted.push_back(i);

@@ -59,13 +59,12 @@ bool AlreadyLinked(const std::string& path, const std::string& keptPath) {
 }
 
 void RunReplacement(ActionHost& host, const Replacement& r) {
-  auto& eng = host.Engine();
   if (host.RowCount() == 0) return;
   if (AllSelected(host)) return;
   int keptRow = FindKeptRow(host);
   if (keptRow < 0) {
     ShowError(host, "Couldn't find a true file to link to");
-    eng.bCancel = true;
+    host.bCancel = true;
     return;
   }
   // The kept row is never selected, so the loop never changes it; a copy of its record
@@ -112,7 +111,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     std::string backup;
     if (OpResult res = RenFile(ops, path, false, backup); !res.ok()) {
       ShowError(host, "Couldn't rename\n" + path + "\nto\n" + BackupName(path), res);
-      eng.bCancel = true;
+      host.bCancel = true;
       return;
     }
     const std::string newName =
@@ -121,7 +120,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       // The file goes back under its own name before anything is said: a report that cannot
       // be written (or a box left open) must not leave it under its backup name.
       const OpResult restored = RenFile(ops, path, true, backup);
-      eng.bCancel = true;
+      host.bCancel = true;
       ShowError(host, r.failText + (r.kind == engine::kShortcut ? path : newName),
                 OpResult::From(err));
       if (!restored.ok())

@@ -4,8 +4,8 @@ namespace tspot::actions {
 
 void ListActionHost::RemoveRow(int row) {
   auto at = static_cast<size_t>(row);
-  list_.equalFiles.erase(list_.equalFiles.begin() + static_cast<std::ptrdiff_t>(at));
-  list_.equalSelected.erase(list_.equalSelected.begin() + static_cast<std::ptrdiff_t>(at));
+  lists_.equalFiles.erase(lists_.equalFiles.begin() + static_cast<std::ptrdiff_t>(at));
+  lists_.equalSelected.erase(lists_.equalSelected.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 Answer ListActionHost::MessageBox(const std::string& caption, const std::string& text,
@@ -15,14 +15,14 @@ Answer ListActionHost::MessageBox(const std::string& caption, const std::string&
 }
 
 void ListActionHost::NextGroup() {
-  int next = list_.selectedGroup + 1;
-  if (next < list_.GroupCount()) list_.SelectGroup(next);
+  int next = lists_.selectedGroup + 1;
+  if (next < lists_.GroupCount()) lists_.SelectGroup(next);
 }
 
 void ListActionHost::SelectGroup(int row) {
   // The row on display stays as it is, as a list selecting its own selected row does.
-  if (row == list_.selectedGroup) return;
-  list_.SelectGroup(row);
+  if (row == lists_.selectedGroup) return;
+  lists_.SelectGroup(row);
 }
 
 }  // namespace tspot::actions

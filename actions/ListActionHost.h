@@ -1,20 +1,21 @@
 #pragma once
-// An ActionHost without a window, on top of the engine's in-memory host: the rows are the
-// BasicHost's equal-files list, groups are listed by the engine, message boxes go to a
-// callback, and every file changed is kept in `steps`. The console batch uses it.
+// An ActionHost without a window, on top of the result lists: the rows are the lists'
+// equal-files rows, groups are listed by the engine, message boxes go to a callback, and
+// every file changed is kept in `steps`. The console batch uses it.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "actions/ActionHost.h"
-#include "engine/BasicHost.h"
+#include "actions/ResultLists.h"
 
 namespace tspot::actions {
 
 class ListActionHost : public ActionHost {
  public:
-  ListActionHost(engine::TEngine& eng, engine::BasicHost& list) : eng_(eng), list_(list) {}
+  ListActionHost(engine::SearchResult& result, ResultLists& lists)
+      : result_(result), lists_(lists) {}
 
   bool recycle = false;
   bool autoAdvance = false;
@@ -22,13 +23,13 @@ class ListActionHost : public ActionHost {
   std::function<Answer(const std::string& caption, const std::string& text, Buttons)> onMessage;
   std::vector<Step> steps;
 
-  engine::TEngine& Engine() override { return eng_; }
+  engine::SearchResult& Result() override { return result_; }
 
-  int RowCount() override { return static_cast<int>(list_.equalFiles.size()); }
-  int RowEntry(int row) override { return list_.equalFiles.at(static_cast<size_t>(row)); }
-  bool RowSelected(int row) override { return list_.equalSelected.at(static_cast<size_t>(row)); }
+  int RowCount() override { return static_cast<int>(lists_.equalFiles.size()); }
+  int RowEntry(int row) override { return lists_.equalFiles.at(static_cast<size_t>(row)); }
+  bool RowSelected(int row) override { return lists_.equalSelected.at(static_cast<size_t>(row)); }
   void SetRowSelected(int row, bool selected) override {
-    list_.equalSelected.at(static_cast<size_t>(row)) = selected;
+    lists_.equalSelected.at(static_cast<size_t>(row)) = selected;
   }
   void SetRowCaption(int, const std::string&) override {}  // the caption is the record's path
   void SetRowImage(int, int) override {}                   // the image is the record's kind
@@ -38,25 +39,23 @@ class ListActionHost : public ActionHost {
 
   bool Recycle() override { return recycle; }
   bool AutoAdvance() override { return autoAdvance; }
-  void ReleasePreview() override { list_.ReleasePreview(); }
+  void ReleasePreview() override {}
   void NextGroup() override;
-  void Refresh() override { list_.DrawItem(); }
+  void Refresh() override {}
   void OpenFolder(const std::string&, const std::string&) override {}
 
-  int GroupCount() override { return list_.GroupCount(); }
-  void ClearGroupSelection() override { list_.selectedGroup = -1; }
+  int GroupCount() override { return lists_.GroupCount(); }
+  void ClearGroupSelection() override { lists_.selectedGroup = -1; }
   void SelectGroup(int row) override;
-  int GroupAnchor(int row) override {
-    return list_.groups.at(static_cast<size_t>(row)).caption - 1;
-  }
-  void ProcessEvents() override { list_.ProcessEvents(); }
-  void SetBatchRunning(bool running) override { list_.SetSearchRunning(running); }
+  int GroupAnchor(int row) override { return lists_.groups.at(static_cast<size_t>(row)); }
+  void ProcessEvents() override {}
+  void SetBatchRunning(bool) override {}
 
   void ItemDone(const Step& step) override { steps.push_back(step); }
 
  private:
-  engine::TEngine& eng_;
-  engine::BasicHost& list_;
+  engine::SearchResult& result_;
+  ResultLists& lists_;
 };
 
 }  // namespace tspot::actions

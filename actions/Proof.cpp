@@ -61,8 +61,8 @@ engine::Fd OpenContents(const FINFO& f, int& err) {
 // Reads both files to their ends and compares them, when the search compared a leading part
 // only, or matched files by digests kept from an earlier search without reading them.
 Proof ProveContents(ActionHost& host, const FINFO& item, const FINFO& kept) {
-  const int64_t limit = host.Engine().PartialLimit;
-  const bool byDigest = host.Engine().nByDigest > 0;
+  const int64_t limit = host.Result().PartialLimit;
+  const bool byDigest = host.Result().nByDigest > 0;
   if (limit < 0 && !byDigest) return Proof::Proven;  // the search compared every byte
   if (!item.Id.valid() || item.Id == kept.Id) return Proof::Proven;  // nothing, or one file
   const OwnChanges& own = host.Own();

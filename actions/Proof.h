@@ -24,8 +24,8 @@ enum class Proof {
 //  - both are still what the search saw (identity, size, modification and change time; our
 //    own earlier steps excepted, see OwnChanges), else Stop;
 //  - their contents are equal in full: when the groups were compared over a leading part
-//    only (TEngine::PartialLimit), or some were matched by digests kept from an earlier search
-//    (TEngine::nByDigest), the two files are read to their ends and compared now.
+//    only (SearchResult::PartialLimit), or some were matched by digests kept from an earlier search
+//    (SearchResult::nByDigest), the two files are read to their ends and compared now.
 // A link item that leads nowhere because our own step deleted its file holds nothing and
 // passes the contents test.
 Proof ProveCopy(ActionHost& host, const engine::FINFO& item, const engine::FINFO& kept);

@@ -72,7 +72,7 @@ bool RefuseChanged(ActionHost& host, const FINFO& info, bool kept) {
     ShowError(host, path + "\nno longer exists");
   else
     ShowError(host, path + "\nhas changed since the search and was left as it is");
-  host.Engine().bCancel = true;
+  host.bCancel = true;
   return true;
 }
 

@@ -78,7 +78,8 @@ std::string OneLine(const std::string& text) {
 // every message box is printed with its caption; error boxes count as failed steps.
 class PrintingHost : public actions::ListActionHost {
  public:
-  PrintingHost(engine::TEngine& eng, engine::BasicHost& list, const BatchStreams& io, bool dryRun)
+  PrintingHost(engine::SearchResult& eng, actions::ResultLists& list, const BatchStreams& io,
+               bool dryRun)
       : ListActionHost(eng, list), io_(io), dryRun_(dryRun) {
     onMessage = [this](const std::string& caption, const std::string& text, Buttons buttons) {
       const bool error = caption == actions::kErrorCaption;
@@ -133,8 +134,8 @@ bool AskYes(const BatchStreams& io, const std::string& question) {
   return answer == "y" || answer == "yes";
 }
 
-int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRequest& request,
-                    const BatchStreams& io) {
+int RunConsoleBatch(engine::SearchResult& eng, actions::ResultLists& lists,
+                    const BatchRequest& request, const BatchStreams& io) {
   if (request.mode == BatchMode::None) return 0;
   // The report comes first on the screen, before any question.
   std::fflush(stdout);
@@ -165,7 +166,7 @@ int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRe
                  "note: %d %s matched by digests kept from an earlier search; each file is "
                  "compared in full with the kept file before it is changed\n",
                  eng.nByDigest, eng.nByDigest == 1 ? "group was" : "groups were");
-  PrintingHost ah(eng, host, io, request.dryRun);
+  PrintingHost ah(eng, lists, io, request.dryRun);
   ah.recycle = request.trash;
   // Every step of a real run goes to the journal, so that `tspot --undo` can take it back.
   if (!request.dryRun)

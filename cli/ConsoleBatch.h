@@ -9,8 +9,8 @@
 
 #include "actions/Batch.h"
 #include "actions/Ops.h"
-#include "engine/BasicHost.h"
-#include "engine/Engine.h"
+#include "actions/ResultLists.h"
+#include "engine/SearchResult.h"
 
 namespace tspot::cli {
 
@@ -40,11 +40,11 @@ struct BatchStreams {
 // case) is a yes.
 bool AskYes(const BatchStreams& io, const std::string& question);
 
-// Runs the batch over the groups the search left in `host` (listing each through the engine).
+// Runs the batch over the group rows of `lists` (listing each through the engine).
 // Returns the exit status: 0 when every step was done (or, in a dry run, would be), 1 when a
 // step failed or was refused or the question was declined, 2 when the question cannot be asked
 // (no terminal and no --yes).
-int RunConsoleBatch(engine::TEngine& eng, engine::BasicHost& host, const BatchRequest& request,
-                    const BatchStreams& io);
+int RunConsoleBatch(engine::SearchResult& eng, actions::ResultLists& lists,
+                    const BatchRequest& request, const BatchStreams& io);
 
 }  // namespace tspot::cli

@@ -9,13 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "cli/ConsoleHost.h"
+#include "actions/ResultLists.h"
 #include "cli/ConsoleOptions.h"
+#include "cli/ConsoleProgress.h"
 #include "cli/ConsoleUndo.h"
 #include "cli/ReportWriter.h"
 #include "cli/TerminalText.h"
-#include "engine/GroupFinder.h"
-#include "engine/SearchDriver.h"
+#include "engine/GroupListing.h"
+#include "engine/Search.h"
 #include "tspot/Version.h"
 
 namespace tspot::cli {
@@ -40,7 +41,7 @@ int Usage(const std::string& error) {
 
 // Says on standard error what the report leaves out: each path that could not be read, their
 // count, and a comparison cut by --compare-first. True when paths could not be read.
-bool WarnIncomplete(const engine::TEngine& eng, int64_t partialLimit) {
+bool WarnIncomplete(const engine::SearchResult& eng, int64_t partialLimit) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   for (const auto& p : eng.Unreadable)
     std::fprintf(stderr, "tspot: warning: %s: %s\n",
@@ -129,12 +130,11 @@ int RunConsoleReport(int argc, char** argv) {
     }
   }
 
-  engine::TEngine eng;
-  eng.Keep = opts.keep;
-  eng.ListAsFound = true;
-  ConsoleHost host(eng, !opts.quiet && ::isatty(STDERR_FILENO));
-  host.opts = opts.search;
-  host.opts.Roots = roots;
+  engine::SearchOptions search = opts.search;
+  search.Roots = roots;
+  search.Keep = opts.keep;
+  const engine::CompareOptions compare = engine::ReadCompareOptions(search);
+  ConsoleProgress progress(!opts.quiet && ::isatty(STDERR_FILENO));
   // A terminal gets names it cannot be fooled by; a pipe or a file gets the bytes as they are.
   const TextPaths paths = opts.null                      ? TextPaths::kNull
                           : ::isatty(STDOUT_FILENO) == 1 ? TextPaths::kTerminal
@@ -142,15 +142,20 @@ int RunConsoleReport(int argc, char** argv) {
   ReportWriter writer(stdout, opts.format, !opts.quiet, paths, opts.null ? stderr : stdout);
   writer.Begin();
   // Each group is listed (as selecting its row in the window would) and printed as soon as it
-  // is found, while the workers compare the runs that follow.
+  // is found, while the workers compare the runs that follow. A group as found is taken
+  // without another look at its files.
   // A report that cannot be written stops the search: nobody would see the rest.
-  host.onListed = [&](int) {
-    writer.Group(eng, host.equalFiles);
-    if (writer.Error() != 0) eng.bCancel = true;
+  progress.onGroup = [&](const engine::SearchResult& found, size_t group) {
+    const engine::GroupListing listing =
+        engine::ListGroup(found, found.EntriesOfGroup(group).front(), compare, /*asFound=*/true);
+    std::vector<int> rows = listing.entries;
+    actions::SortByPath(found.FileList, rows);
+    writer.Group(found, rows);
+    return writer.Error() == 0;
   };
-  if (!roots.empty()) engine::SearchActionExecute(eng, host);
-  if (writer.Error() == 0) host.ListPending();
-  host.EndProgress();
+  engine::SearchResult eng;
+  if (!roots.empty()) eng = engine::Search(search, progress);
+  progress.EndProgress();
   writer.End(eng);
   if (writer.Error() != 0) {
     // No batch acts on groups whose report nobody could read.
@@ -160,11 +165,13 @@ int RunConsoleReport(int argc, char** argv) {
   const bool incomplete = WarnIncomplete(eng, writer.PartialLimit());
   if (opts.batch.mode != actions::BatchMode::None) {
     // The batch lists each group again just before acting on it: from the files as they are.
-    eng.ListAsFound = false;
+    actions::ResultLists lists(eng);
+    lists.compare = compare;
+    lists.ShowGroups();
     // JSON and -0 keep standard output exact: the batch's lines then go to standard error.
     std::FILE* out = opts.format == OutputFormat::kJson || opts.null ? stderr : stdout;
     const int status =
-        RunConsoleBatch(eng, host, opts.batch, {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
+        RunConsoleBatch(eng, lists, opts.batch, {stdin, out, stderr, ::isatty(STDIN_FILENO) == 1});
     if (status != 0) return CheckedExit(status);
   }
   return CheckedExit(incomplete ? 3 : 0);

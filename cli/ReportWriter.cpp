@@ -37,7 +37,7 @@ void ReportWriter::Begin() {
   if (format_ == OutputFormat::kJson) Write("{\"groups\": [");
 }
 
-void ReportWriter::Group(const engine::TEngine& eng, const std::vector<int>& entries) {
+void ReportWriter::Group(const engine::SearchResult& eng, const std::vector<int>& entries) {
   if (entries.empty()) return;
   const auto& list = eng.FileList;
   // The bytes from the start over which the group's files were found equal; -1 unknown.
@@ -89,7 +89,7 @@ void ReportWriter::Group(const engine::TEngine& eng, const std::vector<int>& ent
   ++groups_;
 }
 
-void ReportWriter::End(const engine::TEngine& eng) {
+void ReportWriter::End(const engine::SearchResult& eng) {
   const std::string summary = engine::SummaryText(eng, partial_);
   if (format_ == OutputFormat::kText) {
     // The summary adds up every file's size; the second line says what removing the copies

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/ConsoleOptions.h"
-#include "engine/Engine.h"
+#include "engine/SearchResult.h"
 
 namespace tspot::cli {
 
@@ -32,11 +32,11 @@ class ReportWriter {
   void Begin();
   // One group: its catalogue entries in the order the listing shows them. JSON numbers the
   // groups 1, 2, ... in the order they are written (an empty group is not written).
-  void Group(const engine::TEngine& eng, const std::vector<int>& entries);
+  void Group(const engine::SearchResult& eng, const std::vector<int>& entries);
   // The summary (text: the summary line and the reclaimable line, unless suppressed; JSON:
   // always) and the closing brackets.
   // JSON also lists the paths that could not be read.
-  void End(const engine::TEngine& eng);
+  void End(const engine::SearchResult& eng);
   // The smallest "Compare first" range that cut a written group, or -1: all were compared in
   // full.
   int64_t PartialLimit() const { return partial_; }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Finfo.h"
@@ -35,6 +36,23 @@ class Catalogue {
   }
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
+  // A move keeps every block where it is (records, names, folders): the records' pointers into
+  // the name store stay valid, so a search's result can be handed to another thread whole.
+  // The catalogue moved from is left empty.
+  Catalogue(Catalogue&& other) noexcept { *this = std::move(other); }
+  Catalogue& operator=(Catalogue&& other) noexcept {
+    if (this == &other) return *this;
+    blocks_ = std::move(other.blocks_);
+    folders_ = std::move(other.folders_);
+    names_ = std::move(other.names_);
+    size_ = std::exchange(other.size_, 0);
+    used_ = std::exchange(other.used_, 0);
+    blockSize_ = std::exchange(other.blockSize_, 0);
+    other.blocks_.clear();
+    other.folders_.clear();
+    other.names_.clear();
+    return *this;
+  }
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

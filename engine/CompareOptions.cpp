@@ -21,10 +21,10 @@ int64_t MbLimit(std::string_view text) {
   return v * 1048576;
 }
 
-CompareOptions ReadCompareOptions(SearchHost& host) {
+CompareOptions ReadCompareOptions(const SearchOptions& opts) {
   CompareOptions o;
-  o.sameName = host.SameName();
-  o.limit = MbLimit(host.MbText());
+  o.sameName = opts.SameName;
+  o.limit = MbLimit(opts.Mb);
   return o;
 }
 

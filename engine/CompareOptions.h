@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/SearchHost.h"
+#include "engine/SearchOptions.h"
 
 namespace tspot::engine {
 
@@ -19,8 +19,8 @@ struct CompareOptions {
 // (Zero would otherwise call every pair of equal size equal without reading a byte.)
 int64_t MbLimit(std::string_view mbText);
 
-// Reads "Same name" and "Compare first" from the host.
-CompareOptions ReadCompareOptions(SearchHost& host);
+// "Same name" and "Compare first" of the search options.
+CompareOptions ReadCompareOptions(const SearchOptions& opts);
 
 // The byte range compared for entries of recorded size `size`: the size, cut to `limit` when
 // one is set; -1 when the files are compared to their ends (size unknown and no limit).

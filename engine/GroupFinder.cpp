@@ -12,10 +12,9 @@
 
 #include "engine/CompareOptions.h"
 #include "engine/ContentClassifier.h"
-#include "engine/EventPump.h"
 #include "engine/IsEqual.h"
+#include "engine/ProgressPace.h"
 #include "engine/Reclaimable.h"
-#include "engine/SearchDriver.h"
 #include "engine/SizeFormat.h"
 #include "engine/WorkerPool.h"
 #include "platform/CaseFold.h"
@@ -39,7 +38,7 @@ std::string DigestNote(int groups) {
          " matched by cached digests only)";
 }
 
-std::string SummaryText(const TEngine& eng, int64_t partialLimit) {
+std::string SummaryText(const SearchResult& eng, int64_t partialLimit) {
   std::string text = std::to_string(eng.nGroups) + " groups, " + std::to_string(eng.nFiles) +
                      " files, " + MyFormat2(eng.nFirst, eng.nSecond) + PartialNote(partialLimit) +
                      DigestNote(eng.nByDigest);
@@ -47,8 +46,13 @@ std::string SummaryText(const TEngine& eng, int64_t partialLimit) {
   return text;
 }
 
-std::string SummaryText(const TEngine& eng) {
+std::string SummaryText(const SearchResult& eng) {
   return SummaryText(eng, eng.PartialLimit);
+}
+
+std::string ResultSummary(const SearchResult& eng) {
+  // An incomplete result says so even when it found no group.
+  return eng.nGroups > 0 || !eng.Unreadable.empty() ? SummaryText(eng) : std::string();
 }
 
 namespace {
@@ -70,25 +74,28 @@ struct Job {
 
 class Finder {
  public:
-  Finder(TEngine& eng, SearchHost& host, ContentsCache* cache)
-      : eng_(eng), host_(host), pump_(host), cache_(cache) {}
-  void Run();
-  bool infoDirty = false;
+  Finder(SearchResult& eng, const CompareOptions& compare, SearchObserver& observer,
+         CancelFlag& cancel, ContentsCache* cache)
+      : eng_(eng), compare_(compare), observer_(observer), cancel_(cancel), cache_(cache) {}
+  // False when cancelled before every run was settled.
+  bool Run();
 
  private:
   void Dispatch();
   bool Wait(Job& job);
   void Progress(int index);
-  SearchProgress Comparing();
+  SearchProgress Comparing(int index);
   // Bytes the walk settles when it passes `run`: what its files may need read.
   int64_t RunBytes(const engine::Run& run) const;
   void Walk(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out);
   void Emit(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out, int anchor,
             const std::vector<int>& members);
 
-  TEngine& eng_;
-  SearchHost& host_;
-  EventPump pump_;
+  SearchResult& eng_;
+  const CompareOptions compare_;
+  SearchObserver& observer_;
+  CancelFlag& cancel_;
+  ProgressPace pace_;
   ContentsCache* cache_;  // null: no cache this search
   size_t next_ = 0;       // first catalogue entry not handed out yet
   size_t ahead_ = 0;
@@ -112,7 +119,7 @@ class Finder {
   std::unique_ptr<WorkerPool> pool_;  // destroyed first: no task outlives the jobs
 };
 
-void Finder::Run() {
+bool Finder::Run() {
   const unsigned threads = WorkerPool::IoThreads();
   // Each worker's share of the process's descriptors: an equal part of the budget, so that a
   // low limit slows the comparison down but never makes a file "cannot be compared".
@@ -120,13 +127,13 @@ void Finder::Run() {
   const size_t share = budget.total() / threads;
   for (unsigned k = 0; k < threads; ++k) {
     classifiers_.push_back(
-        std::make_unique<ContentClassifier>(eng_.bCancel, &abort_, budget, share));
+        std::make_unique<ContentClassifier>(cancel_.Flag(), &abort_, budget, share));
     classifiers_.back()->SetCache(cache_);
   }
   pool_ = std::make_unique<WorkerPool>(threads);
 
   // One pass over the sizes: the amount of work ahead, told before any of it starts.
-  limit_ = ReadCompareOptions(host_).limit;
+  limit_ = compare_.limit;
   const auto& list = eng_.FileList;
   for (size_t i = 0, n = list.size(); i < n;) {
     size_t e = i + 1;
@@ -137,21 +144,29 @@ void Finder::Run() {
     }
     i = e;
   }
-  host_.SetProgress(Comparing());
+  observer_.Progress(Comparing(-1));
 
   Dispatch();
+  bool stop = false;
   while (!jobs_.empty()) {
     Job& job = *jobs_.front();
-    if (!Wait(job)) break;
-    bool stop = false;
+    if (!Wait(job)) {
+      stop = true;
+      break;
+    }
     for (size_t r = 0; r < job.runs.size(); ++r) {
-      if (eng_.bCancel) {  // tested before each run: a run's comparisons finish as one
+      if (cancel_.Poll()) {  // tested before each run: a run's comparisons finish as one
         stop = true;
         break;
       }
+      const int before = rows_;
       Walk(job.runs[r], job.begin[r], job.out[r]);
+      // Told once the whole run is settled: a listing of the group then sees every entry of
+      // its size as the search left it.
+      for (int row = before; row < rows_; ++row)
+        observer_.GroupFound(eng_, static_cast<size_t>(row));
       bytesDone_ += RunBytes(job.runs[r]);
-      if (pump_.Due()) Progress(job.begin[r]);
+      if (pace_.Due()) Progress(job.begin[r]);
     }
     if (stop) break;
     ahead_ -= job.items;
@@ -167,6 +182,7 @@ void Finder::Run() {
   classifiers_.clear();  // their cache connections first
   // What was learned holds even when the search was cancelled.
   if (cache_) cache_->Close();
+  return !stop;
 }
 
 // Hands runs of two or more entries to the workers, in catalogue order, while the number of
@@ -196,7 +212,7 @@ void Finder::Dispatch() {
       if (e - next_ >= 2) {
         engine::Run run;
         run.size = list[next_].Size;
-        run.opts = ReadCompareOptions(host_);
+        run.opts = compare_;
         run.items.reserve(e - next_);
         for (size_t k = next_; k < e; ++k) {
           const FINFO& f = list[k];
@@ -241,7 +257,7 @@ void Finder::Dispatch() {
   }
 }
 
-// Waits for a job, letting the host handle its events every ~20 ms. False on cancel.
+// Waits for a job, telling progress and asking for a cancel every ~20 ms. False on cancel.
 bool Finder::Wait(Job& job) {
   for (;;) {
     {
@@ -252,8 +268,8 @@ bool Finder::Wait(Job& job) {
       awaited_ = nullptr;
       if (done) return !job.aborted;
     }
-    if (pump_.Due()) Progress(job.begin.front());
-    if (eng_.bCancel) return false;
+    if (pace_.Due()) Progress(job.begin.front());
+    if (cancel_.Poll()) return false;
   }
 }
 
@@ -262,7 +278,7 @@ int64_t Finder::RunBytes(const engine::Run& run) const {
   return range > 0 ? range * static_cast<int64_t>(run.items.size()) : 0;
 }
 
-SearchProgress Finder::Comparing() {
+SearchProgress Finder::Comparing(int index) {
   constexpr double kPaceWindow = 5;  // seconds of samples behind the recent pace
   SearchProgress p;
   p.phase = SearchProgress::Phase::kComparing;
@@ -277,17 +293,13 @@ SearchProgress Finder::Comparing() {
   const auto& [t0, b0] = paceSamples_.front();
   if (p.seconds - t0 >= 1 && p.bytesDone > b0)
     p.recentBytesPerSecond = static_cast<double>(p.bytesDone - b0) / (p.seconds - t0);
+  p.current = index;
   return p;
 }
 
 void Finder::Progress(int index) {
-  WriteCurrent(eng_, host_, std::to_string(index));
-  host_.SetProgress(Comparing());
-  if (infoDirty) {
-    host_.SetInfoText(SummaryText(eng_));
-    infoDirty = false;
-  }
-  pump_.Now();
+  observer_.Progress(Comparing(index));
+  pace_.Done();
 }
 
 // The groups of one run: anchors in catalogue order among entries not yet grouped whose own
@@ -402,8 +414,6 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
                         });
   eng_.GroupByDigest.push_back(byDigest ? 1 : 0);
   if (byDigest) ++eng_.nByDigest;
-  host_.AddGroup(first + 1, eng_.FileList[static_cast<size_t>(first)].Path());
-  const bool select = host_.EqualFileCount() == 1;
   ++eng_.nGroups;
   ++eng_.nFiles;
   eng_.nFirst += sizeOf(anchor);
@@ -418,42 +428,27 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
   }
   eng_.nReclaimable +=
       GroupReclaimable(eng_, eng_.EntriesOfGroup(static_cast<size_t>(row)), sizeOf(anchor));
-  infoDirty = true;
-  if (select) {
-    host_.SetInfoText(SummaryText(eng_));
-    infoDirty = false;
-    host_.SelectGroup(row);
-  }
 }
 
 }  // namespace
 
-void FindAllActionExecute(TEngine& eng, SearchHost& host) {
-  // The host has no getter for the "Current" text; it shows nCurrent, empty for 0.
-  const std::string remembered = eng.nCurrent == 0 ? std::string() : std::to_string(eng.nCurrent);
-  eng.bCancel = false;
-  host.SetSearchActionEnabled(false);
-  host.SetCancelEnabled(true);
-  host.SetStatus("");
-  host.ClearGroups();
+bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& observer,
+                CancelFlag* cancel) {
+  CancelFlag own(observer);
+  CancelFlag& stop = cancel ? *cancel : own;
   eng.ClearGroupRecords();
+  eng.nGroups = eng.nFiles = 0;
+  eng.nFirst = eng.nSecond = eng.nReclaimable = 0;
   eng.GroupOf.assign(eng.FileList.size(), -1);
   eng.ClassOf.assign(eng.FileList.size(), -2);
   eng.nOpened = eng.nFromCache = 0;
 
   // A cache that cannot be used leaves the search to read every file, and says nothing.
   std::unique_ptr<ContentsCache> cache;
-  if (host.UseContentsCache()) cache = ContentsCache::Open(ContentsCache::DefaultPath());
+  if (opts.UseCache) cache = ContentsCache::Open(ContentsCache::DefaultPath());
   if (cache) cache->ExpectLookups(eng.FileList.size());
-  Finder finder(eng, host, cache.get());
-  finder.Run();
-  if (finder.infoDirty) host.SetInfoText(SummaryText(eng));
-
-  host.SetStatus("");
-  host.SetProgress(SearchProgress{});
-  WriteCurrent(eng, host, remembered);
-  host.SetSearchActionEnabled(true);
-  host.SetCancelEnabled(false);
+  Finder finder(eng, ReadCompareOptions(opts), observer, stop, cache.get());
+  return finder.Run();
 }
 
 }  // namespace tspot::engine

@@ -1,16 +1,12 @@
-// The group listing: the members of one group as rows of the equal-files list.
+// The group listing: the members of one group as they are now.
+#include "engine/GroupListing.h"
+
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
+#include <span>
 #include <unordered_map>
 
-#include "engine/CompareOptions.h"
-#include "engine/EventPump.h"
-#include "engine/GroupFinder.h"
 #include "engine/IsEqual.h"
-#include "engine/SearchDriver.h"
 #include "platform/CaseFold.h"
 #include "platform/FileSystem.h"
 
@@ -20,13 +16,10 @@ namespace {
 
 class Listing {
  public:
-  Listing(TEngine& eng, SearchHost& host)
-      : eng_(eng),
-        host_(host),
-        pump_(host),
-        generation_(++eng.ListingGeneration),
-        catalogue_(eng.Generation) {}
-  void Run();
+  Listing(const SearchResult& eng, const CompareOptions& opts, bool asFound,
+          const std::atomic<bool>* stop)
+      : eng_(eng), opts_(opts), asFound_(asFound), stop_(stop) {}
+  GroupListing Run(int anchor);
 
  private:
   struct Now {
@@ -35,12 +28,9 @@ class Listing {
     platform::FileId id;
     int64_t size = -1;
   };
-  enum class Eq { kNo, kYes, kSuperseded };
+  enum class Eq { kNo, kYes, kStopped };
 
-  // Another listing started inside this one, or a reset emptied the catalogue meanwhile.
-  bool Superseded() const {
-    return eng_.ListingGeneration != generation_ || eng_.Generation != catalogue_;
-  }
+  bool Stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
   const Now& StatOf(int k);
   bool AnchorExists(int k);
   bool AsFoundAnchor(int k) const;
@@ -49,14 +39,11 @@ class Listing {
   bool Take(int a, int j, bool aFresh, std::vector<int>& members);
   Eq Equal(int a, int j, bool aFresh);
   Eq ReadAndCompare(int a, int j);
-  void Pump(int anchor);
 
-  TEngine& eng_;
-  SearchHost& host_;
-  EventPump pump_;
-  const unsigned generation_;
-  const unsigned catalogue_;
-  CompareOptions opts_;
+  const SearchResult& eng_;
+  const CompareOptions opts_;
+  const bool asFound_;
+  const std::atomic<bool>* stop_;
   bool cache_ = false;
   std::unordered_map<int, Now> now_;
 };
@@ -80,7 +67,7 @@ const Listing::Now& Listing::StatOf(int k) {
 // The console lists each group as the search found it: the group's anchor, seen unchanged by
 // the search, stands without another look.
 bool Listing::AsFoundAnchor(int k) const {
-  if (!cache_ || !eng_.ListAsFound) return false;
+  if (!cache_ || !asFound_) return false;
   const size_t e = static_cast<size_t>(k);
   const int g = eng_.GroupOf[e];
   return g >= 0 && eng_.ClassOf[e] != -2 && eng_.EntriesOfGroup(static_cast<size_t>(g))[0] == k;
@@ -93,36 +80,12 @@ bool Listing::AnchorExists(int k) {
   return platform::FileExists(f.Path());
 }
 
-void Listing::Pump(int anchor) {
-  if (!pump_.Due()) return;
-  WriteCurrent(eng_, host_, std::to_string(anchor));
-  pump_.Now();
-}
-
-// Compares the files on a helper thread while the host keeps handling events.
+// Reads both files and compares them; a stop abandons the comparison.
 Listing::Eq Listing::ReadAndCompare(int a, int j) {
-  const FINFO& ra = eng_.FileList[static_cast<size_t>(a)];
-  const FINFO& rj = eng_.FileList[static_cast<size_t>(j)];
-  // Up to 1 MiB is compared at once; larger files on a helper thread.
-  const int64_t bytes =
-      ra.Size >= 0 ? ComparedRange(ra.Size, opts_.limit) : std::min(StatOf(a).size, StatOf(j).size);
-  if (bytes <= (int64_t{1} << 20)) return IsEqual(ra, rj, opts_) ? Eq::kYes : Eq::kNo;
-  FINFO fa = ra;
-  FINFO fj = rj;
-  std::atomic<bool> stop{false};
-  std::packaged_task<bool()> task([&] { return IsEqual(fa, fj, opts_, &stop); });
-  auto result = task.get_future();
-  std::thread worker(std::move(task));
-  while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-    Pump(a);
-    if (Superseded() || eng_.bCancel) {
-      stop = true;
-      worker.join();
-      return Eq::kSuperseded;
-    }
-  }
-  worker.join();
-  return result.get() ? Eq::kYes : Eq::kNo;
+  const bool equal = IsEqual(eng_.FileList[static_cast<size_t>(a)],
+                             eng_.FileList[static_cast<size_t>(j)], opts_, stop_);
+  if (Stopped()) return Eq::kStopped;
+  return equal ? Eq::kYes : Eq::kNo;
 }
 
 Listing::Eq Listing::Equal(int a, int j, bool aFresh) {
@@ -135,7 +98,8 @@ Listing::Eq Listing::Equal(int a, int j, bool aFresh) {
   if (opts_.sameName && !platform::EqualsIgnoreCase(platform::BaseName(ContentName(fa)),
                                                     platform::BaseName(ContentName(fj))))
     return Eq::kNo;
-  const int cj = eng_.ClassOf[static_cast<size_t>(j)];
+  // Without the search's records (a catalogue not grouped) every pair is read.
+  const int cj = cache_ ? eng_.ClassOf[static_cast<size_t>(j)] : -2;
   if (aFresh && nj.fresh && cj != -2) {
     const int ca = eng_.ClassOf[static_cast<size_t>(a)];
     return ca >= 0 && ca == cj ? Eq::kYes : Eq::kNo;
@@ -143,16 +107,15 @@ Listing::Eq Listing::Equal(int a, int j, bool aFresh) {
   return ReadAndCompare(a, j);
 }
 
-// Adds j to `members` when it is equal to a. False when superseded or cancelled.
+// Adds j to `members` when it is equal to a. False when stopped.
 bool Listing::Take(int a, int j, bool aFresh, std::vector<int>& members) {
   const Eq eq = Equal(a, j, aFresh);
-  if (eq == Eq::kSuperseded) return false;
+  if (eq == Eq::kStopped) return false;
   if (eq == Eq::kYes) members.push_back(j);
-  Pump(a);
-  return !Superseded();
+  return !Stopped();
 }
 
-// The later entries of a's size that are equal to a. False when superseded or cancelled.
+// The later entries of a's size that are equal to a. False when stopped.
 bool Listing::Members(int a, std::vector<int>& members) {
   members.clear();
   const auto& list = eng_.FileList;
@@ -206,71 +169,63 @@ bool Listing::KnownMembers(int a, int ga, std::vector<int>& members) {
   return true;
 }
 
-void Listing::Run() {
-  eng_.bCancel = false;
+GroupListing Listing::Run(int anchor) {
+  GroupListing out;
+  out.partialLimit = eng_.PartialLimit;
   const int n = static_cast<int>(eng_.FileList.size());
-  if (eng_.nCurrent >= n || eng_.nCurrent < 0) eng_.nCurrent = 0;
-  host_.SetStatus("");
-  host_.ClearEqualFiles();
-  opts_ = ReadCompareOptions(host_);
+  if (anchor >= n || anchor < 0) anchor = 0;
   cache_ = eng_.GroupOf.size() == static_cast<size_t>(n) &&
            eng_.ClassOf.size() == static_cast<size_t>(n);
 
   const auto& list = eng_.FileList;
   std::vector<int> members;
-  int a = eng_.nCurrent;
+  int a = anchor;
   bool found = false;
-  while (!eng_.bCancel && !found && a < n) {
+  while (!found && a < n) {
+    if (Stopped()) {
+      out.stopped = true;
+      return out;
+    }
     const bool hasPeer =
         a + 1 < n && list[static_cast<size_t>(a + 1)].Size == list[static_cast<size_t>(a)].Size;
     if (hasPeer && (AsFoundAnchor(a) || AnchorExists(a))) {
-      if (!Members(a, members)) return;
+      if (!Members(a, members)) {
+        out.stopped = true;
+        return out;
+      }
       found = !members.empty();
     }
     if (!found) ++a;
-    Pump(a);
-    if (Superseded()) return;
   }
-  if (Superseded()) return;
-  if (!found) {
-    WriteCurrent(eng_, host_, "");
-    host_.SetStatus("Nothing found");
-    host_.ReleasePreview();
-    return;
-  }
+  if (!found) return out;
 
   // A group listed under "Compare first" is equal over that range only. The value is only
   // ever lowered until the next search: members may rest on the search's own comparison.
   if (const int64_t size = list[static_cast<size_t>(a)].Size, limit = opts_.limit;
       limit >= 0 && (size < 0 || size > limit) &&
-      (eng_.PartialLimit < 0 || limit < eng_.PartialLimit))
-    eng_.PartialLimit = limit;
-  AddFile(eng_, host_, a);
-  for (int j : members) AddFile(eng_, host_, j);
-  std::vector<int> order = host_.SortEqualFiles();
-  WriteCurrent(eng_, host_, std::to_string(members.back() + 1));
-  host_.SelectEqualFiles(PreSelect(eng_, order));
-  host_.DrawItem();
-  host_.ProcessEvents();
+      (out.partialLimit < 0 || limit < out.partialLimit))
+    out.partialLimit = limit;
+  out.entries.reserve(members.size() + 1);
+  out.entries.push_back(a);
+  out.entries.insert(out.entries.end(), members.begin(), members.end());
+  out.next = members.back() + 1;
+  return out;
 }
 
 }  // namespace
 
-std::vector<bool> PreSelect(const TEngine& eng, const std::vector<int>& order) {
-  const auto& list = eng.FileList;
-  std::vector<bool> selected(order.size(), false);
-  if (!eng.Keep.IsDefault()) {
+std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const FINFO*>& rows) {
+  std::vector<bool> selected(rows.size(), false);
+  if (!keep.IsDefault()) {
     // Every file but the kept one, and never a file under a keep folder.
-    std::vector<const FINFO*> rows;
-    for (int e : order) rows.push_back(&list[static_cast<size_t>(e)]);
-    const int kept = eng.Keep.Pick(rows);
+    const int kept = keep.Pick(rows);
     for (size_t r = 0; r < rows.size(); ++r)
-      selected[r] = static_cast<int>(r) != kept && !eng.Keep.InKeepFolder(rows[r]->Path());
+      selected[r] = static_cast<int>(r) != kept && !keep.InKeepFolder(rows[r]->Path());
     return selected;
   }
   bool any = false;
-  for (size_t r = 0; r < order.size(); ++r) {
-    if (LooksLikeCopy(list[static_cast<size_t>(order[r])].Path())) {
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (LooksLikeCopy(rows[r]->Path())) {
       selected[r] = true;
       any = true;
     }
@@ -279,23 +234,22 @@ std::vector<bool> PreSelect(const TEngine& eng, const std::vector<int>& order) {
   return selected;
 }
 
+std::vector<bool> PreSelect(const SearchResult& eng, const std::vector<int>& order) {
+  std::vector<const FINFO*> rows;
+  rows.reserve(order.size());
+  for (int e : order) rows.push_back(&eng.FileList[static_cast<size_t>(e)]);
+  return PreSelect(eng.Keep, rows);
+}
+
 bool LooksLikeCopy(const std::string& path) {
   for (const char* mark : {" - copia", " - copy", "Copia de", "Copy of"})
     if (path.find(mark) != std::string::npos) return true;
   return false;
 }
 
-void NexActionExecute(TEngine& eng, SearchHost& host) {
-  Listing(eng, host).Run();
-}
-
-void ListGroup(TEngine& eng, SearchHost& host, int caption) {
-  eng.nCurrent = caption - 1;
-  NexActionExecute(eng, host);
-}
-
-void AddFile(TEngine&, SearchHost& host, int index) {
-  host.AddEqualFile(index);
+GroupListing ListGroup(const SearchResult& eng, int anchor, const CompareOptions& opts,
+                       bool asFound, const std::atomic<bool>* stop) {
+  return Listing(eng, opts, asFound, stop).Run(anchor);
 }
 
 }  // namespace tspot::engine

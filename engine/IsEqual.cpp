@@ -76,11 +76,11 @@ bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
   return SameBytes(f1.get(), f2.get(), range, stop);
 }
 
-bool IsEqual(TEngine& eng, SearchHost& host, int index1, int index2) {
+bool IsEqual(const SearchResult& eng, const CompareOptions& opts, int index1, int index2) {
   const auto n = static_cast<int>(eng.FileList.size());
   if (index1 < 0 || index2 < 0 || index1 >= n || index2 >= n) return false;
   return IsEqual(eng.FileList[static_cast<size_t>(index1)],
-                 eng.FileList[static_cast<size_t>(index2)], ReadCompareOptions(host));
+                 eng.FileList[static_cast<size_t>(index2)], opts);
 }
 
 }  // namespace tspot::engine

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "engine/CompareOptions.h"
-#include "engine/Engine.h"
-#include "engine/SearchHost.h"
+#include "engine/SearchResult.h"
 
 namespace tspot::engine {
 
@@ -33,9 +32,8 @@ inline std::string ContentName(const FINFO& f) {
 bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
              const std::atomic<bool>* stop = nullptr);
 
-// The same for catalogue entries `index1` (the anchor) and `index2`, with the host's options
-// read at this call.
-bool IsEqual(TEngine& eng, SearchHost& host, int index1, int index2);
+// The same for catalogue entries `index1` (the anchor) and `index2`.
+bool IsEqual(const SearchResult& eng, const CompareOptions& opts, int index1, int index2);
 
 // Compares exactly `bytes` bytes from the start of two open files, reading both in step with
 // large buffers. False at the first difference, on a short read or error, or when stopped;

@@ -7,7 +7,7 @@
 
 namespace tspot::engine {
 
-int64_t GroupReclaimable(const TEngine& eng, std::span<const int> entries, int64_t size) {
+int64_t GroupReclaimable(const SearchResult& eng, std::span<const int> entries, int64_t size) {
   if (size <= 0 || entries.empty()) return 0;
   std::vector<const FINFO*> rows;
   rows.reserve(entries.size());
@@ -31,7 +31,7 @@ int64_t GroupReclaimable(const TEngine& eng, std::span<const int> entries, int64
   return size * static_cast<int64_t>(freed.size());
 }
 
-int64_t Reclaimable(const TEngine& eng) {
+int64_t Reclaimable(const SearchResult& eng) {
   int64_t total = 0;
   for (size_t r = 0; r < eng.GroupStart.size(); ++r) {
     const std::span<const int> group = eng.EntriesOfGroup(r);

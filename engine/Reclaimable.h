@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/SearchResult.h"
 
 namespace tspot::engine {
 
-// Bytes freed by removing every copy of one group but the kept file (TEngine::Keep): `size`
+// Bytes freed by removing every copy of one group but the kept file (SearchResult::Keep): `size`
 // for each file (identity) among the group's real files other than the kept file's and other
 // than those with a name under a keep folder. `entries` are catalogue indexes, in catalogue
 // order.
-int64_t GroupReclaimable(const TEngine& eng, std::span<const int> entries, int64_t size);
+int64_t GroupReclaimable(const SearchResult& eng, std::span<const int> entries, int64_t size);
 
 // The sum over every group the group finder recorded (GroupEntries), under the keep folders
 // and rule now in force.
-int64_t Reclaimable(const TEngine& eng);
+int64_t Reclaimable(const SearchResult& eng);
 
 // "Reclaimable: 1.2 GiB (1,234,567 bytes)"; "Reclaimable: 0 bytes" for none.
 std::string ReclaimableText(int64_t bytes);

@@ -110,8 +110,7 @@ struct Pending {
   dev_t parentDev = 0;
 };
 
-// The host's options of one walk, read once on the driving thread (the inputs stay disabled
-// while a search runs) and handed to the listing threads.
+// The options of one walk, handed to the listing threads.
 struct WalkOptions {
   std::string mask;
   bool everyName = true;
@@ -125,7 +124,7 @@ struct WalkOptions {
 // catalogue in the order of a one-thread walk.
 struct FolderResult {
   // Why the folder could not be opened or looked at: told whether or not it was listed before.
-  std::vector<TEngine::PathProblem> openProblems;
+  std::vector<SearchResult::PathProblem> openProblems;
   bool reached = false;  // opened, and still the folder its parent listed
   FileId id;             // its identity, when reached
   MountRules::Verdict verdict = MountRules::Verdict::kEnter;
@@ -144,7 +143,7 @@ struct FolderResult {
   // at it, with its own text (their subfolders are in `subdirs`). Kept apart, never copied.
   std::vector<FolderResult> parts;
   std::vector<Pending> subdirs;  // in listing order, not yet checked against visited folders
-  std::vector<TEngine::PathProblem> problems;  // the listing stopped part way
+  std::vector<SearchResult::PathProblem> problems;  // the listing stopped part way
 
   size_t FileCount() const {
     size_t n = files.size();
@@ -491,22 +490,22 @@ class FolderListers {
 }  // namespace
 
 void FindFiles(ScanState& s, const std::string& root) {
-  TEngine& eng = s.eng;
+  SearchResult& eng = s.eng;
   WalkOptions o;
-  o.mask = s.host.MaskText();
+  o.mask = s.opts.MaskEdit;
   if (o.mask.empty()) o.mask = "*.*";
   o.everyName = o.mask == "*.*" || o.mask == "*";
-  o.doNotCheck = s.host.DoNotCheck();
-  o.ignoreLinks = s.host.IgnoreLinks();
-  o.includeEmpty = s.host.IncludeEmpty();
-  o.subdirectories = s.host.SubDirectories();
+  o.doNotCheck = s.opts.DoNotCheck;
+  o.ignoreLinks = s.opts.IgnoreLinks;
+  o.includeEmpty = s.opts.IncludeEmpty;
+  o.subdirectories = s.opts.SubDirectories;
   using Job = FolderListers::Job;
 
   // Folders still to merge, the next one last: popping gives the depth-first order of a
   // recursion (a folder's files, then each subfolder's whole tree in listing order). The
   // listing threads work on the same jobs ahead of the merge; no folder stays open between.
   // Declared first, so that every job (which counts its files against the listers) goes first.
-  FolderListers listers(o, s.mounts, eng.bCancel, s.visitedDirs);
+  FolderListers listers(o, s.mounts, s.cancel.Flag(), s.visitedDirs);
   std::vector<std::shared_ptr<Job>> stack{std::make_shared<Job>()};
   stack.back()->p = {root, {}, 0};
   stack.back()->isRoot = true;
@@ -514,16 +513,15 @@ void FindFiles(ScanState& s, const std::string& root) {
   while (!stack.empty()) {
     std::shared_ptr<Job> job = std::move(stack.back());
     stack.pop_back();
-    if (eng.bCancel) return;
-    s.host.SetStatus(job->p.dir);
-    if (eng.bCancel) return;
+    if (s.cancel.Poll()) return;
+    s.observer.Folder(job->p.dir);
+    if (s.cancel.Poll()) return;
     while (!listers.Wait(*job, 20)) {
-      if (s.pump.Due()) {
-        s.host.SetTotal(eng.nTotal);
-        s.host.SetProgress(s.Progress());
-        s.pump.Now();
+      if (s.pace.Due()) {
+        s.observer.Progress(s.Progress());
+        s.pace.Done();
       }
-      if (eng.bCancel) return;
+      if (s.cancel.Poll()) return;
     }
 
     // Merged as a one-thread walk would have met it: problems of opening first; a folder
@@ -547,13 +545,12 @@ void FindFiles(ScanState& s, const std::string& root) {
     }
     eng.nTotal += static_cast<int>(count);
     for (auto& problem : r.problems) eng.Unreadable.push_back(std::move(problem));
-    s.host.SetTotal(eng.nTotal);
-    if (s.pump.Due()) {
-      s.host.SetProgress(s.Progress());
-      s.pump.Now();
+    if (s.pace.Due()) {
+      s.observer.Progress(s.Progress());
+      s.pace.Done();
     }
 
-    if (eng.bCancel) return;
+    if (s.cancel.Poll()) return;
     if (!o.subdirectories) continue;
     // Subfolders listed ahead come with their jobs; the others are queued now.
     for (size_t k = r.subdirs.size(); k-- > 0;) {
@@ -570,7 +567,7 @@ void FindFiles(ScanState& s, const std::string& root) {
   }
 }
 
-void ResolveHardLinkTargets(TEngine& eng) {
+void ResolveHardLinkTargets(SearchResult& eng) {
   std::unordered_map<FileId, std::vector<size_t>, platform::FileIdHash> names;
   for (size_t i = 0; i < eng.FileList.size(); ++i)
     if (eng.FileList[i].Kind() == kHardLink) names[eng.FileList[i].Id].push_back(i);

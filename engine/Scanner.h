@@ -8,25 +8,29 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/EventPump.h"
+#include "engine/CancelFlag.h"
 #include "engine/MountRules.h"
-#include "engine/SearchHost.h"
+#include "engine/ProgressPace.h"
+#include "engine/SearchObserver.h"
+#include "engine/SearchOptions.h"
+#include "engine/SearchResult.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::engine {
 
 // State shared by the scans of one search.
 struct ScanState {
-  TEngine& eng;
-  SearchHost& host;
-  EventPump& pump;
+  SearchResult& eng;
+  const SearchOptions& opts;
+  SearchObserver& observer;
+  CancelFlag& cancel;
+  ProgressPace& pace;
   // Directories already listed in this search: each is scanned at most once, whether it is
   // reached again through a link, a link loop or an overlapping root.
   std::unordered_set<platform::FileId, platform::FileIdHash> visitedDirs;
   // Pseudo file systems and overlay views the walk does not enter.
   MountRules mounts;
-  // When the scan began: the pace of the progress the host is told.
+  // When the scan began: the pace of the progress the observer is told.
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
   // The scanning phase as it stands.
@@ -50,7 +54,7 @@ void FindFiles(ScanState& state, const std::string& dir);
 
 // After all roots are scanned: gives each hard-linked entry (Kind 3) as Target the first other
 // name of the same file in scan order, else its own path.
-void ResolveHardLinkTargets(TEngine& eng);
+void ResolveHardLinkTargets(SearchResult& eng);
 
 // Where a shortcut points, or empty.
 std::string TrueNameLnk(const std::string& path);

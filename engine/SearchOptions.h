@@ -1,9 +1,11 @@
 #pragma once
-// The search settings as plain values: what the console report parses from its command line
-// and what test hosts answer. The window reads the same settings live from its controls.
+// The search settings as plain values: what the console report parses from its command line,
+// what the window reads from its controls when a search starts, and what tests set.
 
 #include <string>
 #include <vector>
+
+#include "engine/KeepPolicy.h"
 
 namespace tspot::engine {
 
@@ -17,6 +19,9 @@ struct SearchOptions {
   bool SameName = false;
   std::string Mb;         // mebibytes to compare; empty, non-numeric or <= 0 means all
   bool UseCache = false;  // digests of unchanged files from the contents cache
+  // Which file of a group is kept: the reclaimable figure counts by it, and the result keeps
+  // it for the pre-selection and the actions.
+  KeepPolicy Keep;
 };
 
 }  // namespace tspot::engine

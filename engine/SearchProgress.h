@@ -1,5 +1,5 @@
 #pragma once
-// How far a search has come, as the engine tells its host at the event pump's pace, and the
+// How far a search has come, as the engine tells its observer about every 20 ms, and the
 // one text that the window's status bar and the console's progress line both show for it.
 
 #include <cstdint>
@@ -18,6 +18,8 @@ struct SearchProgress {
   // are met from the smallest files to the largest, so the pace grows as the comparison goes
   // on; the recent pace tells the time left better than the average since the start.
   double recentBytesPerSecond = 0;
+  // Comparing: the catalogue index of the first entry of the run being compared, else -1.
+  int64_t current = -1;
 
   // Files per second while scanning, 0 while too early to tell.
   double FilesPerSecond() const;

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/SearchDriver.h"
+#include "engine/Search.h"
 
 namespace tspot::engine {
 
@@ -79,7 +79,7 @@ void SortRunsByTarget(const Catalogue& list, std::vector<Key>& keys, size_t begi
 
 }  // namespace
 
-void SortCatalogue(TEngine& eng) {
+void SortCatalogue(SearchResult& eng) {
   // Sorts (size, index) keys without touching a record, then orders each size run by Target,
   // then moves each record once along the cycles of the permutation: no second catalogue.
   auto& list = eng.FileList;

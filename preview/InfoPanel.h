@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/Finfo.h"
+#include "engine/SearchResult.h"
 #include "preview/InfoText.h"
 
 class QTextEdit;

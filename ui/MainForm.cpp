@@ -23,6 +23,7 @@
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
 #include "ui/Icons.h"
+#include "ui/SearchRun.h"
 #include "ui/WindowActionHost.h"
 #include "ui/WindowHost.h"
 
@@ -30,8 +31,9 @@ namespace tspot::ui {
 
 TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
     : QMainWindow(parent), host_(std::make_unique<WindowHost>(*this)), settingsFile_(settingsFile) {
-  groups_ = new GroupListModel(eng_, this);
-  equal_ = new EqualFilesModel(eng_, this);
+  const auto lookup = [this](int index) { return Record(index); };
+  groups_ = new GroupListModel(lookup, this);
+  equal_ = new EqualFilesModel(lookup, this);
   setWindowTitle(QStringLiteral("Twinspot"));
   setWindowIcon(ApplicationIcon());
   CreateActions();
@@ -116,10 +118,11 @@ void TMainForm::ConnectSignals() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // The close is never refused; a running search, comparison or batch stops at its next poll
-  // and the settings are saved when the window is destroyed.
+  // The close is never refused: a running search is stopped and its worker waited for, a
+  // batch stops at its next step, and the settings are saved when the window is destroyed.
   closing_ = true;
-  eng_.bCancel = true;
+  StopSearch();
+  actionHost_->bCancel = true;
   event->accept();
 }
 

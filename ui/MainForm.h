@@ -1,7 +1,7 @@
 #pragma once
-// The main window "Twinspot". It holds every control and action of the program, keeps the
-// search engine's state (the catalogue, the counters, the cancel flag), and serves as the
-// engine's host through WindowHost. Its code is split by concern:
+// The main window "Twinspot". It holds every control and action of the program, runs searches
+// on a worker (SearchRun) and keeps the result of the last one, whose groups it shows. Its
+// code is split by concern:
 //   MainForm.cpp           construction, event bindings, window events
 //   MainFormLayout.cpp     the controls and their arrangement
 //   MainFormActionTable.cpp the action table and the popup menus
@@ -11,7 +11,8 @@
 //   MainFormPreview.cpp    the preview pane and the file information panel
 //   MainFormSettings.cpp   reading the settings at start-up and saving them at the end
 //   MainFormKeep.cpp       the keep folders and the keep rule
-//   MainFormSearch.cpp     search, cancel, reset, command-line start, the Current field
+//   MainFormSearch.cpp     search, cancel, reset, command-line start, the progress and
+//                          result fields
 //   MainFormLists.cpp      the group list and the equal-files list: selection, navigation,
 //                          sorting, removal, the enabling passes, DrawItem
 
@@ -21,11 +22,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "actions/ActionHost.h"
-#include "engine/Engine.h"
 #include "engine/SearchProgress.h"
+#include "engine/SearchResult.h"
 #include "preview/DoPreview.h"
 #include "preview/InfoPanel.h"
 #include "ui/WindowPlacement.h"
@@ -45,17 +47,16 @@ class QTextEdit;
 class QToolButton;
 class QTreeView;
 
-namespace tspot::engine {
-class SearchHost;
-}
-
 namespace tspot::ui {
 
 class AboutBox;
 class EqualFilesModel;
 class GroupListModel;
+class SearchRun;
 class WindowActionHost;
 class WindowHost;
+struct FoundGroup;
+struct FoundSoFar;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -71,7 +72,9 @@ class TMainForm : public QMainWindow {
   // they become the directory text, joined with ";", the mask is emptied and a search runs.
   void StartWithRoots(std::vector<std::string> roots);
 
-  engine::TEngine& Engine() { return eng_; }
+  // The result of the last search (empty while one runs: its groups arrive as copies).
+  engine::SearchResult& Result() { return result_; }
+  // The search's inputs as the controls hold them.
   WindowHost& Host();
   GroupListModel& Groups() { return *groups_; }
   EqualFilesModel& EqualFiles() { return *equal_; }
@@ -95,6 +98,24 @@ class TMainForm : public QMainWindow {
   int SelectedGroupRow();
   // Selects a group row, which lists its group.
   void SelectGroupRow(int row);
+  // Sets the selection of the equal-files rows, in row order, and makes the first selected
+  // row current.
+  void SelectEqualRows(const std::vector<bool>& selected);
+  // The record of catalogue entry `index`: from the result, or while a search runs from the
+  // copies of the groups found so far; null when there is none.
+  const engine::FINFO* Record(int index) const;
+
+  // A search runs on its worker.
+  bool Searching() const { return search_ != nullptr; }
+  // Runs on the search's worker after each group found has been sent to the window; tests
+  // hold the worker there. Read when a search starts.
+  std::function<void(size_t group)> SearchGroupHook;
+
+  // The number in the Current field (0 when empty or no number): the group listing's anchor
+  // after a search; the next listing's start afterwards.
+  int nCurrent = 0;
+  // Writes the Current field and its number.
+  void SetCurrentText(const std::string& text);
   // Byte paths of the selected equal-files rows, in list order.
   std::vector<std::string> SelectedEqualPaths();
 
@@ -230,10 +251,9 @@ class TMainForm : public QMainWindow {
   void MainListSelectItem();
   // Stores the value of the Current field in nCurrent (0 when empty).
   void CurrentChange();
-  // Shows the pending progress texts and list rows now (the engine's writes are batched and
-  // shown whenever events are processed).
+  // Shows the list rows added since the last flush.
   void FlushDisplay();
-  // The keep folders and the keep rule as the controls hold them, into TEngine::Keep; the
+  // The keep folders and the keep rule as the controls hold them, into SearchResult::Keep; the
   // reclaimable figure follows them. Each keep folder is looked up (KeepPolicy::Resolve); while
   // one does not exist or is no folder, the field shows it in red with the reason as its tip.
   void KeepChange();
@@ -314,19 +334,36 @@ class TMainForm : public QMainWindow {
   void SetDirectoryTextQuietly(const QString& text);
   void SetMaskTextQuietly(const QString& text);
   int SelectedEqualCount();
-  // Runs an engine call and, once no engine call is left under way, what was put off.
-  void RunEngine(const std::function<void()>& call);
+  // Lists the group whose row has caption `caption` into the equal-files list: through the
+  // engine from the result, or while a search runs from the copy of the group found. Sorts the
+  // rows, pre-selects the likely copies and hands the current file to the preview.
+  void ListGroup(int caption);
+  // The search's messages (SearchRun's signals).
+  void SearchProgressed(const engine::SearchProgress& progress, const QString& folder);
+  void GroupsFound(const std::vector<FoundGroup>& groups, const FoundSoFar& soFar);
+  // The search has ended: its result becomes the window's; with `listFirst`, the first group
+  // row is selected and listed unless a row was selected meanwhile.
+  void SearchFinished(bool listFirst);
+  // Cancels a running search, waits for its worker and ends it as a cancelled search.
+  void StopSearch();
+  // Search running: Search and Directory actions and the Directory and Mask inputs disabled,
+  // Cancel enabled; and the reverse when it ends.
+  void SetSearchRunning(bool running);
+  // The summary line (with its tip) and the reclaimable figure beside it.
+  void ShowSummary(const QString& text);
+  void SetBusyCursor(bool busy);
   // Runs a duplicate action on the window's rows, then the two enabling passes. Refused while
-  // another action, a search or a group listing is under way: the rows would be half made.
+  // another action or a search is under way: the rows would be half made.
   void RunAction(const std::function<void(actions::ActionHost&)>& action);
   // The directory input's helpers (MainFormDirectory.cpp).
   void SetUpDirectoryInput();
   // The journal the actions write to, the Undo item in the equal-files popup, and its caption
   // that names the run it would undo (MainFormUndo.cpp).
   void SetUpUndo();
-  // Binds the keep controls to TEngine::Keep (MainFormKeep.cpp).
+  // Binds the keep controls to SearchResult::Keep (MainFormKeep.cpp).
   void SetUpKeep();
-  // The reclaimable figure beside the summary line.
+  // The reclaimable figure beside the summary line: of the result, or while a search runs of
+  // the groups found so far.
   void ShowReclaimable();
   // Looks the keep folders up again (they may have been made or removed since they were
   // typed); when one cannot be used, says so in a message and returns false: the search or
@@ -337,8 +374,15 @@ class TMainForm : public QMainWindow {
   void UndoActionPopup();
   void AppendToDirectoryText(QString& text, const std::string& name);
 
-  engine::TEngine eng_;
+  engine::SearchResult result_;
   std::unique_ptr<WindowHost> host_;
+  // The search under way, or null. While it runs, the groups it found so far: their records
+  // by catalogue index and each group's entries by its anchor, with the counters last sent.
+  std::unique_ptr<SearchRun> search_;
+  std::unordered_map<int, engine::FINFO> found_;
+  std::unordered_map<int, std::vector<int>> foundEntries_;
+  int foundGroups_ = 0;
+  int64_t foundReclaimable_ = 0;
   std::unique_ptr<WindowActionHost> actionHost_;
   std::unique_ptr<preview::DoPreview> preview_;
   std::unique_ptr<preview::InfoPanel> infoPanel_;
@@ -353,26 +397,15 @@ class TMainForm : public QMainWindow {
   bool quietGroupRemoval_ = false;  // "&Remove"/"&Clear": no enabling pass, no listing
   bool closing_ = false;            // the close query ran: every loop is to stop
   bool actionRunning_ = false;      // a duplicate action or batch is under way
-  // Engine calls (search, group listing) under way, nested ones included. A reset or a new
-  // search asked for meanwhile would free the catalogue under the running call: it is put off
-  // until the outermost call has returned.
-  int engineDepth_ = 0;
-  bool resetPending_ = false;
-  bool searchPending_ = false;
   bool shown_ = false;
   bool proposalTaken_ = false;   // Enter just took a completer proposal: no search for it
   int infoHeight_ = 138;         // height of PanelText until the window is first laid out
   int leftWidth_ = 502;          // width of the left column until then
   SavedGeometry savedGeometry_;  // as read from the settings, before it is placed
 
-  // Texts the engine wrote and the window shows at the next flush.
-  QString pendingStatus_, pendingTotal_, pendingCurrent_, pendingInfo_;
-  bool statusDirty_ = false, totalDirty_ = false, currentDirty_ = false, infoDirty_ = false;
-  engine::SearchProgress pendingProgress_;
-  bool progressDirty_ = false;
-  std::string currentText_;  // the Current field's text as the engine last wrote it
-  int busyDepth_ = 0;
-  QString keepProblem_;  // see KeepProblem
+  std::string currentText_;  // the Current field's text as last written
+  bool busy_ = false;        // the wait cursor is on (sorting)
+  QString keepProblem_;      // see KeepProblem
 };
 
 }  // namespace tspot::ui

@@ -20,7 +20,7 @@ namespace tspot::ui {
 void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& action) {
   // One action at a time, and none on a list that a search or a listing is still filling.
   // The batch and the auto advance pump events, so a key press can arrive meanwhile.
-  if (actionRunning_ || engineDepth_ > 0 || closing_) return;
+  if (actionRunning_ || search_ || closing_) return;
   if (!KeepFoldersUsable()) return;
   actionRunning_ = true;
   RememberKeepFolders();
@@ -35,7 +35,7 @@ void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& actio
   PopupMenuGroupsPopup();
   // The preview and the information panel show the row selected now: the action may have
   // removed or replaced the file they showed, and a batch leaves them released.
-  if (!closing_ && engineDepth_ == 0) {
+  if (!closing_) {
     DrawItem();
     MainListSelectItem();
   }
@@ -90,8 +90,7 @@ void TMainForm::DeleteAllExecute(QAction* which) {
 std::vector<std::string> TMainForm::SelectedEqualPaths() {
   std::vector<std::string> paths;
   for (const EqualRow& r : EqualFileRows()) {
-    if (r.selected && r.index >= 0 && r.index < static_cast<int>(eng_.FileList.size()))
-      paths.push_back(eng_.FileList[static_cast<size_t>(r.index)].Path());
+    if (const engine::FINFO* f = r.selected ? Record(r.index) : nullptr) paths.push_back(f->Path());
   }
   return paths;
 }

@@ -1,5 +1,5 @@
 // The keep folders and the keep rule: which files of a group the actions never touch and
-// which one they keep. The controls feed TEngine::Keep, which the listing's pre-selection,
+// which one they keep. The controls feed SearchResult::Keep, which the listing's pre-selection,
 // every action, the batch and the reclaimable figure read.
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,11 +9,11 @@
 #include "engine/GroupFinder.h"
 #include "engine/KeepPolicy.h"
 #include "engine/Reclaimable.h"
-#include "engine/SearchDriver.h"
 #include "engine/SearchProgress.h"
 #include "engine/SizeFormat.h"
 #include "ui/DirectoryText.h"
 #include "ui/GroupListModel.h"
+#include "ui/History.h"
 #include "ui/MainForm.h"
 #include "ui/PathText.h"
 #include "ui/WindowHost.h"
@@ -26,10 +26,7 @@ void TMainForm::SetUpKeep() {
     KeepChange();
     // The group on display is pre-selected afresh under the new rule.
     const int row = SelectedGroupRow();
-    if (row >= 0 && engineDepth_ == 0 && !actionRunning_ && !closing_) {
-      const int caption = groups_->Caption(row);
-      RunEngine([this, caption] { engine::ListGroup(eng_, *host_, caption); });
-    }
+    if (row >= 0 && !actionRunning_ && !closing_) ListGroup(groups_->Caption(row));
   });
   KeepChange();
 }
@@ -44,8 +41,8 @@ void TMainForm::KeepChange() {
   KeepFolders->setToolTip(keepProblem_.isEmpty() ? QString() : PlainTip(keepProblem_));
   KeepFolders->setStyleSheet(keepProblem_.isEmpty() ? QString()
                                                     : QStringLiteral("QComboBox { color: red; }"));
-  eng_.Keep = std::move(keep);
-  eng_.nReclaimable = engine::Reclaimable(eng_);
+  result_.Keep = std::move(keep);
+  result_.nReclaimable = engine::Reclaimable(result_);
   ShowReclaimable();
 }
 
@@ -64,7 +61,7 @@ void TMainForm::RememberKeepFolders() {
   std::vector<std::string> items;
   for (int i = 0; i < KeepFolders->count(); ++i)
     items.push_back(BytesFromText(KeepFolders->itemText(i)));
-  engine::UpdateHistory(items, text);
+  UpdateHistory(items, text);
   const QSignalBlocker quiet(KeepFolders);
   KeepFolders->clear();
   for (const std::string& s : items) KeepFolders->addItem(TextFromBytes(s));
@@ -73,14 +70,16 @@ void TMainForm::RememberKeepFolders() {
 
 void TMainForm::ShowReclaimable() {
   // Shown with the summary line, and empty when it is.
-  if (InfoEdit->text().isEmpty() || eng_.nGroups == 0) {
+  const int groups = search_ ? foundGroups_ : result_.nGroups;
+  const int64_t bytes = search_ ? foundReclaimable_ : result_.nReclaimable;
+  if (InfoEdit->text().isEmpty() || groups == 0) {
     Reclaim->clear();
     Reclaim->setToolTip(QString());
     return;
   }
-  Reclaim->setText(tr("Reclaimable: %1").arg(DisplayText(engine::ShortSize(eng_.nReclaimable))));
+  Reclaim->setText(tr("Reclaimable: %1").arg(DisplayText(engine::ShortSize(bytes))));
   Reclaim->setCursorPosition(0);
-  Reclaim->setToolTip(DisplayText(engine::ReclaimableText(eng_.nReclaimable)));
+  Reclaim->setToolTip(DisplayText(engine::ReclaimableText(bytes)));
 }
 
 }  // namespace tspot::ui

@@ -5,17 +5,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
 
 #include "actions/CloneAction.h"
-#include "engine/GroupFinder.h"
+#include "engine/CompareOptions.h"
+#include "engine/GroupListing.h"
 #include "platform/FileSystem.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
@@ -66,17 +67,84 @@ void TMainForm::LogListSelectItem(const QItemSelection& selected) {
   if (quietGroupRemoval_) return;
   PopupMenuGroupsPopup();
   if (selected.isEmpty() || closing_) return;
-  // A listing still running for another group sees the cancel of this one and returns; the
-  // engine keeps the list holding exactly the group selected last.
-  const int caption = groups_->Caption(selected.indexes().front().row());
-  RunEngine([this, caption] { engine::ListGroup(eng_, *host_, caption); });
+  ListGroup(groups_->Caption(selected.indexes().front().row()));
   HighlightListedGroup();
+}
+
+void TMainForm::ListGroup(int caption) {
+  const int anchor = caption - 1;
+  equal_->Clear();
+  std::vector<int> entries;
+  int next = 0;
+  if (search_) {
+    // The copy of the group as the search found it: the catalogue is the worker's until the
+    // search ends.
+    if (auto it = foundEntries_.find(anchor); it != foundEntries_.end()) {
+      entries = it->second;
+      next = entries.back() + 1;
+    }
+  } else {
+    statusBar()->clearMessage();
+    const engine::GroupListing listing =
+        engine::ListGroup(result_, anchor, engine::ReadCompareOptions(host_->Options()));
+    result_.PartialLimit = listing.partialLimit;
+    entries = listing.entries;
+    next = listing.next;
+  }
+  if (entries.empty()) {
+    SetCurrentText("");
+    if (!search_) statusBar()->showMessage(tr("Nothing found"));
+    ReleasePreview();
+    return;
+  }
+  for (int e : entries) equal_->Append(e);
+  MainListColumnClick(-1);
+  SetCurrentText(std::to_string(next));
+  std::vector<const engine::FINFO*> rows;
+  for (int e : equal_->Indexes()) rows.push_back(Record(e));
+  SelectEqualRows(engine::PreSelect(result_.Keep, rows));
+  DrawItem();
+}
+
+void TMainForm::SelectEqualRows(const std::vector<bool>& selected) {
+  equal_->Flush();
+  EqualFilesModel& model = *equal_;
+  const int rows = std::min(model.rowCount(), static_cast<int>(selected.size()));
+  // One selection of whole runs, so the selection handler runs once, not once per row.
+  QItemSelection selection;
+  int first = -1;
+  for (int r = 0; r < rows;) {
+    if (!selected[static_cast<size_t>(r)]) {
+      ++r;
+      continue;
+    }
+    int end = r;
+    while (end + 1 < rows && selected[static_cast<size_t>(end + 1)]) ++end;
+    selection.select(model.index(r, 0), model.index(end, 0));
+    if (first < 0) first = r;
+    r = end + 1;
+  }
+  QItemSelectionModel* sm = MainList->selectionModel();
+  sm->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (first >= 0) {
+    sm->setCurrentIndex(model.index(first, 0), QItemSelectionModel::NoUpdate);
+    MainList->scrollTo(model.index(first, 0));
+  }
+}
+
+const engine::FINFO* TMainForm::Record(int index) const {
+  if (search_) {
+    auto it = found_.find(index);
+    return it == found_.end() ? nullptr : &it->second;
+  }
+  if (index < 0 || index >= static_cast<int>(result_.FileList.size())) return nullptr;
+  return &result_.FileList[static_cast<size_t>(index)];
 }
 
 void TMainForm::HighlightListedGroup() {
   // A group whose files vanished outside the program passes the turn to the next group it
   // finds: the highlighted row follows, so the list never shows one group under another's row.
-  if (closing_ || engineDepth_ > 0 || equal_->Count() == 0) return;
+  if (closing_ || equal_->Count() == 0) return;
   const std::vector<int>& listed = equal_->Indexes();
   const int anchor = *std::min_element(listed.begin(), listed.end());
   const int current = SelectedGroupRow();
@@ -102,7 +170,6 @@ void TMainForm::NextLogActionExecute() {
   FlagScope nav(navigating_);
   SelectGroupRow(target);
   LogList->scrollTo(groups_->index(target, 0), QAbstractItemView::EnsureVisible);
-  QCoreApplication::processEvents();
 }
 
 void TMainForm::PrevLogActionExecute() {
@@ -114,7 +181,6 @@ void TMainForm::PrevLogActionExecute() {
   FlagScope nav(navigating_);
   SelectGroupRow(target);
   LogList->scrollTo(groups_->index(target, 0), QAbstractItemView::EnsureVisible);
-  QCoreApplication::processEvents();
 }
 
 void TMainForm::OpenLogActionExecute() {
@@ -147,7 +213,6 @@ void TMainForm::LogListColumnClick(int column) {
     }
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  QCoreApplication::processEvents();
   groups_->Sort(SortMode, SortOrder);
   QApplication::restoreOverrideCursor();
   ShowSortArrow(LogList, SortMode, SortOrder);
@@ -204,13 +269,11 @@ void TMainForm::RefreshEqualRow(int row) {
 
 void TMainForm::MainListSelectItem() {
   const int first = FirstSelectedEqualRow();
-  const int index = equal_->IndexOf(first);
   QString target;
   bool plain = true;
-  if (index >= 0 && index < static_cast<int>(eng_.FileList.size())) {
-    const engine::FINFO& f = eng_.FileList[static_cast<size_t>(index)];
-    target = DisplayText(f.Target());
-    plain = f.Kind() == engine::kPlain;
+  if (const engine::FINFO* f = Record(equal_->IndexOf(first))) {
+    target = DisplayText(f->Target());
+    plain = f->Kind() == engine::kPlain;
   }
   // This hint is both the list's tip and its status-bar text. The tip shows the text literally,
   // and a plain file, whose target is its own path, has none (as its row has none).
@@ -225,14 +288,9 @@ void TMainForm::MainListSelectItem() {
 void TMainForm::DrawItem() {
   std::string name;
   const int first = FirstSelectedEqualRow();
-  const auto& list = eng_.FileList;
-  const int index = equal_->IndexOf(first);
-  if (index >= 0 && index < static_cast<int>(list.size()))
-    name = list[static_cast<size_t>(index)].Target();
+  if (const engine::FINFO* f = Record(equal_->IndexOf(first))) name = f->Target();
   if (name.empty()) {
-    const int top = equal_->IndexOf(0);
-    if (top >= 0 && top < static_cast<int>(list.size()))
-      name = list[static_cast<size_t>(top)].Path();
+    if (const engine::FINFO* top = Record(equal_->IndexOf(0))) name = top->Path();
   }
   PanelView->update();
   if (!name.empty() && HasPreview() && platform::FileExists(name)) {
@@ -265,7 +323,7 @@ void TMainForm::PopupMenuEqualPopup() {
     clone = !paths.empty() && actions::CloneSupport(paths.front()) == 0;
   }
   CloneAction->setEnabled(clone);
-  const bool catalogue = !eng_.FileList.empty();
+  const bool catalogue = !result_.FileList.empty();
   for (QAction* a : {DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll, CloneAll})
     a->setEnabled(catalogue);
 }

@@ -34,9 +34,9 @@ void TMainForm::PreviewSetRect(const QRect& rect) {
 }
 
 void TMainForm::FillInfo(int row) {
-  const int i = equal_->IndexOf(row);
-  if (i >= 0 && i < static_cast<int>(eng_.FileList.size()))
-    infoPanel_->Show(eng_.FileList[static_cast<size_t>(i)], &eng_.FileList);
+  // While a search runs, the other names of a file are not looked up in its catalogue.
+  if (const engine::FINFO* f = Record(equal_->IndexOf(row)))
+    infoPanel_->Show(*f, search_ ? nullptr : &result_.FileList);
 }
 
 }  // namespace tspot::ui

@@ -1,6 +1,8 @@
 // Searching from the window: the search and cancel actions, the catalogue reset, the start
-// from the command line, and the progress fields the engine writes.
+// from the command line, and the fields that show the search's progress and result.
 #include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
@@ -10,14 +12,18 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdlib>
-#include <functional>
+#include <utility>
 
-#include "engine/SearchDriver.h"
+#include "engine/GroupFinder.h"
+#include "engine/Reclaimable.h"
 #include "ui/DirectoryText.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
+#include "ui/History.h"
 #include "ui/MainForm.h"
 #include "ui/PathText.h"
+#include "ui/SearchRun.h"
+#include "ui/WindowActionHost.h"
 #include "ui/WindowHost.h"
 
 namespace tspot::ui {
@@ -26,7 +32,7 @@ namespace {
 
 // The paths the search could not read, one a line with the reason, for the summary's tip;
 // empty when there are none. Long lists are cut: the tip must fit on the screen.
-QString UnreadableTip(const std::vector<engine::TEngine::PathProblem>& problems) {
+QString UnreadableTip(const std::vector<engine::SearchResult::PathProblem>& problems) {
   constexpr size_t kShown = 30;
   QStringList lines;
   for (size_t k = 0; k < problems.size() && k < kShown; ++k)
@@ -40,58 +46,124 @@ QString UnreadableTip(const std::vector<engine::TEngine::PathProblem>& problems)
 
 }  // namespace
 
-void TMainForm::RunEngine(const std::function<void()>& call) {
-  ++engineDepth_;
-  call();
-  if (--engineDepth_ > 0) return;
-  FlushDisplay();
-  if (resetPending_ && !closing_) {
-    resetPending_ = false;
-    DirectoryChange();
-  }
-  if (searchPending_ && !closing_) {
-    searchPending_ = false;
-    SearchActionExecute();
-  }
-}
-
 void TMainForm::SearchActionExecute() {
-  if (closing_) return;
-  if (engineDepth_ > 0) {
-    // A group listing is running: it stops first, then the search starts.
-    eng_.bCancel = true;
-    searchPending_ = true;
-    return;
-  }
+  // One search at a time: the inputs and the action stay disabled while one runs.
+  if (closing_ || search_ || actionRunning_) return;
   if (!KeepFoldersUsable()) return;
   RememberKeepFolders();
   // A list of proposals left open would stand over the results.
   if (QCompleter* c = Directory->lineEdit()->completer(); c && c->popup()) c->popup()->hide();
-  RunEngine([this] {
-    // The directory box's text is recorded in its history as typed (roots separated by ";");
-    // the engine gets the folders it names (WindowHost::Roots). An empty text does nothing at
-    // all: no history, no reset.
-    const std::string text = DirectoryHistoryText(host_->DirectoryText());
-    if (text.empty()) return;
-    std::vector<std::string> history = host_->DirectoryHistory();
-    engine::UpdateHistory(history, text);
-    host_->SetDirectoryHistory(history);
-    engine::SearchActionExecute(eng_, *host_);
-  });
+  // The directory box's text is recorded in its history as typed (roots separated by ";"); the
+  // search gets the folders it names (WindowHost::Roots). An empty text does nothing at all:
+  // no history, no reset.
+  const std::string text = DirectoryHistoryText(host_->DirectoryText());
+  if (text.empty()) return;
+  std::vector<std::string> history = host_->DirectoryHistory();
+  UpdateHistory(history, text);
+  host_->SetDirectoryHistory(history);
+
+  DirectoryChange();
+  if (const std::string mask = host_->MaskText(); !mask.empty()) {
+    std::vector<std::string> masks = host_->MaskHistory();
+    UpdateHistory(masks, mask);
+    host_->SetMaskHistory(masks);
+  }
+
+  search_ = std::make_unique<SearchRun>(host_->Options(), SearchGroupHook);
+  connect(search_.get(), &SearchRun::progressed, this,
+          [this](const engine::SearchProgress& p, const QString& folder) {
+            SearchProgressed(p, folder);
+          });
+  connect(search_.get(), &SearchRun::groupsFound, this,
+          [this](const std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
+            GroupsFound(groups, soFar);
+          });
+  connect(search_.get(), &SearchRun::finished, this, [this] { SearchFinished(true); });
+  SetSearchRunning(true);
+  search_->Start();
 }
 
 void TMainForm::CancelAction1Execute() {
-  engine::CancelAction1Execute(eng_);
+  if (search_) search_->Cancel();
+  if (actionRunning_) actionHost_->bCancel = true;
+}
+
+void TMainForm::SearchProgressed(const engine::SearchProgress& progress, const QString& folder) {
+  using Phase = engine::SearchProgress::Phase;
+  SetBusyCursor(progress.phase == Phase::kSorting);
+  if (progress.phase == Phase::kScanning || progress.phase == Phase::kSorting)
+    Total->setText(QString::number(progress.files));
+  if (progress.phase == Phase::kComparing && progress.current >= 0)
+    SetCurrentText(std::to_string(progress.current));
+  const QString status = progress.phase == Phase::kScanning  ? folder
+                         : progress.phase == Phase::kSorting ? tr("Sorting...")
+                                                             : QString();
+  if (status.isEmpty())
+    statusBar()->clearMessage();
+  else
+    statusBar()->showMessage(status);
+  ShowProgress(progress);
+}
+
+void TMainForm::GroupsFound(const std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
+  for (const FoundGroup& g : groups) {
+    for (size_t k = 0; k < g.entries.size(); ++k) found_.try_emplace(g.entries[k], g.records[k]);
+    foundEntries_[g.entries.front()] = g.entries;
+    groups_->Append(g.entries.front() + 1);
+  }
+  groups_->Flush();
+  foundGroups_ = soFar.groups;
+  foundReclaimable_ = soFar.reclaimable;
+  ShowSummary(soFar.summary);
+}
+
+void TMainForm::SearchFinished(bool listFirst) {
+  engine::SearchResult result = search_->TakeResult();
+  search_.reset();
+  found_.clear();
+  foundEntries_.clear();
+  foundGroups_ = 0;
+  foundReclaimable_ = 0;
+  // The keep folders and rule may have been changed while the search ran: the window's hold.
+  engine::KeepPolicy keep = std::move(result_.Keep);
+  result_ = std::move(result);
+  if (!(keep.keepFolders == result_.Keep.keepFolders && keep.rule == result_.Keep.rule)) {
+    result_.Keep = std::move(keep);
+    result_.nReclaimable = engine::Reclaimable(result_);
+  }
+
+  SetBusyCursor(false);
+  statusBar()->clearMessage();
+  ShowProgress(engine::SearchProgress{});
+  Total->setText(QString::number(result_.nTotal));
+  SetCurrentText("");
+  ShowSummary(DisplayText(engine::ResultSummary(result_)));
+  SetSearchRunning(false);
+  PopupMenuEqualPopup();
+  PopupMenuGroupsPopup();
+  if (listFirst && !closing_ && groups_->Count() > 0 && SelectedGroupRow() < 0) SelectGroupRow(0);
+}
+
+void TMainForm::StopSearch() {
+  if (!search_) return;
+  search_->Cancel();
+  SearchFinished(false);
 }
 
 void TMainForm::DirectoryChange() {
-  if (engineDepth_ > 0) {
-    eng_.bCancel = true;
-    resetPending_ = true;
-    return;
-  }
-  engine::DirectoryChange(eng_, *host_);
-  FlushDisplay();
+  // A search under way stops first: its catalogue goes with the reset.
+  StopSearch();
+  equal_->Clear();
+  groups_->Clear();
+  SetCurrentText("");
+  engine::KeepPolicy keep = std::move(result_.Keep);
+  result_ = engine::SearchResult{};
+  result_.Keep = std::move(keep);
+  ShowSummary(QString());
+  ReleasePreview();
+  PopupMenuEqualPopup();
+  PopupMenuGroupsPopup();
+  CancelAction1->setEnabled(false);
 }
 
 void TMainForm::StartWithRoots(std::vector<std::string> roots) {
@@ -100,7 +172,7 @@ void TMainForm::StartWithRoots(std::vector<std::string> roots) {
 }
 
 void TMainForm::OnIdle() {
-  // Once per run; the flag is set first, so an idle moment inside the search does nothing.
+  // Once per run.
   if (idleDone_) return;
   idleDone_ = true;
   if (roots_.empty()) return;
@@ -122,12 +194,47 @@ void TMainForm::SetMaskTextQuietly(const QString& text) {
   MaskEdit->setEditText(text);
 }
 
+void TMainForm::SetCurrentText(const std::string& text) {
+  if (text == currentText_) return;
+  currentText_ = text;
+  Current->setText(DisplayText(text));
+  // The field's change handler runs at once, as it would for a write into the field.
+  CurrentChange();
+}
+
 void TMainForm::CurrentChange() {
   // Reads the Current field (also when Mb changed): its number, 0 when empty or no number.
   const std::string& text = currentText_;
   char* end = nullptr;
   const long v = std::strtol(text.c_str(), &end, 10);
-  eng_.nCurrent = (text.empty() || *end != 0) ? 0 : static_cast<int>(v);
+  nCurrent = (text.empty() || *end != 0) ? 0 : static_cast<int>(v);
+}
+
+void TMainForm::SetSearchRunning(bool running) {
+  SearchAction->setEnabled(!running);
+  DirectoryAction->setEnabled(!running);
+  CancelAction1->setEnabled(running);
+  Directory->setEnabled(!running);
+  MaskEdit->setEnabled(!running);
+  if (!running) FlushDisplay();
+}
+
+void TMainForm::SetBusyCursor(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ShowSummary(const QString& text) {
+  InfoEdit->setText(text);
+  InfoEdit->setCursorPosition(0);  // the start of the line is what tells it
+  // The tip holds the whole line, which a narrow window cuts, and the paths not read.
+  const QString unreadable = UnreadableTip(result_.Unreadable);
+  InfoEdit->setToolTip(unreadable.isEmpty() ? PlainTip(text) : unreadable);
+  ShowReclaimable();
 }
 
 void TMainForm::ShowProgress(const engine::SearchProgress& progress) {
@@ -149,34 +256,6 @@ void TMainForm::ShowProgress(const engine::SearchProgress& progress) {
 void TMainForm::FlushDisplay() {
   groups_->Flush();
   equal_->Flush();
-  if (statusDirty_) {
-    statusDirty_ = false;
-    if (pendingStatus_.isEmpty())
-      statusBar()->clearMessage();
-    else
-      statusBar()->showMessage(pendingStatus_);
-  }
-  if (totalDirty_) {
-    totalDirty_ = false;
-    Total->setText(pendingTotal_);
-  }
-  if (currentDirty_) {
-    currentDirty_ = false;
-    Current->setText(pendingCurrent_);
-  }
-  if (infoDirty_) {
-    infoDirty_ = false;
-    InfoEdit->setText(pendingInfo_);
-    InfoEdit->setCursorPosition(0);  // the start of the line is what tells it
-    // The tip holds the whole line, which a narrow window cuts, and the paths not read.
-    const QString unreadable = UnreadableTip(eng_.Unreadable);
-    InfoEdit->setToolTip(unreadable.isEmpty() ? PlainTip(pendingInfo_) : unreadable);
-    ShowReclaimable();
-  }
-  if (progressDirty_) {
-    progressDirty_ = false;
-    ShowProgress(pendingProgress_);
-  }
 }
 
 }  // namespace tspot::ui

@@ -35,7 +35,7 @@ void TMainForm::UndoActionPopup() {
 }
 
 void TMainForm::UndoActionExecute() {
-  if (actionRunning_ || engineDepth_ > 0 || closing_) return;
+  if (actionRunning_ || search_ || closing_) return;
   actions::Journal& journal = *actionHost_->GetJournal();
   const actions::Journal::Contents contents = actions::Journal::Read(journal.Path());
   std::string warnings;

@@ -1,6 +1,7 @@
 #include "ui/WindowActionHost.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
@@ -12,8 +13,8 @@
 
 namespace tspot::ui {
 
-engine::TEngine& WindowActionHost::Engine() {
-  return form_.eng_;
+engine::SearchResult& WindowActionHost::Result() {
+  return form_.result_;
 }
 
 int WindowActionHost::RowCount() {
@@ -99,12 +100,14 @@ int WindowActionHost::GroupAnchor(int row) {
 }
 
 void WindowActionHost::ProcessEvents() {
-  form_.host_->ProcessEvents();
+  // A batch lets the window repaint and take a click on Cancel between its groups.
+  form_.FlushDisplay();
+  QCoreApplication::processEvents();
 }
 
 void WindowActionHost::SetBatchRunning(bool running) {
   // The same controls as a search switches: search, browsing, the two boxes, Cancel.
-  form_.host_->SetSearchRunning(running);
+  form_.SetSearchRunning(running);
 }
 
 }  // namespace tspot::ui

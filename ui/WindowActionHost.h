@@ -15,7 +15,7 @@ class WindowActionHost final : public actions::ActionHost {
  public:
   explicit WindowActionHost(TMainForm& form) : form_(form) {}
 
-  engine::TEngine& Engine() override;
+  engine::SearchResult& Result() override;
 
   int RowCount() override;
   int RowEntry(int row) override;

@@ -3,10 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/BasicHost.h"
-#include "engine/EventPump.h"
 #include "engine/Scanner.h"
-#include "engine/SearchDriver.h"
+#include "engine/Search.h"
 
 int main(int argc, char** argv) {
   using namespace tspot::engine;
@@ -14,13 +12,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_scan ROOT [--check-links]\n");
     return 2;
   }
-  TEngine eng;
-  BasicHost host(eng);
-  host.opts.DoNotCheck = !(argc > 2 && std::string(argv[2]) == "--check-links");
-  host.opts.IncludeEmpty = true;
+  SearchResult eng;
+  SearchOptions opts;
+  opts.DoNotCheck = !(argc > 2 && std::string(argv[2]) == "--check-links");
+  opts.IncludeEmpty = true;
+  SearchObserver observer;
+  CancelFlag cancel(observer);
   auto t0 = std::chrono::steady_clock::now();
-  EventPump pump(host);
-  ScanState state{eng, host, pump, {}, {}};
+  ProgressPace pace;
+  ScanState state{eng, opts, observer, cancel, pace, {}, {}};
   std::string root = tspot::platform::AbsoluteLexical(argv[1]);
   if (root.back() != '/') root += '/';
   FindFiles(state, root);

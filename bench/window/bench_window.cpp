@@ -3,14 +3,15 @@
 // RUNS each. Used by bench/window/run.sh.
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "engine/BasicHost.h"
-#include "engine/SearchDriver.h"
+#include "engine/Search.h"
 #include "ui/GroupListModel.h"
 #include "ui/MainForm.h"
 #include "ui/WindowHost.h"
@@ -45,19 +46,20 @@ int main(int argc, char** argv) {
       form.Host().SetDirectoryHistory({root});
       const auto t0 = std::chrono::steady_clock::now();
       form.SearchActionExecute();
+      while (form.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       bestWindow = std::min(bestWindow, Ms(t0));
       groups = form.Groups().Count();
-      total = form.Engine().nTotal;
+      total = form.Result().nTotal;
     }
     {
-      tspot::engine::TEngine eng;
-      tspot::engine::BasicHost host(eng);
-      host.opts.Roots = {root};
-      host.opts.DoNotCheck = true;  // the window's default options
+      tspot::engine::SearchOptions opts;
+      opts.Roots = {root};
+      opts.DoNotCheck = true;  // the window's default options
+      tspot::engine::SearchObserver observer;
       const auto t0 = std::chrono::steady_clock::now();
-      tspot::engine::SearchActionExecute(eng, host);
+      const tspot::engine::SearchResult eng = tspot::engine::Search(opts, observer);
       bestEngine = std::min(bestEngine, Ms(t0));
-      engineGroups = host.GroupCount();
+      engineGroups = eng.nGroups;
     }
   }
   std::printf("files %d, groups %d (engine alone: %d)\n", total, groups, engineGroups);

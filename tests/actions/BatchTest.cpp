@@ -6,7 +6,7 @@
 #include "actions/Batch.h"
 #include "actions/ListActionHost.h"
 #include "actions/Ops.h"
-#include "engine/BasicHost.h"
+#include "actions/ResultLists.h"
 #include "platform/Shortcut.h"
 #include "tests/actions/FakeHost.h"
 #include "tests/actions/Fixture.h"
@@ -91,7 +91,7 @@ TEST(Batch, ShortcutOnlyGroupIsPassedOverInModesOneToFourAndCopiedInModeFive) {
       EXPECT_EQ(h.batchStarts, 1);
       EXPECT_EQ(h.batchEnds, 1);
       EXPECT_FALSE(h.batchRunning);
-      EXPECT_FALSE(h.eng.bCancel);
+      EXPECT_FALSE(h.bCancel);
     }
   }
 }
@@ -125,14 +125,14 @@ TEST(Batch, AFailureInTheThirdGroupStopsTheBatch) {
   EXPECT_NE(Inode(tree.t / "g3/b"), Inode(tree.t / "g3/a"));  // untouched
   EXPECT_EQ(h.selectedGroup, 2);
   EXPECT_EQ(h.batchEnds, 1);
-  EXPECT_FALSE(h.eng.bCancel);
+  EXPECT_FALSE(h.bCancel);
 }
 
 TEST(Batch, CancelEndsTheBatchAfterTheGroupInHand) {
   Tree tree;
   FakeHost& h = tree.h;
   h.onProcessEvents = [&] {
-    if (h.selectedGroup == 2) h.eng.bCancel = true;
+    if (h.selectedGroup == 2) h.bCancel = true;
   };
   BatchResult r = RunBatch(h, BatchMode::Delete);
   EXPECT_EQ(r.groups, 3);
@@ -170,28 +170,16 @@ TEST(Batch, DryRunTouchesNothingAndMeetsTheSameRefusals) {
   }
 }
 
-// The console's host: the engine's in-memory lists, groups listed by SelectGroup.
-class ListedHost : public tspot::engine::BasicHost {
- public:
-  using BasicHost::BasicHost;
-  std::vector<std::vector<int>> members;
-  void SelectGroup(int row) override {
-    selectedGroup = row;
-    ClearEqualFiles();
-    for (int i : members.at(static_cast<size_t>(row))) AddEqualFile(i);
-  }
-};
-
 TEST(Batch, RunsOnTheEngineHostWithItsDefaults) {
   TempDir t;
   FakeHost records;  // only to build catalogue records as the scan does
-  ListedHost list(records.eng);
+  // The console's lists: each group row listed through the engine when selected.
+  tspot::actions::ResultLists list(records.eng);
   for (int g = 0; g < 2; ++g) {
     std::vector<int> m;
     for (const char* n : {"a", "b"})
       m.push_back(records.Add(t.write(std::to_string(g) + n, std::to_string(g))));
-    list.members.push_back(m);
-    list.AddGroup(m[0] + 1, records.eng.FileList[static_cast<size_t>(m[0])].Path());
+    list.groups.push_back(m[0]);
   }
   ListActionHost host(records.eng, list);
   BatchResult r = RunBatch(host, BatchMode::Delete);
@@ -200,7 +188,8 @@ TEST(Batch, RunsOnTheEngineHostWithItsDefaults) {
   EXPECT_EQ(Names(t.path()), (Strings{"0a", "1a"}));
   ASSERT_EQ(host.steps.size(), 2u);
   EXPECT_EQ(host.steps[1].path, t / "1b");
-  EXPECT_FALSE(list.searchRunning);
+  EXPECT_EQ(list.selectedGroup, 1);
+  EXPECT_FALSE(host.bCancel);
   // Its questions are declined unless a callback answers them.
   EXPECT_EQ(host.MessageBox("Warning", "?", Buttons::YesNo), Answer::No);
 }

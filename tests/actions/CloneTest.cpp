@@ -290,7 +290,7 @@ TEST(Clone, AFileTheKernelWillNotShareIsOneRefusedItem) {
   FakeHost h;
   h.Show({v / "k", v / "a", v / "nocow", v / "fixed", v / "d"}, {false, true, true, true, true});
   CloneActionExecute(h);
-  EXPECT_FALSE(h.eng.bCancel);
+  EXPECT_FALSE(h.bCancel);
   ASSERT_EQ(h.shown.size(), 2u) << h.Texts()[0];
   EXPECT_EQ(h.shown[0].text.rfind("Couldn't share the data of\n" + v / "nocow" + "\n", 0), 0u)
       << h.shown[0].text;

@@ -99,7 +99,7 @@ TEST(CopyAction, ATakenNameIsRefusedAndNothingIsLost) {
   h.Show({t / "y.txt.lnk"}, {true});
   OriginalExecute(h);
   EXPECT_EQ(h.Texts(), Strings{"Couldn't copy\n" + x + "\nto\n" + t / "y.txt" + "\n\nFile exists"});
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_EQ(h.refreshes, 0);
   EXPECT_EQ(ReadFile(t / "y.txt"), "someone's");
   EXPECT_EQ(tspot::platform::ShortcutTarget(t / "y.txt.lnk"), x);
@@ -123,7 +123,7 @@ TEST(CopyAction, AFailedCopyLeavesTheLinkAsItWas) {
   OriginalExecute(h);
   EXPECT_EQ(h.Texts(),
             Strings{"Couldn't copy\n" + x + "\nto\n" + t / "ro/s" + "\n\nOperation not permitted"});
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_EQ(LinkText(t / "ro/s"), x);
   EXPECT_EQ(Names(t / "ro"), Strings{"s"});
 }
@@ -146,7 +146,7 @@ TEST(CopyAction, AShortcutThatCannotBeDeletedStaysAndTheCopyGoes) {
   }
   EXPECT_EQ(h.Texts(), Strings{"Couldn't move to the trash\n" + t / "y.lnk" +
                                "\n\nUnable to find or create trash directory"});
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_EQ(Names(t.path()), (Strings{"x", "y.lnk"}));
   EXPECT_EQ(h.rows[0].caption, t / "y.lnk");
 }
@@ -160,7 +160,7 @@ TEST(CopyAction, ATargetChangedSinceTheSearchIsRefused) {
   t.write("x", "CONTENTS");
   OriginalExecute(h);
   EXPECT_EQ(h.Texts(), Strings{t / "s" + "\nhas changed since the search and was left as it is"});
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_EQ(LinkText(t / "s"), x);
 }
 

@@ -94,7 +94,7 @@ TEST(DeleteAction, AFailurePartWayRemovesOnlyTheRowsOfDeletedFiles) {
   }
   DeleteActionExecute(h);
   EXPECT_EQ(h.Texts(), Strings{"Couldn't delete\n" + b + "\n\nOperation not permitted"});
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_EQ(h.Captions(), (Strings{k, b, c}));
   EXPECT_FALSE(Exists(a));
   EXPECT_TRUE(Exists(b));
@@ -111,7 +111,7 @@ TEST(DeleteAction, AVanishedKeptFileStopsTheDeletion) {
   DeleteActionExecute(h);
   EXPECT_EQ(h.Texts(), Strings{"The file to keep\n" + k +
                                "\nno longer exists or has changed since the search"});
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_EQ(ReadFile(a), "1");
 }
 
@@ -166,7 +166,7 @@ TEST(DeleteAction, ATrashThatCannotBeUsedKeepsTheFile) {
   ASSERT_EQ(h.shown.size(), 1u);
   EXPECT_EQ(h.shown[0].text.rfind("Couldn't move to the trash\n" + a + "\n\n", 0), 0u)
       << h.shown[0].text;
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_EQ(ReadFile(a), "1");
   EXPECT_EQ(h.Captions(), (Strings{k, a}));
 }

@@ -109,8 +109,6 @@ void FakeHost::NextGroup() {
 void FakeHost::SelectGroup(int row) {
   if (row == selectedGroup) return;
   selectedGroup = row;
-  // Listing a group starts afresh, as the engine's listing does.
-  eng.bCancel = false;
   ++listings;
   List(groups.at(static_cast<size_t>(row)));
 }

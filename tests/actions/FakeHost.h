@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "actions/ActionHost.h"
-#include "engine/Engine.h"
+#include "engine/SearchResult.h"
 
 namespace tspot::test {
 
@@ -29,7 +29,7 @@ struct Row {
 
 class FakeHost : public actions::ActionHost {
  public:
-  engine::TEngine eng;
+  engine::SearchResult eng;
   std::vector<Row> rows;
   std::vector<std::vector<int>> groups;  // catalogue indexes of each group's files, listed order
   int selectedGroup = -1;
@@ -57,7 +57,7 @@ class FakeHost : public actions::ActionHost {
   // Texts of the boxes shown, in order.
   std::vector<std::string> Texts() const;
 
-  engine::TEngine& Engine() override { return eng; }
+  engine::SearchResult& Result() override { return eng; }
   int RowCount() override { return static_cast<int>(rows.size()); }
   int RowEntry(int row) override { return rows.at(row).entry; }
   bool RowSelected(int row) override { return rows.at(row).selected; }

@@ -18,11 +18,9 @@
 #include "actions/Journal.h"
 #include "actions/ListActionHost.h"
 #include "actions/Undo.h"
-#include "engine/BasicHost.h"
-#include "engine/SearchDriver.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/ListedSearch.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WholeSearch.h"
 
 namespace tspot::test {
 
@@ -35,9 +33,9 @@ struct Journaled {
   TempDir state;
   std::string journalPath = state / "Orlivane/journal.jsonl";
   std::shared_ptr<Journal> journal = std::make_shared<Journal>(journalPath, "test");
-  WholeSearch<> search;
-  tspot::engine::TEngine& eng = search.eng;
-  tspot::engine::BasicHost& list = search.host;
+  ListedSearch search;
+  tspot::engine::SearchResult& eng = search.eng;
+  tspot::actions::ResultLists& list = search.lists;
   actions::ListActionHost host{eng, list};
   std::map<std::string, std::string> before;  // every file's bytes before the batch
 

@@ -56,7 +56,7 @@ TEST(LinkActions, HardLinkReplacesEveryOtherKindAndUpdatesTheRows) {
   }
   EXPECT_EQ(h.releases, 1);
   EXPECT_EQ(h.refreshes, 1);
-  EXPECT_FALSE(h.eng.bCancel);
+  EXPECT_FALSE(h.bCancel);
   ASSERT_EQ(h.steps.size(), 3u);
   EXPECT_EQ(h.steps[1].path, t / "z.txt.lnk");
   EXPECT_EQ(h.steps[1].newPath, t / "z.txt");
@@ -142,7 +142,7 @@ TEST(LinkActions, PreambleCases) {
       action(h);
       EXPECT_EQ(h.Texts(), Strings{"Couldn't find a true file to link to"});
       EXPECT_EQ(h.shown[0].caption, "Error in Echoframe");
-      EXPECT_TRUE(h.eng.bCancel);
+      EXPECT_TRUE(h.bCancel);
       EXPECT_EQ(h.releases + h.refreshes + h.nextGroups, 0);
     }
     {  // nothing selected: the display is released and the next group shown
@@ -189,7 +189,7 @@ TEST(LinkActions, SetAsideFailureStopsWithEveryFileInPlace) {
     action(h);
     EXPECT_EQ(h.Texts(), Strings{"Couldn't rename\n" + y + "\nto\n" + y +
                                  ".backup\n\nOperation not permitted"});
-    EXPECT_TRUE(h.eng.bCancel);
+    EXPECT_TRUE(h.bCancel);
     EXPECT_EQ(h.refreshes + h.nextGroups, 0);
     EXPECT_EQ(h.rows[1].caption, y);
   }
@@ -237,7 +237,7 @@ TEST(LinkActions, CreationFailureRestoresTheFileAndKeepsEarlierReplacements) {
     ASSERT_EQ(h.shown.size(), 1u);
     EXPECT_EQ(h.shown[0].text,
               std::string(c.text) + b + "\n\n" + tspot::platform::ErrorText(c.err));
-    EXPECT_TRUE(h.eng.bCancel);
+    EXPECT_TRUE(h.bCancel);
     EXPECT_EQ(h.refreshes + h.nextGroups, 0);
     EXPECT_EQ(ReadFile(b), "same");
     EXPECT_EQ(h.rows[2].caption, b);
@@ -310,7 +310,7 @@ TEST(LinkActions, DiscardFailureKeepsTheBackupSaysWhereAndGoesOn) {
     EXPECT_EQ(h.shown[0].caption, "Warning in Twinspot");
     ASSERT_EQ(h.steps.size(), 2u);
     EXPECT_EQ(h.steps[1].backupLeft, z + ".backup");
-    EXPECT_FALSE(h.eng.bCancel);
+    EXPECT_FALSE(h.bCancel);
     EXPECT_EQ(h.refreshes, 1);
     EXPECT_EQ(Names(t.path()), names);
     EXPECT_EQ(ReadFile(y + ".backup"), "same");
@@ -329,7 +329,7 @@ TEST(LinkActions, ANameTooLongForItsBackupIsRefusedWhole) {
   HardlinkActionExecute(h);
   EXPECT_EQ(h.Texts(),
             Strings{"Couldn't rename\n" + y + "\nto\n" + y + ".backup\n\nFile name too long"});
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_EQ(Names(t.path()), (Strings{"x", std::string(250, 'y')}));
 }
 
@@ -348,7 +348,7 @@ TEST(LinkActions, VolumesWithoutLinksAreReportedPerFileAndNothingChanges) {
     }
     EXPECT_EQ(h.Texts(), (Strings{drive + " is on a file system that cannot hold links",
                                   drive + " is on a file system that cannot hold links"}));
-    EXPECT_FALSE(h.eng.bCancel);
+    EXPECT_FALSE(h.bCancel);
     EXPECT_EQ(h.refreshes, 1);
   }
   EXPECT_EQ(Names(t.path()), (Strings{"x", "y", "z"}));
@@ -366,7 +366,7 @@ TEST(LinkActions, HardLinkAcrossFileSystemsIsRefusedBeforeAnythingMoves) {
   h.Show({x, y}, {false, true});
   HardlinkActionExecute(h);
   EXPECT_EQ(h.Texts(), Strings{y + "\nand\n" + x + "\nare not on the same file system"});
-  EXPECT_FALSE(h.eng.bCancel);
+  EXPECT_FALSE(h.bCancel);
   EXPECT_EQ(Names(t.path()), Strings{"y"});
 }
 
@@ -382,7 +382,7 @@ TEST(LinkActions, TheKeptFilesOwnEntryUnderAnotherPathIsLeftAlone) {
     h.Show({x, t / "l/x"}, {false, true});
     action(h);
     EXPECT_EQ(h.Texts(), Strings{t / "l/x" + "\nand\n" + x + "\nare the same file"});
-    EXPECT_FALSE(h.eng.bCancel);
+    EXPECT_FALSE(h.bCancel);
     EXPECT_EQ(Names(t / "d"), Strings{"x"});
     EXPECT_EQ(ReadFile(x), "same");
   }
@@ -405,7 +405,7 @@ TEST(LinkActions, FilesChangedSinceTheSearchAreRefused) {
               keptGone
                   ? "The file to keep\n" + x + "\nno longer exists or has changed since the search"
                   : z + "\nhas changed since the search and was left as it is");
-    EXPECT_TRUE(h.eng.bCancel);
+    EXPECT_TRUE(h.bCancel);
     EXPECT_EQ(ReadFile(z), keptGone ? "same" : "SAME");
     EXPECT_EQ(ReadFile(y), "same");
     EXPECT_EQ(Names(t.path()).size(), keptGone ? 2u : 3u);

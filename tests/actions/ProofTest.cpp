@@ -70,7 +70,7 @@ TEST(Proof, AGroupNotComparedInFullIsComparedBeforeAFileIsTouched) {
       h.Show({k, late, same}, {false, true, true});
       action.run(h);
       EXPECT_EQ(h.Texts(), Strings{late + c.refusal});
-      EXPECT_FALSE(h.eng.bCancel);  // a refusal, not a stop: the equal file was still done
+      EXPECT_FALSE(h.bCancel);  // a refusal, not a stop: the equal file was still done
       EXPECT_EQ(ReadFile(late), head + "tail-B");
       EXPECT_EQ(ReadFile(k), head + "tail-A");
       ASSERT_EQ(h.steps.size(), 1u);
@@ -101,7 +101,7 @@ TEST(Proof, AnEditThatPutsTheModificationTimeBackIsAChange) {
       EXPECT_NE(h.shown[0].text.find(editKept ? "The file to keep" : "has changed since"),
                 std::string::npos)
           << h.shown[0].text;
-      EXPECT_TRUE(h.eng.bCancel);
+      EXPECT_TRUE(h.bCancel);
       EXPECT_EQ(ReadFile(k), editKept ? "SAME" : "same");
       EXPECT_EQ(ReadFile(a), editKept ? "same" : "SAME");
       EXPECT_NE(Inode(k), Inode(a));
@@ -156,7 +156,7 @@ TEST(Proof, OurOwnStepsDoNotStopTheNextItemOfTheGroup) {
     h.Show({a, b, s}, {false, false, false});
     ASSERT_TRUE(DoMode(h, c.mode));
     EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
-    EXPECT_FALSE(h.eng.bCancel);
+    EXPECT_FALSE(h.bCancel);
     EXPECT_EQ(ReadFile(a), "same");
     if (c.mode == BatchMode::Delete) {
       EXPECT_FALSE(Exists(b));

@@ -139,7 +139,7 @@ TEST(Protocol, RecheckNoticesEveryChangeSinceTheScan) {
 
   // A refusal says why, with the error caption, and stops.
   EXPECT_TRUE(RefuseChanged(h, at(ia), false));
-  EXPECT_TRUE(h.eng.bCancel);
+  EXPECT_TRUE(h.bCancel);
   EXPECT_TRUE(RefuseChanged(h, at(ia), true));
   ASSERT_EQ(h.shown.size(), 2u);
   EXPECT_EQ(h.shown[0].caption, "Error in Echoframe");

@@ -3,30 +3,28 @@
 
 #include "actions/Batch.h"
 #include "actions/ListActionHost.h"
-#include "engine/BasicHost.h"
-#include "engine/SearchDriver.h"
 #include "platform/Shortcut.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/ListedSearch.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WholeSearch.h"
 
 namespace {
 
 using namespace tspot::actions;
 using tspot::test::Inode;
 using tspot::test::LinkText;
+using tspot::test::ListedSearch;
 using tspot::test::Names;
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
-using tspot::test::WholeSearch;
 using Strings = std::vector<std::string>;
 
 // A real search over a small tree, then a batch through the engine's own group listing: the
 // records the scan made are the ones the actions check before touching anything.
 struct Searched {
   TempDir t;
-  WholeSearch<> search;
-  ListActionHost host{search.eng, search.host};
+  ListedSearch search;
+  ListActionHost host{search.eng, search.lists};
   explicit Searched(bool examineLinks = true) {
     t.write("a/one", "first group");
     t.write("b/one", "first group");
@@ -37,7 +35,7 @@ struct Searched {
     ::symlink((t / "a/three").c_str(), (t / "b/three-link").c_str());
     tspot::platform::CreateShortcut(t / "a/three", t / "c/three.lnk");
     t.write("a/alone", "unique");
-    search.host.opts.DoNotCheck = !examineLinks;
+    search.opts.DoNotCheck = !examineLinks;
     search.Run({t.path()});
   }
 };
@@ -83,12 +81,12 @@ namespace {
 
 // A real search of `t` (links examined unless said), then a batch; the boxes shown are kept.
 struct Batched {
-  WholeSearch<> search;
-  ListActionHost host{search.eng, search.host};
+  ListedSearch search;
+  ListActionHost host{search.eng, search.lists};
   Strings boxes;
   BatchResult result;
   Batched(const TempDir& t, BatchMode mode, bool examineLinks = true) {
-    search.host.opts.DoNotCheck = !examineLinks;
+    search.opts.DoNotCheck = !examineLinks;
     search.Run({t.path()});
     host.onMessage = [this](const std::string&, const std::string& text, Buttons) {
       boxes.push_back(text);

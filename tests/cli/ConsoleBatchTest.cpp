@@ -13,10 +13,8 @@
 #include "actions/Ops.h"
 #include "cli/ConsoleBatch.h"
 #include "cli/ConsoleOptions.h"
-#include "engine/BasicHost.h"
-#include "engine/SearchDriver.h"
+#include "tests/support/ListedSearch.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WholeSearch.h"
 
 extern char** environ;
 
@@ -24,9 +22,9 @@ namespace {
 
 using namespace tspot::cli;
 using tspot::actions::BatchMode;
+using tspot::test::ListedSearch;
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
-using tspot::test::WholeSearch;
 
 ino_t Inode(const std::string& p) {
   struct stat st;
@@ -36,9 +34,9 @@ ino_t Inode(const std::string& p) {
 // Two groups: a/one = b/one, a/two = b/two = c/two.
 struct Searched {
   TempDir t;
-  WholeSearch<> search;
-  tspot::engine::TEngine& eng = search.eng;
-  tspot::engine::BasicHost& host = search.host;
+  ListedSearch search;
+  tspot::engine::SearchResult& eng = search.eng;
+  tspot::actions::ResultLists& host = search.lists;
   Searched() {
     t.write("a/one", "first");
     t.write("b/one", "first");
@@ -54,8 +52,8 @@ struct Outcome {
   int status;
   std::string out, err;
 };
-Outcome BatchOn(tspot::engine::TEngine& eng, tspot::engine::BasicHost& host, BatchRequest req,
-                bool interactive, const std::string& answer = "") {
+Outcome BatchOn(tspot::engine::SearchResult& eng, tspot::actions::ResultLists& host,
+                BatchRequest req, bool interactive, const std::string& answer = "") {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
@@ -115,10 +113,10 @@ TEST(ConsoleBatch, APartialGroupIsMarkedAndTheLateDifferenceNamedInTheDryRun) {
   TempDir t;
   const std::string head(1 << 20, 'h');
   const std::string k = t.write("a/k", head + "A"), late = t.write("b/late", head + "B");
-  WholeSearch<> search;
-  tspot::engine::TEngine& eng = search.eng;
-  tspot::engine::BasicHost& host = search.host;
-  host.opts.Mb = "1";
+  ListedSearch search;
+  tspot::engine::SearchResult& eng = search.eng;
+  tspot::actions::ResultLists& host = search.lists;
+  search.opts.Mb = "1";
   search.Run({t.path()});
   ASSERT_EQ(eng.nGroups, 1);
   eng.PartialLimit = 1 << 20;  // as the group finder records a cut comparison
@@ -244,9 +242,9 @@ TEST(ConsoleBatch, AGroupEditedAfterTheSearchIsNamedAndNoGroupIsActedOnTwice) {
   t.write("b/2", "222");
   t.write("a/3", "3333");
   t.write("b/3", "3333");
-  WholeSearch<> search;
-  tspot::engine::TEngine& eng = search.eng;
-  tspot::engine::BasicHost& host = search.host;
+  ListedSearch search;
+  tspot::engine::SearchResult& eng = search.eng;
+  tspot::actions::ResultLists& host = search.lists;
   search.Run({t.path()});
   ASSERT_EQ(host.GroupCount(), 3);
   t.write("b/2", "2x2");

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/ReportWriter.h"
-#include "engine/Engine.h"
+#include "engine/SearchResult.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(TerminalText, EscapesWhatWouldDriveTheTerminal) {
 
 // The bytes a writer puts on a stream.
 std::string Written(TextPaths paths, bool toOtherStream, std::string* other = nullptr) {
-  tspot::engine::TEngine eng;
+  tspot::engine::SearchResult eng;
   std::vector<int> first, second;
   for (const Name& n : kNames) {
     auto& list = (eng.FileList.size() % 2 == 0) ? first : second;

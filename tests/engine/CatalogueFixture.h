@@ -4,12 +4,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
-#include "engine/BasicHost.h"
-#include "engine/Engine.h"
+#include "engine/CompareOptions.h"
 #include "engine/GroupFinder.h"
+#include "engine/GroupListing.h"
+#include "engine/SearchResult.h"
+#include "platform/CaseFold.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::test {
@@ -31,30 +35,50 @@ inline engine::FINFO Entry(const std::string& path, const std::string& target = 
 }
 
 struct Catalogue {
-  engine::TEngine eng;
-  engine::BasicHost host{eng};
+  engine::SearchResult eng;
+  engine::SearchOptions opts;
+  engine::SearchObserver observer;
+  // What the last group finder returned (false: cancelled), and what the last listing gave.
+  bool found = false;
+  engine::GroupListing listing;
+  std::vector<int> equalFiles;      // the listing's entries as the window sorts them
+  std::vector<bool> equalSelected;  // their pre-selection
 
   void Add(engine::FINFO f) {
     eng.FileList.push_back(std::move(f));
     eng.nTotal = static_cast<int>(eng.FileList.size());
   }
-  // The group rows' captions after the group finder.
+  // The captions of the groups (anchor + 1) after the group finder.
   std::vector<int> FindAll();
-  // The paths the listing of group row `row` shows, in row order.
-  std::vector<std::string> List(int row);
+  // The summary line of the result.
+  std::string Summary() const { return engine::ResultSummary(eng); }
+  // The paths the listing of group `row` shows, in row order; with `stop`, a listing asked to
+  // stop by it.
+  std::vector<std::string> List(int row, const std::atomic<bool>* stop = nullptr);
 };
 
 inline std::vector<int> Catalogue::FindAll() {
-  engine::FindAllActionExecute(eng, host);
+  found = engine::FindGroups(eng, opts, observer);
   std::vector<int> captions;
-  for (const auto& g : host.groups) captions.push_back(g.caption);
+  for (size_t g = 0; g < eng.GroupStart.size(); ++g)
+    captions.push_back(eng.EntriesOfGroup(g).front() + 1);
   return captions;
 }
 
-inline std::vector<std::string> Catalogue::List(int row) {
-  host.SelectGroup(row);
+inline std::vector<std::string> Catalogue::List(int row, const std::atomic<bool>* stop) {
+  const int anchor = eng.EntriesOfGroup(static_cast<size_t>(row)).front();
+  listing = engine::ListGroup(eng, anchor, engine::ReadCompareOptions(opts), false, stop);
+  eng.PartialLimit = listing.partialLimit;
+  equalFiles = listing.entries;
+  std::stable_sort(equalFiles.begin(), equalFiles.end(), [&](int a, int b) {
+    const std::string pa = eng.FileList[static_cast<size_t>(a)].Path();
+    const std::string pb = eng.FileList[static_cast<size_t>(b)].Path();
+    const std::string ua = platform::ToUpperUtf8(pa), ub = platform::ToUpperUtf8(pb);
+    return ua != ub ? ua < ub : pa < pb;
+  });
+  equalSelected = engine::PreSelect(eng, equalFiles);
   std::vector<std::string> paths;
-  for (int i : host.equalFiles) paths.push_back(eng.FileList[static_cast<size_t>(i)].Path());
+  for (int i : equalFiles) paths.push_back(eng.FileList[static_cast<size_t>(i)].Path());
   return paths;
 }
 

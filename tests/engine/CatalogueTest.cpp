@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Catalogue.h"
-#include "engine/SearchDriver.h"
+#include "engine/Search.h"
 
 namespace tspot::engine {
 namespace {
@@ -55,7 +55,7 @@ TEST(Catalogue, StoredEntriesReadBackTheirNames) {
 // Entries that point into the store sort by their whole Target's bytes, as owned ones do:
 // across a folder's end, with bytes unsigned, a prefix first, ties in scan order.
 TEST(Catalogue, SortOrdersStoredEntriesByWholeTargetBytes) {
-  TEngine eng;
+  SearchResult eng;
   Catalogue& cat = eng.FileList;
   const std::string* a = cat.AddFolder("/a/");
   const std::string* ab = cat.AddFolder("/a b/");

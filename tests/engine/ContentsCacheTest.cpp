@@ -22,10 +22,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/BasicHost.h"
 #include "engine/ContentsCache.h"
 #include "engine/GroupFinder.h"
-#include "engine/SearchDriver.h"
+#include "engine/Search.h"
 #include "platform/FileSystemIdentity.h"
 #include "tests/support/DeepFolder.h"
 #include "tests/support/LoopDevice.h"
@@ -93,9 +92,9 @@ struct Outcome {
 
 Outcome Search(const std::string& root, bool useCache) {
   WholeSearch<> s;
-  s.host.opts.UseCache = useCache;
+  s.opts.UseCache = useCache;
   s.Run({root});
-  return {s.Groups(), s.eng.nOpened, s.eng.nFromCache, s.eng.nByDigest, s.host.infoText};
+  return {s.Groups(), s.eng.nOpened, s.eng.nFromCache, s.eng.nByDigest, s.Summary()};
 }
 
 // A file is recorded only once its change time lies kSettle behind the search.

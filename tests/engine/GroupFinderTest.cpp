@@ -1,10 +1,11 @@
 #include "engine/GroupFinder.h"
-#include "engine/SearchDriver.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "tests/engine/CatalogueFixture.h"
 #include "tests/support/TempDir.h"
@@ -23,24 +24,21 @@ TEST(GroupFinder, WorkedExample) {
   Catalogue cat;
   const char* bodies[] = {"AAAAA", "BBBBB", "AAAAA", "BBBBB", "CCCCCCC", "CCCCCCC", "CCCCCCC"};
   for (int k = 0; k < 7; ++k) cat.Add(Entry(t.write("f" + std::to_string(k), bodies[k])));
-  cat.eng.nCurrent = 0;
   EXPECT_EQ(cat.FindAll(), (std::vector<int>{1, 2, 5}));
   EXPECT_EQ(cat.eng.nGroups, 3);
   EXPECT_EQ(cat.eng.nFiles, 7);
   EXPECT_EQ(cat.eng.nFirst, 17);
   EXPECT_EQ(cat.eng.nSecond, 24);
-  EXPECT_EQ(cat.host.infoText, "3 groups, 7 files, 17 + 24 = 41 bytes");
+  EXPECT_EQ(cat.Summary(), "3 groups, 7 files, 17 + 24 = 41 bytes");
   EXPECT_EQ(cat.eng.GroupOf, (std::vector<int>{0, 1, 0, 1, 2, 2, 2}));
-  // Restored after the walk: actions enabled as before, Current as it was (empty for 0).
-  EXPECT_TRUE(cat.host.searchActionEnabled);
-  EXPECT_FALSE(cat.host.cancelEnabled);
-  EXPECT_EQ(cat.host.currentText, "");
+  // Every run was walked to its end.
+  EXPECT_TRUE(cat.found);
+  EXPECT_FALSE(cat.eng.Cancelled);
 
   EXPECT_EQ(cat.List(2), (std::vector<std::string>{t / "f4", t / "f5", t / "f6"}));
-  EXPECT_EQ(cat.eng.nCurrent, 7);  // one past the last member
-  EXPECT_EQ(cat.host.currentText, "7");
+  EXPECT_EQ(cat.listing.next, 7);  // one past the last member
   EXPECT_EQ(cat.List(1), (std::vector<std::string>{t / "f1", t / "f3"}));
-  EXPECT_EQ(cat.eng.nCurrent, 4);
+  EXPECT_EQ(cat.listing.next, 4);
 }
 
 TEST(GroupFinder, NoEqualSizesNoRowsNoText) {
@@ -49,7 +47,7 @@ TEST(GroupFinder, NoEqualSizesNoRowsNoText) {
   cat.Add(Entry(t.write("a", "1")));
   cat.Add(Entry(t.write("b", "22")));
   EXPECT_TRUE(cat.FindAll().empty());
-  EXPECT_EQ(cat.host.infoText, "");
+  EXPECT_EQ(cat.Summary(), "");
 }
 
 TEST(GroupFinder, PreSelectionOfLikelyCopies) {
@@ -70,7 +68,7 @@ TEST(GroupFinder, PreSelectionOfLikelyCopies) {
     for (const auto& name : c.names) cat.Add(Entry(t.write(name, "equal contents")));
     ASSERT_EQ(cat.FindAll().size(), 1u);
     cat.List(0);
-    EXPECT_EQ(cat.host.equalSelected, c.selected);
+    EXPECT_EQ(cat.equalSelected, c.selected);
   }
   // The whole path counts: the file in the copied folder is the copy.
   TempDir t;
@@ -79,7 +77,7 @@ TEST(GroupFinder, PreSelectionOfLikelyCopies) {
   cat.Add(Entry(t.write("photos/a.jpg", "x")));
   cat.FindAll();
   cat.List(0);
-  EXPECT_EQ(cat.host.equalSelected, (std::vector<bool>{true, false}));
+  EXPECT_EQ(cat.equalSelected, (std::vector<bool>{true, false}));
 }
 
 // The listing trusts what the search proved while a file's identity, size and mtime are those
@@ -87,7 +85,7 @@ TEST(GroupFinder, PreSelectionOfLikelyCopies) {
 TEST(GroupFinder, ListingReusesTheSearchUntilAFileChanges) {
   TempDir t;
   Catalogue cat;
-  // Over 1 MiB, so that the listing compares again on its helper thread.
+  // Over 1 MiB: more than one read of each file when compared again.
   const std::string body((size_t{2} << 20) + 1, 'c');
   std::string a = t.write("a", body), b = t.write("b", body);
   cat.Add(Entry(a));
@@ -104,10 +102,9 @@ TEST(GroupFinder, ListingReusesTheSearchUntilAFileChanges) {
   times[1].tv_sec += 10;
   ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), times, 0), 0);
   cat.List(0);
-  EXPECT_TRUE(cat.host.equalFiles.empty());  // read again: no longer equal
-  EXPECT_EQ(cat.host.status, "Nothing found");
-  EXPECT_EQ(cat.host.currentText, "");
-  EXPECT_GT(cat.host.releasePreviewCalls, 0);
+  EXPECT_TRUE(cat.equalFiles.empty());  // read again: no longer equal
+  EXPECT_EQ(cat.listing.next, 0);       // nothing found: no next start
+  EXPECT_FALSE(cat.listing.stopped);
 }
 
 TEST(GroupFinder, ListingMovesOnWhenTheAnchorIsGone) {
@@ -122,11 +119,12 @@ TEST(GroupFinder, ListingMovesOnWhenTheAnchorIsGone) {
   EXPECT_EQ(cat.List(0), (std::vector<std::string>{t / "b1", t / "b2"}));
   ASSERT_EQ(::unlink((t / "b1").c_str()), 0);
   EXPECT_TRUE(cat.List(0).empty());
-  EXPECT_EQ(cat.host.status, "Nothing found");
+  EXPECT_EQ(cat.listing.next, 0);
+  EXPECT_FALSE(cat.listing.stopped);
 }
 
-// A group picked while a listing still runs replaces it: the list ends with one group.
-TEST(GroupFinder, NestedListingSupersedes) {
+// A listing asked to stop lists nothing and says so; the next one lists its group in full.
+TEST(GroupFinder, StoppedListingListsNothing) {
   TempDir t;
   Catalogue cat;
   cat.Add(Entry(t.write("a1", "aaaa")));
@@ -134,34 +132,29 @@ TEST(GroupFinder, NestedListingSupersedes) {
   cat.Add(Entry(t.write("b1", "bbbbbb")));
   cat.Add(Entry(t.write("b2", "bbbbbb")));
   ASSERT_EQ(cat.FindAll().size(), 2u);
-  bool once = true;
-  cat.host.onProcessEvents = [&] {
-    if (once) {
-      once = false;
-      cat.host.SelectGroup(1);
-    }
-  };
-  cat.List(0);
-  EXPECT_EQ(cat.host.equalFiles, (std::vector<int>{2, 3}));
+  std::atomic<bool> stop{true};
+  EXPECT_TRUE(cat.List(0, &stop).empty());
+  EXPECT_TRUE(cat.listing.stopped);
+  cat.List(1);
+  EXPECT_EQ(cat.equalFiles, (std::vector<int>{2, 3}));
+  EXPECT_FALSE(cat.listing.stopped);
 }
 
-// A reset run while a listing handles events frees the catalogue: the listing stops without
-// touching it again (AddressSanitizer reports the stale read otherwise).
-TEST(GroupFinder, ResetDuringListingEndsIt) {
+// A listing that must read files again (they changed since the search) stops when asked,
+// with nothing listed; unasked, it lists the group.
+TEST(GroupFinder, StopEndsAListingThatReadsAgain) {
   TempDir t;
   Catalogue cat;
   for (int i = 0; i < 6; ++i) cat.Add(Entry(t.write("f" + std::to_string(i), "same")));
   ASSERT_EQ(cat.FindAll().size(), 1u);
-  bool once = true;
-  cat.host.onProcessEvents = [&] {
-    if (once) {
-      once = false;
-      DirectoryChange(cat.eng, cat.host);
-    }
-  };
-  cat.host.SelectGroup(0);
-  EXPECT_TRUE(cat.eng.FileList.empty());
-  EXPECT_TRUE(cat.host.equalFiles.empty());
+  for (int i = 0; i < 6; ++i) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + i, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (t / ("f" + std::to_string(i))).c_str(), times, 0), 0);
+  }
+  std::atomic<bool> stop{true};
+  EXPECT_TRUE(cat.List(0, &stop).empty());
+  EXPECT_TRUE(cat.listing.stopped);
+  EXPECT_EQ(cat.List(0).size(), 6u);
 }
 
 TEST(GroupFinder, EveryTwinReportedOnce) {
@@ -186,13 +179,13 @@ TEST(GroupFinder, ComparedRangeOfTheGroups) {
   } cases[] = {{"", -1, ""}, {"2", -1, ""}, {"1", 1048576, " (compared the first 1 MiB only)"}};
   for (const auto& c : cases) {
     Catalogue cat;
-    cat.host.opts.Mb = c.mb;
+    cat.opts.Mb = c.mb;
     cat.Add(Entry(t.write("a", head + "late-1")));
     cat.Add(Entry(t.write("b", head + "late-2")));
     EXPECT_EQ(cat.FindAll().size(), c.partial >= 0 ? 1u : 0u) << c.mb;
     EXPECT_EQ(cat.eng.PartialLimit, c.partial) << c.mb;
     if (c.partial >= 0) {
-      EXPECT_EQ(cat.host.infoText, "1 groups, 2 files, 1 + 1 = 2 MB" + std::string(c.note));
+      EXPECT_EQ(cat.Summary(), "1 groups, 2 files, 1 + 1 = 2 MB" + std::string(c.note));
       cat.eng.PartialLimit = -1;  // a listing under the same limit says the same
       EXPECT_EQ(cat.List(0).size(), 2u);
       EXPECT_EQ(cat.eng.PartialLimit, c.partial);

@@ -50,8 +50,8 @@ TEST(IsEqual, ByteDifferencesAtEveryPlace) {
     cat.Add(Entry(t.write("a.bin", a)));
     cat.Add(Entry(t.write("b.bin", b)));
     const bool equal = c.diffAt < 0;
-    EXPECT_EQ(IsEqual(cat.eng, cat.host, 0, 1), equal);
-    EXPECT_EQ(IsEqual(cat.eng, cat.host, 1, 0), equal);
+    EXPECT_EQ(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1), equal);
+    EXPECT_EQ(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 1, 0), equal);
     EXPECT_EQ(cat.FindAll().size(), equal ? 1u : 0u);
     EXPECT_EQ(cat.eng.ClassOf[0] == cat.eng.ClassOf[1], equal);
   }
@@ -76,15 +76,15 @@ TEST(IsEqual, CompareFirstMebibytes) {
   for (auto [mb, equal] : std::vector<std::pair<std::string, bool>>{
            {"1", true}, {"3", false}, {"0", false}, {"", false}, {"abc", false}, {"-2", false}}) {
     SCOPED_TRACE("Mb '" + mb + "'");
-    cat.host.opts.Mb = mb;
-    EXPECT_EQ(IsEqual(cat.eng, cat.host, 0, 1), equal);
+    cat.opts.Mb = mb;
+    EXPECT_EQ(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1), equal);
     cat.eng.nGroups = cat.eng.nFiles = 0;
     EXPECT_EQ(cat.FindAll().size(), equal ? 1u : 0u);
   }
   // A file shorter than the compared range (changed since the scan) is never equal.
-  cat.host.opts.Mb = "";
+  cat.opts.Mb = "";
   t.write("b.bin", a.substr(0, a.size() - 1));
-  EXPECT_FALSE(IsEqual(cat.eng, cat.host, 0, 1));
+  EXPECT_FALSE(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1));
 }
 
 // Files of unknown size (-1) are compared to their ends.
@@ -97,10 +97,10 @@ TEST(IsEqual, UnknownSizeComparesToTheEnds) {
     f.SetTarget("");
     cat.Add(f);
   }
-  EXPECT_TRUE(IsEqual(cat.eng, cat.host, 0, 1));
-  EXPECT_FALSE(IsEqual(cat.eng, cat.host, 0, 2));
+  EXPECT_TRUE(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1));
+  EXPECT_FALSE(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 2));
   EXPECT_EQ(cat.FindAll(), std::vector<int>{1});
-  EXPECT_EQ(cat.host.infoText, "1 groups, 2 files, 8 + 8 = 16 bytes");
+  EXPECT_EQ(cat.Summary(), "1 groups, 2 files, 8 + 8 = 16 bytes");
 }
 
 TEST(IsEqual, SameNameLinksAndIdentity) {
@@ -131,10 +131,10 @@ TEST(IsEqual, SameNameLinksAndIdentity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Catalogue cat;
-    cat.host.opts.SameName = c.sameName;
+    cat.opts.SameName = c.sameName;
     cat.Add(c.a);
     cat.Add(c.b);
-    EXPECT_EQ(IsEqual(cat.eng, cat.host, 0, 1), c.equal);
+    EXPECT_EQ(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1), c.equal);
     EXPECT_EQ(cat.FindAll().size(), c.equal ? 1u : 0u);
   }
 }
@@ -144,9 +144,9 @@ TEST(IsEqual, FileDeletedAfterTheScan) {
   Catalogue cat;
   for (const char* name : {"a", "b", "c"}) cat.Add(Entry(t.write(name, "twelve bytes")));
   ASSERT_EQ(::unlink((t / "a").c_str()), 0);
-  EXPECT_FALSE(IsEqual(cat.eng, cat.host, 0, 1));
-  EXPECT_FALSE(IsEqual(cat.eng, cat.host, 1, 0));
-  EXPECT_TRUE(IsEqual(cat.eng, cat.host, 1, 2));
+  EXPECT_FALSE(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1));
+  EXPECT_FALSE(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 1, 0));
+  EXPECT_TRUE(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 1, 2));
   // The group is still found, opened by the first file that exists.
   EXPECT_EQ(cat.FindAll(), std::vector<int>{2});
   EXPECT_EQ(cat.List(0), (std::vector<std::string>{t / "b", t / "c"}));
@@ -176,7 +176,7 @@ TEST(IsEqual, GroupFinderMatchesPairwiseRule) {
         bodies.push_back(b);
       }
       Catalogue cat;
-      cat.host.opts.SameName = sameName;
+      cat.opts.SameName = sameName;
       std::vector<std::string> paths;
       for (int k = 0; k < shape.files; ++k) {
         std::string name = "d" + std::to_string(k % 7) + "/f" + std::to_string(k % 3) + ".bin";
@@ -210,7 +210,9 @@ TEST(IsEqual, GroupFinderMatchesPairwiseRule) {
           continue;
         std::vector<int> g{i};
         for (int j = i + 1; j < n; ++j)
-          if (!grouped[static_cast<size_t>(j)] && IsEqual(cat.eng, cat.host, i, j)) g.push_back(j);
+          if (!grouped[static_cast<size_t>(j)] &&
+              IsEqual(cat.eng, ReadCompareOptions(cat.opts), i, j))
+            g.push_back(j);
         if (g.size() < 2) continue;
         for (int j : g) grouped[static_cast<size_t>(j)] = true;
         want.push_back(g);
@@ -223,7 +225,7 @@ TEST(IsEqual, GroupFinderMatchesPairwiseRule) {
         EXPECT_EQ(captions[r], want[r][0] + 1);
         files += static_cast<int>(want[r].size());
         cat.List(static_cast<int>(r));
-        auto listed = cat.host.equalFiles;
+        auto listed = cat.equalFiles;
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, want[r]) << "row " << r;
       }

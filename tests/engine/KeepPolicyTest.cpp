@@ -7,8 +7,9 @@
 
 #include <iostream>
 
-#include "engine/Engine.h"
 #include "engine/GroupFinder.h"
+#include "engine/GroupListing.h"
+#include "engine/SearchResult.h"
 #include "tests/support/DeepFolder.h"
 #include "tests/support/TempDir.h"
 
@@ -71,7 +72,7 @@ TEST(KeepPolicy, RuleNames) {
 }
 
 TEST(KeepPolicy, PreSelectionFollowsThePolicy) {
-  TEngine eng;
+  SearchResult eng;
   for (const char* p : {"/data/Copy of a", "/backup/a", "/data/a", "/data/z/a"})
     eng.FileList.push_back(File(p, 0));
   const std::vector<int> order{0, 1, 2, 3};

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/BasicHost.h"
-#include "engine/SearchDriver.h"
+#include "engine/Search.h"
 #include "platform/Shortcut.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WholeSearch.h"
@@ -18,7 +17,7 @@ using tspot::test::TempDir;
 using tspot::test::WholeSearch;
 
 // Runs a whole search of `root` and returns path -> entry (paths relative to the fixture).
-struct Search : WholeSearch<> {
+struct Searched : WholeSearch<> {
   std::map<std::string, FINFO> byName;
 
   void Run(const TempDir& t, const std::string& root) { Run(t, std::vector<std::string>{root}); }
@@ -40,7 +39,7 @@ TEST(Scanner, HiddenSystemAndPlainFiles) {
   t.write(".dir/inside.txt", "hello");
   t.write("sub/b.txt", "hello!");
   ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
-  Search s;
+  Searched s;
   s.Run(t, t.path());
   EXPECT_EQ(s.byName.size(), 2u);
   ASSERT_TRUE(s.Has("a.txt"));
@@ -49,7 +48,7 @@ TEST(Scanner, HiddenSystemAndPlainFiles) {
   EXPECT_EQ(s.At("a.txt").Size, 5);
   EXPECT_EQ(s.At("a.txt").Target(), t / "a.txt");
   EXPECT_EQ(s.eng.nTotal, 2);
-  EXPECT_EQ(s.host.total, 2);
+  EXPECT_EQ(s.eng.nTotal, 2);
   // Sorted by size: the 5-byte file first.
   EXPECT_EQ(s.eng.FileList[0].Path(), t / "a.txt");
 }
@@ -60,7 +59,7 @@ TEST(Scanner, SymlinkWithAndWithoutChecking) {
   ASSERT_EQ(::symlink((t / "real.txt").c_str(), (t / "link.txt").c_str()), 0);
   ASSERT_EQ(::symlink((t / "missing").c_str(), (t / "dangling").c_str()), 0);
   {
-    Search s;
+    Searched s;
     s.Run(t, t.path());
     ASSERT_TRUE(s.Has("link.txt"));
     EXPECT_EQ(s.At("link.txt").Kind(), kSymlink);
@@ -72,8 +71,8 @@ TEST(Scanner, SymlinkWithAndWithoutChecking) {
     EXPECT_EQ(s.eng.FileList[0].Path(), t / "dangling");  // -1 sorts first
   }
   {
-    Search s;  // Not checking links: a symlink is no file whose contents could be compared.
-    s.host.opts.DoNotCheck = true;
+    Searched s;  // Not checking links: a symlink is no file whose contents could be compared.
+    s.opts.DoNotCheck = true;
     s.Run(t, t.path());
     EXPECT_FALSE(s.Has("link.txt"));
     EXPECT_EQ(s.byName.size(), 1u);
@@ -81,15 +80,15 @@ TEST(Scanner, SymlinkWithAndWithoutChecking) {
   {
     // Not even with empty files included: its own entry is no empty file to group with one.
     t.write("empty.txt", "");
-    Search s;
-    s.host.opts.DoNotCheck = true;
-    s.host.opts.IncludeEmpty = true;
+    Searched s;
+    s.opts.DoNotCheck = true;
+    s.opts.IncludeEmpty = true;
     s.Run(t, t.path());
     EXPECT_FALSE(s.Has("link.txt"));
     EXPECT_FALSE(s.Has("dangling"));
     EXPECT_TRUE(s.Has("empty.txt") && s.Has("real.txt"));
     EXPECT_EQ(s.byName.size(), 2u);
-    EXPECT_TRUE(s.host.groups.empty());
+    EXPECT_TRUE(s.eng.GroupStart.empty());
   }
 }
 
@@ -99,7 +98,7 @@ TEST(Scanner, HardLinksAndIgnoreLinks) {
   ASSERT_EQ(::link((t / "one.txt").c_str(), (t / "two.txt").c_str()), 0);
   t.write("plain.txt", "xyz");
   {
-    Search s;
+    Searched s;
     s.Run(t, t.path());
     ASSERT_TRUE(s.Has("one.txt") && s.Has("two.txt"));
     EXPECT_EQ(s.At("one.txt").Kind(), kHardLink);
@@ -108,8 +107,8 @@ TEST(Scanner, HardLinksAndIgnoreLinks) {
     EXPECT_EQ(s.At("one.txt").Size, 4);
   }
   {
-    Search s;
-    s.host.opts.IgnoreLinks = true;
+    Searched s;
+    s.opts.IgnoreLinks = true;
     s.Run(t, t.path());
     EXPECT_EQ(s.byName.size(), 1u);
     EXPECT_TRUE(s.Has("plain.txt"));
@@ -124,7 +123,7 @@ TEST(Scanner, ShortcutsEmptyAndMissingTargets) {
   ASSERT_EQ(tspot::platform::CreateShortcut(full, t / "to-full.LNK"), 0);
   ASSERT_EQ(tspot::platform::CreateShortcut(t / "gone.bin", t / "to-missing.lnk"), 0);
   t.write("photo.lnk.bak", "notalink");
-  Search s;
+  Searched s;
   s.Run(t, t.path());
   EXPECT_FALSE(s.Has("to-empty.lnk"));  // its target is empty, so it counts as empty
   ASSERT_TRUE(s.Has("to-full.LNK"));
@@ -143,7 +142,7 @@ TEST(Scanner, LinkLoopsAndOverlappingRootsScanOnce) {
   t.write("a/b/g.txt", "other");
   ASSERT_EQ(::symlink((t / "a").c_str(), (t / "a/b/up").c_str()), 0);
   ASSERT_EQ(::symlink(".", (t / "a/self").c_str()), 0);
-  Search s;
+  Searched s;
   s.Run(t, {t / "a", t / "a", t / "a/b"});
   EXPECT_EQ(s.eng.nTotal, 2);
 }
@@ -152,8 +151,8 @@ TEST(Scanner, NonUtf8NameSurvives) {
   TempDir t;
   std::string name = "caf\xe9-\xff.txt";
   t.write(name, "bytes");
-  Search s;
-  s.host.opts.MaskEdit = "*.txt";
+  Searched s;
+  s.opts.MaskEdit = "*.txt";
   s.Run(t, t.path());
   ASSERT_EQ(s.eng.nTotal, 1);
   EXPECT_EQ(s.eng.FileList[0].Path(), t / name);
@@ -164,31 +163,31 @@ TEST(Scanner, NoSubdirectoriesAndMask) {
   t.write("x.txt", "1");
   t.write("x.doc", "2");
   t.write("d/y.txt", "3");
-  Search s;
-  s.host.opts.SubDirectories = false;
-  s.host.opts.MaskEdit = "*.txt";
+  Searched s;
+  s.opts.SubDirectories = false;
+  s.opts.MaskEdit = "*.txt";
   s.Run(t, t.path());
   EXPECT_EQ(s.byName.size(), 1u);
   EXPECT_TRUE(s.Has("x.txt"));
 }
 
-// A host that cancels when the scan enters its n-th folder (the status bar shows each folder
-// entered), and counts the folders entered after that.
-class CancelAtFolder : public BasicHost {
+// An observer that cancels when the scan enters its n-th folder, and counts the folders
+// entered after that.
+class CancelAtFolder : public SearchObserver {
  public:
-  CancelAtFolder(TEngine& eng, std::string under, int n)
-      : BasicHost(eng), under_(std::move(under)), n_(n) {}
-  void SetStatus(const std::string& text) override {
-    BasicHost::SetStatus(text);
-    if (text.rfind(under_, 0) != 0) return;
-    if (eng_.bCancel) ++enteredAfterCancel;
-    if (++entered == n_) eng_.bCancel = true;
+  CancelAtFolder(std::string under, int n) : under_(std::move(under)), n_(n) {}
+  void Folder(const std::string& dir) override {
+    if (dir.rfind(under_, 0) != 0) return;
+    if (cancel_) ++enteredAfterCancel;
+    if (++entered == n_) cancel_ = true;
   }
+  bool CancelRequested() override { return cancel_; }
   int entered = 0, enteredAfterCancel = 0;
 
  private:
   std::string under_;
   int n_;
+  bool cancel_ = false;
 };
 
 TEST(Scanner, CancelKeepsWhatWasFound) {
@@ -197,24 +196,24 @@ TEST(Scanner, CancelKeepsWhatWasFound) {
   for (int i = 0; i < 50; ++i) t.write("d" + std::to_string(i) + "/f.txt", "same bytes");
   WholeSearch<CancelAtFolder> cancelled(t / "d", 5);
   cancelled.Run({t.path()});
-  const TEngine& eng = cancelled.eng;
-  const CancelAtFolder& host = cancelled.host;
+  const SearchResult& eng = cancelled.eng;
+  const CancelAtFolder& host = cancelled.observer;
   // The cancel came in the fifth folder, and no folder was entered after it.
   EXPECT_EQ(host.entered, 5);
   EXPECT_EQ(host.enteredAfterCancel, 0);
   EXPECT_GE(eng.nTotal, 4);  // what was found before the cancel stays
   EXPECT_LT(eng.nTotal, 50);
   EXPECT_EQ(eng.FileList.size(), static_cast<size_t>(eng.nTotal));
-  EXPECT_TRUE(host.groups.empty());  // a cancelled scan is not grouped
-  EXPECT_FALSE(host.searchRunning);
-  EXPECT_TRUE(host.searchActionEnabled);
-  EXPECT_FALSE(eng.bCancel);
+  EXPECT_TRUE(eng.GroupStart.empty());  // a cancelled scan is not grouped
+  EXPECT_EQ(eng.nGroups, 0);
+  EXPECT_TRUE(eng.Cancelled);
 
   // The same tree searched to the end: every file, one group.
   WholeSearch<> whole;
   whole.Run({t.path()});
   EXPECT_EQ(whole.eng.nTotal, 50);
-  EXPECT_EQ(whole.host.groups.size(), 1u);
+  EXPECT_EQ(whole.eng.GroupStart.size(), 1u);
+  EXPECT_FALSE(whole.eng.Cancelled);
 }
 
 }  // namespace

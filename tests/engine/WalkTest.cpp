@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/BasicHost.h"
 #include "engine/Scanner.h"
-#include "engine/SearchDriver.h"
+#include "engine/Search.h"
 #include "platform/MountList.h"
 #include "platform/PseudoFileSystem.h"
 #include "tests/support/DeepFolder.h"
@@ -26,7 +25,7 @@ using tspot::test::TempDir;
 using tspot::test::WholeSearch;
 
 // A whole search; returns the catalogue's paths relative to `t`, sorted.
-struct Search : WholeSearch<> {
+struct Searched : WholeSearch<> {
   std::set<std::string> Run(const TempDir& t, const std::string& root) {
     return Run(t, std::vector<std::string>{root});
   }
@@ -48,12 +47,12 @@ TEST(Walk, FolderLinksInsideAreNotEnteredARootLinkIs) {
   ASSERT_EQ(::symlink((t / "outside").c_str(), (t / "root/out").c_str()), 0);
   ASSERT_EQ(::symlink((t / "root").c_str(), (t / "rootlink").c_str()), 0);
   for (bool checkLinks : {false, true}) {
-    Search s;
-    s.host.opts.DoNotCheck = !checkLinks;
+    Searched s;
+    s.opts.DoNotCheck = !checkLinks;
     EXPECT_EQ(s.Run(t, t / "root"), std::set<std::string>{"root/a.txt"}) << checkLinks;
-    EXPECT_TRUE(s.host.groups.empty());
-    Search viaLink;
-    viaLink.host.opts.DoNotCheck = !checkLinks;
+    EXPECT_TRUE(s.eng.GroupStart.empty());
+    Searched viaLink;
+    viaLink.opts.DoNotCheck = !checkLinks;
     EXPECT_EQ(viaLink.Run(t, t / "rootlink"), std::set<std::string>{"rootlink/a.txt"});
     EXPECT_TRUE(viaLink.eng.Unreadable.empty());
   }
@@ -83,14 +82,14 @@ TEST(Walk, ProcMountedInsideIsNotDescendedNamedAsRootItIs) {
   t.mkdir("proc");
   ScopedMount proc("proc", t / "proc", "proc", "");
   if (!proc.ok()) GTEST_SKIP() << proc.why();
-  Search s;
-  s.host.opts.IncludeEmpty = true;
+  Searched s;
+  s.opts.IncludeEmpty = true;
   EXPECT_EQ(s.Run(t, t.path()), std::set<std::string>{"real.txt"});
   EXPECT_TRUE(s.eng.Unreadable.empty());
 
-  Search named;
-  named.host.opts.IncludeEmpty = true;
-  named.host.opts.SubDirectories = false;
+  Searched named;
+  named.opts.IncludeEmpty = true;
+  named.opts.SubDirectories = false;
   EXPECT_EQ(named.Run(t, t / "proc").count("proc/cpuinfo"), 1u);
 }
 
@@ -122,23 +121,23 @@ TEST(Walk, OverlayViewIsLeftOutWhenItsLayerIsSearched) {
       "lowerdir=" + t / "lower" + ",upperdir=" + t / "upper" + ",workdir=" + t / "work");
   if (!ovl.ok()) GTEST_SKIP() << ovl.why();
   {
-    Search s;  // one root holding the view and its layers: the layers' names only
+    Searched s;  // one root holding the view and its layers: the layers' names only
     EXPECT_EQ(s.Run(t, t.path()), (std::set<std::string>{"lower/photo.jpg", "upper/new.txt"}));
-    EXPECT_TRUE(s.host.groups.empty());
+    EXPECT_TRUE(s.eng.GroupStart.empty());
     EXPECT_TRUE(s.eng.Unreadable.empty());
   }
   {
-    Search s;  // the view alone is searched like any folder
+    Searched s;  // the view alone is searched like any folder
     EXPECT_EQ(s.Run(t, t / "merged"),
               (std::set<std::string>{"merged/photo.jpg", "merged/new.txt"}));
   }
   {
-    Search s;  // both named: the view cannot be searched without doubling, and says so
+    Searched s;  // both named: the view cannot be searched without doubling, and says so
     EXPECT_EQ(s.Run(t, {t / "lower", t / "merged"}), std::set<std::string>{"lower/photo.jpg"});
-    EXPECT_TRUE(s.host.groups.empty());
+    EXPECT_TRUE(s.eng.GroupStart.empty());
     ASSERT_EQ(s.eng.Unreadable.size(), 1u);
     EXPECT_EQ(s.eng.Unreadable[0].path, t / "merged");
-    EXPECT_NE(s.host.infoText.find("1 unreadable"), std::string::npos) << s.host.infoText;
+    EXPECT_NE(s.Summary().find("1 unreadable"), std::string::npos) << s.Summary();
   }
 }
 
@@ -147,17 +146,17 @@ TEST(Walk, AFolderThatCannotBeOpenedIsCountedAndTheWalkGoesOn) {
   t.write("a.txt", "same");
   t.write("z/b.txt", "same");
   DeepFolder deep(t.mkdir("m"));
-  Search s;
+  Searched s;
   EXPECT_EQ(s.Run(t, t.path()), (std::set<std::string>{"a.txt", "z/b.txt"}));
   ASSERT_EQ(s.eng.Unreadable.size(), 1u);
   EXPECT_EQ(s.eng.Unreadable[0].path, deep.tooLong());
   EXPECT_EQ(s.eng.Unreadable[0].text, "File name too long");
-  EXPECT_EQ(s.host.infoText, "1 groups, 2 files, 4 + 4 = 8 bytes, 1 unreadable");
+  EXPECT_EQ(s.Summary(), "1 groups, 2 files, 4 + 4 = 8 bytes, 1 unreadable");
 
-  Search empty;  // no group: the summary still says the result is incomplete
+  Searched empty;  // no group: the summary still says the result is incomplete
   empty.Run(t, t / "m");
   EXPECT_EQ(empty.eng.Unreadable.size(), 1u);
-  EXPECT_NE(empty.host.infoText.find("1 unreadable"), std::string::npos);
+  EXPECT_NE(empty.Summary().find("1 unreadable"), std::string::npos);
 }
 
 // The walk reads a folder and closes it before it opens a subfolder: depth costs no
@@ -179,7 +178,7 @@ TEST(Walk, DeepTreeUnderFewDescriptors) {
   rlimit low = old;
   low.rlim_cur = static_cast<rlim_t>(highest) + 4;  // the walk's folder, the mount table
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  Search s;
+  Searched s;
   s.Run(t, t.path());
   ::setrlimit(RLIMIT_NOFILE, &old);
   EXPECT_EQ(s.eng.nTotal, 200);
@@ -224,10 +223,12 @@ std::vector<std::string> OneThreadOrder(const std::string& root) {
 void ExpectTheOrderOfOneWalk(const std::string& root) {
   const std::vector<std::string> expected = OneThreadOrder(root);
   for (int round = 0; round < 5; ++round) {
-    TEngine eng;
-    BasicHost host{eng};
-    EventPump pump(host);
-    ScanState state{eng, host, pump, {}, MountRules()};
+    SearchResult eng;
+    SearchOptions opts;
+    SearchObserver observer;
+    CancelFlag cancel(observer);
+    ProgressPace pace;
+    ScanState state{eng, opts, observer, cancel, pace, {}, MountRules()};
     FindFiles(state, root);
     std::vector<std::string> got;
     for (const auto& f : eng.FileList) got.push_back(f.Path());
@@ -292,8 +293,8 @@ TEST(Walk, LargeFoldersListedInPartsKeepTheirOrder) {
   t.write("small/f", "x");
   ExpectTheOrderOfOneWalk(t.path() + "/");
 
-  Search masked;
-  masked.host.opts.MaskEdit = "*/*.txt";
+  Searched masked;
+  masked.opts.MaskEdit = "*/*.txt";
   const std::set<std::string> got = masked.Run(t, t.path());
   EXPECT_FALSE(got.empty());
   EXPECT_TRUE(std::none_of(got.begin(), got.end(),
@@ -305,16 +306,17 @@ TEST(Walk, LargeFoldersListedInPartsKeepTheirOrder) {
 namespace {
 
 // Cancels the search when the walk comes to a folder whose path holds `at`.
-class CancelAt : public BasicHost {
+class CancelAt : public SearchObserver {
  public:
-  CancelAt(TEngine& eng, std::string at) : BasicHost(eng), at_(std::move(at)) {}
-  void SetStatus(const std::string& text) override {
-    BasicHost::SetStatus(text);
-    if (text.find(at_) != std::string::npos) eng_.bCancel = true;
+  explicit CancelAt(std::string at) : at_(std::move(at)) {}
+  void Folder(const std::string& dir) override {
+    if (dir.find(at_) != std::string::npos) cancel_ = true;
   }
+  bool CancelRequested() override { return cancel_; }
 
  private:
   std::string at_;
+  bool cancel_ = false;
 };
 
 }  // namespace
@@ -327,6 +329,7 @@ TEST(Walk, ACancelWhileALargeFolderIsListedInPartsEndsTheWalk) {
     WholeSearch<CancelAt> s("/a/big/");
     s.Run({t.path()});
     EXPECT_LT(s.eng.nTotal, 6050);
-    EXPECT_TRUE(s.host.groups.empty());
+    EXPECT_TRUE(s.eng.GroupStart.empty());
+    EXPECT_TRUE(s.eng.Cancelled);
   }
 }

@@ -1,40 +1,61 @@
 #pragma once
-// One whole search without a window, as the console runs it: an engine, its in-memory host
-// (BasicHost or a test host built on it), the options set on `host.opts`, then the roots
-// searched to the end (or to the host's cancel). Header only: every test that includes it
-// already links the engine.
+// One whole search without a window, as the console runs it: the options set on `opts`, an
+// observer (engine::SearchObserver, or a test's own that watches or cancels), then the roots
+// searched to the end (or to the observer's cancel) into `eng`. Header only: every test that
+// includes it already links the engine.
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/BasicHost.h"
-#include "engine/SearchDriver.h"
+#include "engine/CompareOptions.h"
+#include "engine/GroupFinder.h"
+#include "engine/GroupListing.h"
+#include "engine/Search.h"
+#include "platform/CaseFold.h"
 
 namespace tspot::test {
 
-template <class Host = engine::BasicHost>
+template <class Observer = engine::SearchObserver>
 struct WholeSearch {
-  engine::TEngine eng;
-  Host host;
+  engine::SearchOptions opts;
+  Observer observer;
+  engine::SearchResult eng;
 
-  // `args` go to the host after the engine (a test host's own parameters).
+  // `args` go to the observer.
   template <class... Args>
-  explicit WholeSearch(Args&&... args) : host(eng, std::forward<Args>(args)...) {}
+  explicit WholeSearch(Args&&... args) : observer(std::forward<Args>(args)...) {}
 
-  // Searches `roots`, in order, each one path, with the options set on host.opts.
+  // Searches `roots`, in order, each one path, with the options set on `opts`.
   void Run(std::vector<std::string> roots) {
-    host.opts.Roots = std::move(roots);
-    engine::SearchActionExecute(eng, host);
+    opts.Roots = std::move(roots);
+    eng = engine::Search(opts, observer);
   }
 
-  // Each group as selecting its row lists it (its paths in row order), in row order.
+  // The summary line the window and the console show for the result.
+  std::string Summary() const { return engine::ResultSummary(eng); }
+
+  // The anchors of the groups, in the order found.
+  std::vector<int> Anchors() const {
+    std::vector<int> anchors;
+    for (size_t g = 0; g < eng.GroupStart.size(); ++g)
+      anchors.push_back(eng.EntriesOfGroup(g).front());
+    return anchors;
+  }
+
+  // Each group as the window lists it (its paths sorted ignoring case), in the order found.
   std::vector<std::vector<std::string>> Groups() {
     std::vector<std::vector<std::string>> groups;
-    for (int r = 0; r < host.GroupCount(); ++r) {
-      host.SelectGroup(r);
+    for (int anchor : Anchors()) {
+      const engine::GroupListing listing =
+          engine::ListGroup(eng, anchor, engine::ReadCompareOptions(opts));
+      eng.PartialLimit = listing.partialLimit;
       std::vector<std::string> paths;
-      for (int i : host.equalFiles) paths.push_back(eng.FileList[static_cast<size_t>(i)].Path());
+      for (int i : listing.entries) paths.push_back(eng.FileList[static_cast<size_t>(i)].Path());
+      std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        const std::string ua = platform::ToUpperUtf8(a), ub = platform::ToUpperUtf8(b);
+        return ua != ub ? ua < ub : a < b;
+      });
       groups.push_back(std::move(paths));
     }
     return groups;

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <deque>
 
-#include "engine/SearchHost.h"
 #include "tests/ui/FormFixture.h"
 #include "ui/AboutBox.h"
 #include "ui/Dialogs.h"
@@ -48,7 +47,7 @@ struct Tree {
 std::vector<std::string> Rows(TMainForm& form) {
   std::vector<std::string> out;
   for (const auto& r : form.EqualFileRows())
-    out.push_back(form.Engine().FileList[static_cast<size_t>(r.index)].Path());
+    out.push_back(form.Result().FileList[static_cast<size_t>(r.index)].Path());
   return out;
 }
 
@@ -73,7 +72,7 @@ struct Answers {
 
 void Search(TMainForm& form, const std::string& root) {
   form.Host().SetDirectoryHistory({root});
-  form.SearchActionExecute();
+  RunSearch(form);
 }
 
 TEST(WindowActions, DeleteRemovesTheFileAndItsRow) {
@@ -114,7 +113,7 @@ TEST(WindowActions, DeletingEveryFileAsksFirst) {
   answers.queue = {Answer::No};
   form->Recycle->setChecked(false);
   Search(*form, t.dir.path());
-  form->Host().SelectEqualFiles({true, true});
+  form->SelectEqualRows({true, true});
   form->DeleteAction->trigger();
   ASSERT_EQ(answers.asked.size(), 1u);
   EXPECT_EQ(answers.asked[0].first, QStringLiteral("Warning"));
@@ -164,7 +163,7 @@ TEST(WindowActions, FolderOpensOncePerSelectedFile) {
   };
   form->Auto->setChecked(false);
   Search(*form, t.dir.path());
-  form->Host().SelectEqualFiles({true, true});
+  form->SelectEqualRows({true, true});
   form->FolderAction->trigger();
   EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{
                         {t.dir / "a", t.dir / "a/x1"}, {t.dir / "b", t.dir / "b/x1"}}));

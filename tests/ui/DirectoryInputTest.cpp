@@ -14,7 +14,6 @@
 #include <QUrl>
 #include <deque>
 
-#include "engine/SearchHost.h"
 #include "tests/ui/FormFixture.h"
 #include "ui/Dialogs.h"
 #include "ui/DirCompleter.h"
@@ -80,7 +79,7 @@ TEST(DirectoryInput, BrowseOpensOnTheFirstRootAndAsksToAppend) {
     };
     form->Directory->setEditText(QString::fromUtf8(c.text));
     // One catalogue entry: a reset would empty the catalogue.
-    AddEntry(form->Engine(), dir.write("seen", "x"));
+    AddEntry(form->Result(), dir.write("seen", "x"));
     form->DirectoryAction->trigger();
     ASSERT_EQ(dialogs.size(), 1u) << c.text;
     EXPECT_EQ(dialogs[0].first, QStringLiteral("Select directory"));
@@ -88,7 +87,7 @@ TEST(DirectoryInput, BrowseOpensOnTheFirstRootAndAsksToAppend) {
     ASSERT_EQ(q.asked.size(), c.answer ? 1u : 0u) << c.text;
     if (c.answer) ExpectAppendQuestion(q.asked[0]);
     EXPECT_EQ(form->Directory->currentText().toStdString(), c.result) << c.text;
-    EXPECT_EQ(form->Engine().FileList.size(), 1u) << "no reset: " << c.text;
+    EXPECT_EQ(form->Result().FileList.size(), 1u) << "no reset: " << c.text;
   }
 }
 
@@ -164,14 +163,14 @@ TEST(DirectoryInput, DroppedFoldersAndFiles) {
     form->Host().SetDirectoryHistory({});
     form->Directory->setEditText(ui::TextFromBytes(c.before));
     form->MaskEdit->setEditText("*.jpg");
-    AddEntry(form->Engine(), dir.write("seen", "x"));
+    AddEntry(form->Result(), dir.write("seen", "x"));
     Drop(form.get(), c.dropped);
     ASSERT_EQ(q.asked.size(), 1u) << c.name;
     ExpectAppendQuestion(q.asked[0]);
     EXPECT_EQ(form->Host().DirectoryText(), c.text) << c.name;
     EXPECT_EQ(form->MaskEdit->currentText(), c.mask) << c.name;
-    EXPECT_EQ(form->Engine().FileList.size(), 1u) << "no reset: " << c.name;
-    EXPECT_EQ(form->Engine().nTotal, 1) << c.name;  // nor a search
+    EXPECT_EQ(form->Result().FileList.size(), 1u) << "no reset: " << c.name;
+    EXPECT_EQ(form->Result().nTotal, 1) << c.name;  // nor a search
   }
 }
 

@@ -43,12 +43,12 @@ TEST(DirectoryText, TheWindowSplitsItsTextAndRecordsItAsTyped) {
     auto form = MakeForm(dir);
     form->Directory->setEditText(ui::TextFromBytes(c.text));
     EXPECT_EQ(form->Host().Roots(), ui::SplitDirectoryText(c.text)) << c.text;
-    form->SearchActionExecute();
+    RunSearch(*form);
     // (The window's settings keep the history of the cases before.)
     EXPECT_EQ(form->Host().DirectoryHistory().front(), c.history) << c.text;
     EXPECT_EQ(form->Host().DirectoryText(), c.history) << c.text;
     V files;
-    for (const auto& f : form->Engine().FileList) files.push_back(f.Path());
+    for (const auto& f : form->Result().FileList) files.push_back(f.Path());
     EXPECT_EQ(files, c.files) << c.text;
   }
 }
@@ -60,16 +60,16 @@ TEST(DirectoryText, AnEmptyTextDoesNothing) {
   auto form = MakeForm(dir);
   form->Host().SetDirectoryHistory({"keep"});
   form->Directory->setEditText("");
-  AddEntry(form->Engine(), dir.write("seen", "x"));
-  form->SearchActionExecute();
+  AddEntry(form->Result(), dir.write("seen", "x"));
+  RunSearch(*form);
   EXPECT_EQ(form->Host().DirectoryHistory(), V{"keep"});
-  EXPECT_EQ(form->Engine().FileList.size(), 1u);
+  EXPECT_EQ(form->Result().FileList.size(), 1u);
 
   form->Directory->setEditText(";;");
-  AddEntry(form->Engine(), dir / "seen");
-  form->SearchActionExecute();
+  AddEntry(form->Result(), dir / "seen");
+  RunSearch(*form);
   EXPECT_EQ(form->Host().DirectoryHistory(), (V{";;", "keep"}));
-  EXPECT_TRUE(form->Engine().FileList.empty());
+  EXPECT_TRUE(form->Result().FileList.empty());
 }
 
 }  // namespace

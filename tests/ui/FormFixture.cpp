@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <fstream>
 
 namespace tspot::test {
@@ -12,7 +14,7 @@ std::string IniText(std::initializer_list<const char*> lines) {
   return s;
 }
 
-int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size, int kind,
+int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size, int kind,
              const std::string& target) {
   engine::FINFO f(path);
   struct stat st;
@@ -22,6 +24,15 @@ int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size, int ki
   eng.FileList.push_back(std::move(f));
   eng.nTotal = static_cast<int>(eng.FileList.size());
   return eng.nTotal - 1;
+}
+
+void WaitForSearch(ui::TMainForm& form) {
+  while (form.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void RunSearch(ui::TMainForm& form) {
+  form.SearchActionExecute();
+  WaitForSearch(form);
 }
 
 std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini) {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/Engine.h"
+#include "engine/SearchResult.h"
 #include "tests/support/TempDir.h"
 #include "ui/MainForm.h"
 #include "ui/WindowHost.h"
@@ -18,11 +18,16 @@ namespace tspot::test {
 std::string IniText(std::initializer_list<const char*> lines);
 
 // Appends a catalogue entry for `path` (size from the file when it exists, else `size`).
-int AddEntry(engine::TEngine& eng, const std::string& path, int64_t size = 1,
+int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size = 1,
              int kind = engine::kPlain, const std::string& target = {});
 
 // A window whose settings live in `dir`/tspot.ini (optionally written first).
 std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini = {});
+
+// Handles the window's events until its search (on its worker) has ended and been shown.
+void WaitForSearch(ui::TMainForm& form);
+// Starts a search as the Search action does and waits for it to end.
+void RunSearch(ui::TMainForm& form);
 
 }  // namespace tspot::test
 

@@ -92,6 +92,7 @@ TEST(WindowKeys, DelInTheGroupListRemovesTheRowNotTheFiles) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   form->Directory->setEditText(QString::fromStdString(dir.path()));
   form->SearchAction->trigger();
+  WaitForSearch(*form);
   ASSERT_EQ(form->Groups().Count(), 2);
   ASSERT_GE(form->FirstSelectedEqualRow(), 0);  // a file is selected in the equal-files list
   form->LogList->setFocus();

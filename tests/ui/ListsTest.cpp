@@ -10,7 +10,6 @@
 #include <QTextEdit>
 #include <QTreeView>
 
-#include "engine/SearchHost.h"
 #include "tests/ui/FormFixture.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
@@ -23,18 +22,18 @@ using ui::TMainForm;
 // A catalogue of `n` files of different sizes (so no two are equal) with group rows for
 // captions 1..n, and the equal-files rows 0..n-1.
 void Fill(TMainForm& form, const TempDir& dir, const std::vector<std::string>& names) {
-  engine::TEngine& eng = form.Engine();
+  engine::SearchResult& eng = form.Result();
   for (size_t i = 0; i < names.size(); ++i)
     AddEntry(eng, dir.write(names[i], std::string(i + 1, 'x')));
   for (size_t i = 0; i < names.size(); ++i) {
-    form.Host().AddGroup(static_cast<int>(i) + 1, eng.FileList[i].Path());
-    form.Host().AddEqualFile(static_cast<int>(i));
+    form.Groups().Append(static_cast<int>(i) + 1);
+    form.EqualFiles().Append(static_cast<int>(i));
   }
   form.FlushDisplay();
 }
 
 void SelectEqual(TMainForm& form, std::vector<bool> rows) {
-  form.Host().SelectEqualFiles(rows);
+  form.SelectEqualRows(rows);
 }
 
 // The text a tip shows: the tip label takes a text that looks like markup as rich text.
@@ -135,7 +134,7 @@ TEST(WindowLists, RemoveAndClearTouchOnlyTheGroupList) {
   EXPECT_EQ(form->Groups().Count(), 2);
   form->DelAllActionExecute();
   EXPECT_EQ(form->Groups().Count(), 0);
-  EXPECT_EQ(form->Engine().FileList.size(), 3u);
+  EXPECT_EQ(form->Result().FileList.size(), 3u);
   EXPECT_TRUE(form->DeleteAll->isEnabled());  // the catalogue still holds files
 }
 
@@ -166,27 +165,28 @@ TEST(WindowLists, SortDirectionsOfAFreshRun) {
   EXPECT_EQ(form->EqualFiles().Indexes(), (std::vector<int>{1, 0, 2}));  // C, b, a
   EXPECT_EQ(form->MainList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
   // The next listing sorts in the same direction.
-  EXPECT_EQ(form->Host().SortEqualFiles(), (std::vector<int>{1, 0, 2}));
+  form->MainListColumnClick(-1);
+  EXPECT_EQ(form->EqualFiles().Indexes(), (std::vector<int>{1, 0, 2}));
 }
 
 TEST(WindowLists, SortKeepsTheSelectedRow) {
   TempDir dir;
   auto form = MakeForm(dir);
   Fill(*form, dir, {"b", "c", "a"});
-  form->Host().SelectEqualFiles({false, true, false});  // "c"
-  form->MainListColumnClick(0);                         // c, b, a
+  form->SelectEqualRows({false, true, false});  // "c"
+  form->MainListColumnClick(0);                 // c, b, a
   EXPECT_EQ(form->FirstSelectedEqualRow(), 0);
 }
 
 TEST(WindowLists, RowTipsAndImagesByKind) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Result();
   const std::string real = dir.write("real", "x");
   AddEntry(eng, real);
   AddEntry(eng, dir / "link", 1, engine::kSymlink, real);
   AddEntry(eng, dir / "short.lnk", 1, engine::kShortcut, real);
-  for (int i = 0; i < 3; ++i) form->Host().AddEqualFile(i);
+  for (int i = 0; i < 3; ++i) form->EqualFiles().Append(i);
   form->FlushDisplay();
   ui::EqualFilesModel& m = form->EqualFiles();
   EXPECT_FALSE(m.data(m.index(0, 0), Qt::ToolTipRole).isValid());
@@ -194,23 +194,23 @@ TEST(WindowLists, RowTipsAndImagesByKind) {
   EXPECT_EQ(ShownTip(m.data(m.index(2, 0), Qt::ToolTipRole).toString()).toStdString(), real);
   EXPECT_FALSE(m.data(m.index(1, 0), Qt::DecorationRole).value<QIcon>().isNull());
   // The list's own hint follows the first selected row's target.
-  form->Host().SelectEqualFiles({false, true, true});
+  form->SelectEqualRows({false, true, true});
   EXPECT_EQ(form->MainList->statusTip().toStdString(), real);
-  form->Host().SelectEqualFiles({false, false, false});
+  form->SelectEqualRows({false, false, false});
   EXPECT_TRUE(form->MainList->statusTip().isEmpty());
 }
 
 TEST(WindowLists, NamesWithMarkupShowLiterallyInTipsAndInformation) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Result();
   const std::vector<std::string> names{"<img src=x.png>.txt", "<h1>big &amp; <b>x", "two  spaces"};
   for (const std::string& n : names) {
     const std::string target = dir.write(n, "x");
     AddEntry(eng, dir / ("link to " + n), 1, engine::kSymlink, target);
   }
   AddEntry(eng, dir.write("<i>plain", "x"));
-  for (int i = 0; i < 4; ++i) form->Host().AddEqualFile(i);
+  for (int i = 0; i < 4; ++i) form->EqualFiles().Append(i);
   form->FlushDisplay();
   ui::EqualFilesModel& m = form->EqualFiles();
   for (int row = 0; row < 3; ++row) {
@@ -218,7 +218,7 @@ TEST(WindowLists, NamesWithMarkupShowLiterallyInTipsAndInformation) {
     EXPECT_EQ(ShownTip(m.data(m.index(row, 0), Qt::ToolTipRole).toString()).toStdString(), target);
     std::vector<bool> selected(4, false);
     selected[static_cast<size_t>(row)] = true;
-    form->Host().SelectEqualFiles(selected);
+    form->SelectEqualRows(selected);
     EXPECT_EQ(ShownTip(form->MainList->toolTip()).toStdString(), target);
     EXPECT_EQ(form->MainList->statusTip().toStdString(), target);
     // The panel's first line is the row's own path, and "pointing to" lists the target.
@@ -229,7 +229,7 @@ TEST(WindowLists, NamesWithMarkupShowLiterallyInTipsAndInformation) {
   }
   // A plain file has no tip at all, on its row or on the list.
   EXPECT_FALSE(m.data(m.index(3, 0), Qt::ToolTipRole).isValid());
-  form->Host().SelectEqualFiles({false, false, false, true});
+  form->SelectEqualRows({false, false, false, true});
   EXPECT_TRUE(form->MainList->toolTip().isEmpty());
   EXPECT_TRUE(form->Info->toPlainText().startsWith(QString::fromStdString(dir / "<i>plain")));
 }
@@ -250,14 +250,14 @@ TEST(WindowLists, DoNotCheckEnablesIgnoreLinks) {
 TEST(WindowLists, ManyGroupsArriveInBatches) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Result();
   const int n = 100000;
   eng.FileList.resize(n);
   eng.nTotal = n;
   int inserts = 0;
   QObject::connect(&form->Groups(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
-  for (int i = 0; i < n; ++i) form->Host().AddGroup(i + 1, {});
-  EXPECT_EQ(form->Host().GroupCount(), n);
+  for (int i = 0; i < n; ++i) form->Groups().Append(i + 1);
+  EXPECT_EQ(form->Groups().Count(), n);
   form->FlushDisplay();
   EXPECT_EQ(inserts, 1);
   EXPECT_EQ(form->Groups().rowCount(), n);

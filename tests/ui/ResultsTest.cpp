@@ -15,8 +15,7 @@
 
 #include "actions/ActionHost.h"
 #include "engine/KeepPolicy.h"
-#include "engine/SearchDriver.h"
-#include "engine/SearchHost.h"
+#include "engine/Search.h"
 #include "platform/FileSystem.h"
 #include "tests/ui/FormFixture.h"
 #include "ui/EqualFilesModel.h"
@@ -43,8 +42,9 @@ TEST(WindowResults, ProgressTellsTheComparisonAndEndsWithTheSearch) {
   watch.start(0);
   form->Directory->setEditText(QString::fromStdString(dir / "big"));
   form->SearchAction->trigger();
+  WaitForSearch(*form);
   watch.stop();
-  ASSERT_EQ(form->Engine().nGroups, 1);
+  ASSERT_EQ(form->Result().nGroups, 1);
   bool comparing = false;
   for (const QString& text : seen)
     if (text.startsWith("Comparing: ") && text.contains(" of 64 MiB")) comparing = true;
@@ -62,18 +62,19 @@ TEST(WindowResults, ReclaimableLeavesOutHardLinksOfTheKeptFile) {
   auto form = MakeForm(dir);
   form->Directory->setEditText(QString::fromStdString(dir / "g"));
   form->SearchAction->trigger();
-  ASSERT_EQ(form->Engine().nGroups, 1);
+  WaitForSearch(*form);
+  ASSERT_EQ(form->Result().nGroups, 1);
   // Four names of 10 bytes: the summary adds up 30 further bytes, but b is the kept file
   // itself under another name: only c and d free their 10 bytes each.
-  EXPECT_EQ(form->Engine().nSecond, 30);
-  EXPECT_EQ(form->Engine().nReclaimable, 20);
+  EXPECT_EQ(form->Result().nSecond, 30);
+  EXPECT_EQ(form->Result().nReclaimable, 20);
   EXPECT_EQ(form->Reclaim->text(), QStringLiteral("Reclaimable: 20 bytes"));
 
   // A keep folder holding c: c stays too.
   form->KeepFolders->setEditText(QString::fromStdString(dir / "g/c"));
-  EXPECT_EQ(form->Engine().nReclaimable, 20);  // a file is no folder: nothing below it
+  EXPECT_EQ(form->Result().nReclaimable, 20);  // a file is no folder: nothing below it
   form->KeepFolders->setEditText(QString::fromStdString(dir / "g"));
-  EXPECT_EQ(form->Engine().nReclaimable, 0);
+  EXPECT_EQ(form->Result().nReclaimable, 0);
   form->KeepFolders->setEditText(QString());
   EXPECT_EQ(form->Reclaim->text(), QStringLiteral("Reclaimable: 20 bytes"));
 }
@@ -97,8 +98,8 @@ TEST(WindowResults, KeepFieldAndRuleFeedTheEngine) {
   for (const Case& c : cases) {
     form->KeepFolders->setEditText(QString::fromUtf8(c.text));
     form->KeepRule->setCurrentIndex(c.rule);
-    EXPECT_EQ(form->Engine().Keep.keepFolders, c.folders) << c.text;
-    EXPECT_EQ(form->Engine().Keep.rule, c.expected) << c.text;
+    EXPECT_EQ(form->Result().Keep.keepFolders, c.folders) << c.text;
+    EXPECT_EQ(form->Result().Keep.rule, c.expected) << c.text;
   }
 }
 
@@ -113,10 +114,11 @@ TEST(WindowResults, KeepFolderGuidesThePreSelectionAndIsSaved) {
     form->KeepRule->setCurrentIndex(static_cast<int>(engine::KeepRule::LongestPath));
     form->Directory->setEditText(QString::fromStdString(dir.path()));
     form->SearchAction->trigger();
-    ASSERT_EQ(form->Engine().nGroups, 1);
+    WaitForSearch(*form);
+    ASSERT_EQ(form->Result().nGroups, 1);
     // Every row selected but the one under the keep folder.
     for (const TMainForm::EqualRow& r : form->EqualFileRows()) {
-      const std::string& path = form->Engine().FileList[static_cast<size_t>(r.index)].Path();
+      const std::string& path = form->Result().FileList[static_cast<size_t>(r.index)].Path();
       EXPECT_EQ(r.selected, path != dir / "keep/photo.jpg") << path;
     }
     EXPECT_EQ(form->KeepFolders->itemText(0), QString::fromStdString(dir / "keep"));
@@ -125,7 +127,7 @@ TEST(WindowResults, KeepFolderGuidesThePreSelectionAndIsSaved) {
   EXPECT_EQ(form->KeepFolders->currentText(), QString::fromStdString(dir / "keep"));
   EXPECT_EQ(form->KeepFolders->count(), 1);
   EXPECT_EQ(form->KeepRule->currentIndex(), static_cast<int>(engine::KeepRule::LongestPath));
-  EXPECT_EQ(form->Engine().Keep.keepFolders, std::vector<std::string>{dir / "keep"});
+  EXPECT_EQ(form->Result().Keep.keepFolders, std::vector<std::string>{dir / "keep"});
 }
 
 // The window's keep folder goes by identity too: named through a symbolic link, it guides the
@@ -147,12 +149,13 @@ TEST(WindowResults, KeepFoldersAreKnownByIdentityAndAMissingOneStopsSearchAndAct
   EXPECT_TRUE(form->KeepProblem().isEmpty());
   form->Directory->setEditText(QString::fromStdString(dir / "real"));
   form->SearchAction->trigger();
-  ASSERT_EQ(form->Engine().nGroups, 1);
+  WaitForSearch(*form);
+  ASSERT_EQ(form->Result().nGroups, 1);
   for (const TMainForm::EqualRow& r : form->EqualFileRows()) {
-    const std::string& path = form->Engine().FileList[static_cast<size_t>(r.index)].Path();
+    const std::string& path = form->Result().FileList[static_cast<size_t>(r.index)].Path();
     EXPECT_EQ(r.selected, path == dir / "real/a-other/photo.jpg") << path;
   }
-  EXPECT_EQ(form->Engine().nReclaimable, 10);
+  EXPECT_EQ(form->Result().nReclaimable, 10);
   EXPECT_TRUE(told.empty());
 
   // A keep folder that is not there: said at once, and told when an action or a search starts.
@@ -165,9 +168,10 @@ TEST(WindowResults, KeepFoldersAreKnownByIdentityAndAMissingOneStopsSearchAndAct
   EXPECT_EQ(ReadFile(dir / "real/a-other/photo.jpg"), "same bytes");
   dir.write("real/third/photo.jpg", "same bytes");
   form->SearchAction->trigger();
+  WaitForSearch(*form);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_TRUE(told[1].contains(missing)) << told[1].toStdString();
-  EXPECT_EQ(form->Engine().FileList.size(), 2u);  // the earlier result stands: no search ran
+  EXPECT_EQ(form->Result().FileList.size(), 2u);  // the earlier result stands: no search ran
 }
 
 // Two groups (three-byte and four-byte files), searched at once.
@@ -178,7 +182,7 @@ std::unique_ptr<TMainForm> SearchTwoGroups(const TempDir& dir) {
   dir.write("b/y2", "two!");
   auto form = MakeForm(dir);
   form->Host().SetDirectoryHistory({dir.path()});
-  form->SearchActionExecute();
+  RunSearch(*form);
   return form;
 }
 
@@ -210,7 +214,7 @@ TEST(WindowResults, AVanishedGroupPassesTheHighlightOn) {
   form->SelectGroupRow(0);
   std::vector<std::string> rows;
   for (const TMainForm::EqualRow& r : form->EqualFileRows())
-    rows.push_back(form->Engine().FileList[static_cast<size_t>(r.index)].Path());
+    rows.push_back(form->Result().FileList[static_cast<size_t>(r.index)].Path());
   EXPECT_EQ(rows, std::vector<std::string>({dir / "a/y2", dir / "b/y2"}));
   EXPECT_EQ(form->SelectedGroupRow(), 1);
 }

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "engine/SearchHost.h"
 #include "tests/ui/FormFixture.h"
 #include "ui/DirCompleter.h"
 
@@ -33,13 +32,15 @@ TEST(SearchInput, EnterInTheDirectoryOrMaskBoxStartsTheSearch) {
   form->Directory->setEditText(QString::fromStdString(dir / "a"));
   QTest::keyClick(form->Directory->lineEdit(), Qt::Key_Return);
   Idle();
-  EXPECT_EQ(form->Engine().nTotal, 3);
-  EXPECT_EQ(form->Engine().nGroups, 1);
+  WaitForSearch(*form);
+  EXPECT_EQ(form->Result().nTotal, 3);
+  EXPECT_EQ(form->Result().nGroups, 1);
 
   form->MaskEdit->setEditText(QStringLiteral("*.txt"));
   QTest::keyClick(form->MaskEdit->lineEdit(), Qt::Key_Enter);
   Idle();
-  EXPECT_EQ(form->Engine().nTotal, 2);
+  WaitForSearch(*form);
+  EXPECT_EQ(form->Result().nTotal, 2);
   EXPECT_EQ(form->Host().MaskHistory(), std::vector<std::string>{"*.txt"});
 }
 
@@ -81,8 +82,9 @@ TEST(SearchInput, CompleterLeavesTheTypedTextAloneAndClicksGoThrough) {
   ASSERT_TRUE(WaitForProposals(*completer));
   QTest::mouseClick(form->Go, Qt::LeftButton);
   Idle();
+  WaitForSearch(*form);
   EXPECT_FALSE(completer->popup()->isVisible());
-  EXPECT_EQ(form->Engine().nGroups, 1);
+  EXPECT_EQ(form->Result().nGroups, 1);
 }
 
 }  // namespace

@@ -4,16 +4,19 @@
 #include <sys/time.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QEventLoop>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <future>
 
-#include "engine/SearchHost.h"
 #include "settings/TINI.h"
 #include "tests/ui/FormFixture.h"
 #include "ui/EqualFilesModel.h"
@@ -37,13 +40,14 @@ TEST(WindowSearch, CommandLineSearchesEveryRoot) {
   auto form = MakeForm(dir);
   form->MaskEdit->setEditText("*.jpg");
   form->StartWithRoots({dir / "a", dir / "b c"});
-  EXPECT_EQ(form->Engine().nTotal, 0);  // not before the first idle moment
+  EXPECT_EQ(form->Result().nTotal, 0);  // not before the first idle moment
   Idle();
+  WaitForSearch(*form);
   const std::string joined = dir / "a" + ";" + dir / "b c";
   EXPECT_EQ(form->Host().DirectoryText(), joined);
   EXPECT_TRUE(form->MaskEdit->currentText().isEmpty());
   EXPECT_EQ(form->Host().DirectoryHistory(), std::vector<std::string>{joined});
-  EXPECT_EQ(form->Engine().nTotal, 3);
+  EXPECT_EQ(form->Result().nTotal, 3);
   EXPECT_EQ(form->Total->text(), "3");
   EXPECT_TRUE(form->SearchAction->isEnabled());
   EXPECT_FALSE(form->CancelAction1->isEnabled());
@@ -65,14 +69,14 @@ TEST(WindowSearch, SearchListsGroupsAndWalksThem) {
   dir.write("b/single", "alone, by itself");
   auto form = MakeForm(dir);
   form->Host().SetDirectoryHistory({dir.path()});
-  form->SearchActionExecute();
+  RunSearch(*form);
   ASSERT_EQ(form->Groups().Count(), 2);
   EXPECT_EQ(form->InfoEdit->text().toStdString().rfind("2 groups, 5 files, ", 0), 0u)
       << form->InfoEdit->text().toStdString();
   EXPECT_EQ(form->SelectedGroupRow(), 0);
   auto rows = form->EqualFileRows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(form->Engine().FileList[static_cast<size_t>(rows[0].index)].Path(), dir / "a/one");
+  EXPECT_EQ(form->Result().FileList[static_cast<size_t>(rows[0].index)].Path(), dir / "a/one");
   EXPECT_FALSE(rows[0].selected);
   EXPECT_TRUE(rows[1].selected);  // no copy-like name: the last row
   EXPECT_TRUE(form->NextLogAction->isEnabled());
@@ -82,7 +86,7 @@ TEST(WindowSearch, SearchListsGroupsAndWalksThem) {
   EXPECT_EQ(form->SelectedGroupRow(), 1);
   rows = form->EqualFileRows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(form->Engine().FileList[static_cast<size_t>(rows[2].index)].Path(),
+  EXPECT_EQ(form->Result().FileList[static_cast<size_t>(rows[2].index)].Path(),
             dir / "b/two - copy");
   EXPECT_EQ(std::vector<bool>({rows[0].selected, rows[1].selected, rows[2].selected}),
             std::vector<bool>({false, false, true}));
@@ -111,9 +115,10 @@ TEST(WindowSearch, NonUtf8RootKeepsItsBytes) {
   auto form = MakeForm(dir);
   form->StartWithRoots({odd});
   Idle();
+  WaitForSearch(*form);
   EXPECT_EQ(form->Host().DirectoryText(), odd);
-  ASSERT_EQ(form->Engine().nTotal, 1);
-  EXPECT_EQ(form->Engine().FileList[0].Path(), odd + "/x");
+  ASSERT_EQ(form->Result().nTotal, 1);
+  EXPECT_EQ(form->Result().FileList[0].Path(), odd + "/x");
 }
 
 TEST(WindowSearch, ClosingDuringASearchSavesAndEnds) {
@@ -126,9 +131,9 @@ TEST(WindowSearch, ClosingDuringASearchSavesAndEnds) {
   form->Host().SetDirectoryHistory({dir / "t"});
   // Arrives during the first pump of the search, while its own reset runs.
   QTimer::singleShot(0, form.get(), [&] { form->close(); });
-  form->SearchActionExecute();
+  RunSearch(*form);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_LT(form->Engine().nTotal, files);  // the scan stopped early
+  EXPECT_LT(form->Result().nTotal, files);  // the scan stopped early
   EXPECT_TRUE(form->SearchAction->isEnabled());
   form.reset();
   settings::TINI ini(dir / "tspot.ini");
@@ -136,38 +141,122 @@ TEST(WindowSearch, ClosingDuringASearchSavesAndEnds) {
   EXPECT_EQ(ini.ReadString("Options", "last", ""), dir / "t");
 }
 
-// Editing the directory text while a group listing compares files: the listing stops first,
-// then the catalogue is emptied (never under the running listing).
+// Editing the directory text after a group listing compared files again: the catalogue is
+// emptied, and both lists with it.
 TEST(WindowSearch, ResetDuringAListingWaitsForIt) {
   TempDir dir;
   const std::string big(48 << 20, 'z');
   const std::string a = dir.write("t/a", big), b = dir.write("t/b", big);
   auto form = MakeForm(dir);
   form->Host().SetDirectoryHistory({dir / "t"});
-  form->SearchActionExecute();
+  RunSearch(*form);
   ASSERT_EQ(form->Groups().Count(), 1);
   form->DelAllActionExecute();
-  form->Host().AddGroup(1, {});
+  form->Groups().Append(1);
   form->FlushDisplay();
-  // Changed since the search: the listing reads both files again, pumping events meanwhile.
+  // Changed since the search: the listing reads both files again.
   ::utimes(a.c_str(), nullptr);
   ::utimes(b.c_str(), nullptr);
   QTimer::singleShot(0, form.get(), [&] { form->Directory->setEditText("/elsewhere"); });
   form->SelectGroupRow(0);
   Idle();
-  EXPECT_TRUE(form->Engine().FileList.empty());
+  EXPECT_TRUE(form->Result().FileList.empty());
   EXPECT_EQ(form->Groups().Count(), 0);
   EXPECT_EQ(form->EqualFiles().Count(), 0);
+}
+
+// The search runs on its worker while the window goes on: a group found is shown and can be
+// listed (from its copy) and the list sorted while the worker is held after that group; Cancel
+// then ends the search with what it found, and the window ends as after any search.
+TEST(WindowSearch, GroupsAreListedAndCancelWorksWhileTheWorkerSearches) {
+  TempDir dir;
+  for (int i = 0; i < 10; ++i) {
+    const std::string body(static_cast<size_t>(i + 1), static_cast<char>('a' + i));
+    dir.write("a/f" + std::to_string(i), body);
+    dir.write("b/f" + std::to_string(i), body);
+  }
+  auto form = MakeForm(dir);
+  form->Host().SetDirectoryHistory({dir.path()});
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  form->SearchGroupHook = [released](size_t group) {
+    if (group == 0) released.wait();
+  };
+  form->SearchActionExecute();
+  while (form->Groups().Count() == 0)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+  // The worker holds after the first group: the window is free.
+  EXPECT_TRUE(form->Searching());
+  EXPECT_FALSE(form->SearchAction->isEnabled());
+  EXPECT_TRUE(form->CancelAction1->isEnabled());
+  EXPECT_FALSE(form->Directory->isEnabled());
+  EXPECT_TRUE(form->Result().FileList.empty());  // the catalogue stays the worker's
+  EXPECT_EQ(form->InfoEdit->text().toStdString(), "1 groups, 2 files, 1 + 1 = 2 bytes");
+  form->SelectGroupRow(0);
+  auto rows = form->EqualFileRows();
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_NE(form->Record(rows[0].index), nullptr);
+  EXPECT_EQ(form->Record(rows[0].index)->Path(), dir / "a/f0");
+  EXPECT_EQ(form->Record(rows[1].index)->Path(), dir / "b/f0");
+  EXPECT_FALSE(rows[0].selected);
+  EXPECT_TRUE(rows[1].selected);
+  form->LogListColumnClick(1);  // sorting by path during the search
+  EXPECT_EQ(form->Groups().Count(), 1);
+  EXPECT_EQ(form->SelectedGroupRow(), 0);
+
+  form->CancelAction1->trigger();
+  release.set_value();
+  WaitForSearch(*form);
+  const engine::SearchResult& eng = form->Result();
+  EXPECT_TRUE(eng.Cancelled);
+  EXPECT_EQ(eng.nTotal, 20);
+  EXPECT_EQ(eng.nGroups, 1);  // the cancel came before the next run
+  EXPECT_EQ(form->Groups().Count(), 1);
+  EXPECT_EQ(form->Total->text(), "20");
+  EXPECT_EQ(form->InfoEdit->text().toStdString(), "1 groups, 2 files, 1 + 1 = 2 bytes");
+  EXPECT_TRUE(form->SearchAction->isEnabled());
+  EXPECT_FALSE(form->CancelAction1->isEnabled());
+  EXPECT_TRUE(form->Directory->isEnabled());
+  EXPECT_TRUE(form->MaskEdit->isEnabled());
+  EXPECT_FALSE(form->ProgressBar->isVisible());
+  // The group selected during the search stays listed, now from the result.
+  EXPECT_EQ(form->SelectedGroupRow(), 0);
+  rows = form->EqualFileRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(eng.FileList[static_cast<size_t>(rows[0].index)].Path(), dir / "a/f0");
+  EXPECT_EQ(form->Current->text(), "");
+}
+
+// A search that finds nothing ends with the fields as they were, the summary empty.
+TEST(WindowSearch, EmptySearchEndsClean) {
+  TempDir dir;
+  dir.write("t/one", "1");
+  dir.write("t/two", "22");
+  auto form = MakeForm(dir);
+  form->Host().SetDirectoryHistory({dir / "t"});
+  RunSearch(*form);
+  EXPECT_FALSE(form->Result().Cancelled);
+  EXPECT_EQ(form->Result().nTotal, 2);
+  EXPECT_EQ(form->Total->text(), "2");
+  EXPECT_TRUE(form->InfoEdit->text().isEmpty());
+  EXPECT_TRUE(form->Reclaim->text().isEmpty());
+  EXPECT_TRUE(form->Current->text().isEmpty());
+  EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+  EXPECT_EQ(form->Groups().Count(), 0);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(form->SearchAction->isEnabled());
+  EXPECT_FALSE(form->CancelAction1->isEnabled());
 }
 
 TEST(WindowSearch, UserEditRunsTheResetProgramWritesDoNot) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
+  engine::SearchResult& eng = form->Result();
   AddEntry(eng, dir.write("a", "x"));
   AddEntry(eng, dir.write("b", "x"));
-  form->Host().AddGroup(1, {});
-  form->Host().AddEqualFile(0);
+  form->Groups().Append(1);
+  form->EqualFiles().Append(0);
   form->FlushDisplay();
   form->Host().SetDirectoryHistory({"/x", "/y"});  // a program write
   form->Directory->setCurrentIndex(1);             // picking a history entry is a user's
@@ -187,14 +276,13 @@ TEST(WindowSearch, UserEditRunsTheResetProgramWritesDoNot) {
 TEST(WindowSearch, CurrentFieldSetsTheAnchor) {
   TempDir dir;
   auto form = MakeForm(dir);
-  engine::TEngine& eng = form->Engine();
-  form->Host().SetCurrentText("12");
-  EXPECT_EQ(eng.nCurrent, 12);
-  eng.nCurrent = 99;
+  form->SetCurrentText("12");
+  EXPECT_EQ(form->nCurrent, 12);
+  form->nCurrent = 99;
   form->Mb->setText("4");  // re-reads Current, not Mb
-  EXPECT_EQ(eng.nCurrent, 12);
-  form->Host().SetCurrentText("");
-  EXPECT_EQ(eng.nCurrent, 0);
+  EXPECT_EQ(form->nCurrent, 12);
+  form->SetCurrentText("");
+  EXPECT_EQ(form->nCurrent, 0);
   form->FlushDisplay();
   EXPECT_TRUE(form->Current->text().isEmpty());
 }

@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QSplitter>
 
-#include "engine/SearchHost.h"
 #include "settings/TINI.h"
 #include "tests/ui/FormFixture.h"
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <deque>
 
-#include "engine/SearchHost.h"
 #include "tests/ui/FormFixture.h"
 
 namespace tspot::test {
@@ -66,7 +65,7 @@ TEST(WindowUndo, TheItemNamesTheRunAndUndoesItAfterAYes) {
   EXPECT_FALSE(form->UndoAction->isEnabled());
 
   form->Host().SetDirectoryHistory({t.path()});
-  form->SearchActionExecute();
+  RunSearch(*form);
   form->HardAll->trigger();
   ASSERT_EQ(InodeOf(t / "a/x1"), InodeOf(t / "b/x1"));
 

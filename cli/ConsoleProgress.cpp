@@ -1,4 +1,4 @@
-#include "cli/ConsoleHost.h"
+#include "cli/ConsoleProgress.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,16 +9,12 @@
 
 namespace tspot::cli {
 
-ConsoleHost::ConsoleHost(engine::TEngine& eng, bool progress)
-    : BasicHost(eng), progress_(progress) {}
-
-ConsoleHost::~ConsoleHost() {
+ConsoleProgress::~ConsoleProgress() {
   EndProgress();
 }
 
-void ConsoleHost::ProcessEvents() {
-  BasicHost::ProcessEvents();
-  ListPending();
+void ConsoleProgress::Progress(const engine::SearchProgress& progress) {
+  lastProgress_ = progress;
   if (!progress_) return;
   auto now = std::chrono::steady_clock::now();
   if (now - last_ < std::chrono::milliseconds(100)) return;
@@ -26,31 +22,21 @@ void ConsoleHost::ProcessEvents() {
   Draw();
 }
 
-void ConsoleHost::ClearGroups() {
-  BasicHost::ClearGroups();
-  listed_ = 0;
+void ConsoleProgress::GroupFound(const engine::SearchResult& result, size_t group) {
+  ++groups_;
+  if (stop_ || !onGroup) return;
+  Erase();
+  if (!onGroup(result, group)) stop_ = true;
 }
 
-void ConsoleHost::ListPending() {
-  if (listing_ || !onListed) return;  // a listing lets events through too
-  listing_ = true;
-  while (listed_ < GroupCount()) {
-    const int row = listed_++;
-    SelectGroup(row);
-    Erase();
-    onListed(row);
-  }
-  listing_ = false;
-}
-
-void ConsoleHost::Draw() {
+void ConsoleProgress::Draw() {
   // The phase as the window's status bar tells it; while scanning, the folder being listed
   // follows (its name must not drive the terminal).
   std::string line = engine::ProgressText(lastProgress_);
-  if (lastProgress_.phase == engine::SearchProgress::Phase::kScanning && !status.empty())
-    line += "  " + TerminalText(status);
-  else if (lastProgress_.phase == engine::SearchProgress::Phase::kComparing && eng_.nGroups > 0)
-    line += ", " + std::to_string(eng_.nGroups) + " groups";
+  if (lastProgress_.phase == engine::SearchProgress::Phase::kScanning && !folder_.empty())
+    line += "  " + TerminalText(folder_);
+  else if (lastProgress_.phase == engine::SearchProgress::Phase::kComparing && groups_ > 0)
+    line += ", " + std::to_string(groups_) + " groups";
   if (line.empty()) return;
   size_t width = 80;
   struct winsize ws;
@@ -67,14 +53,14 @@ void ConsoleHost::Draw() {
   drawn_ = true;
 }
 
-void ConsoleHost::Erase() {
+void ConsoleProgress::Erase() {
   if (!drawn_) return;
   std::fprintf(stderr, "\r\033[K");
   std::fflush(stderr);
   drawn_ = false;
 }
 
-void ConsoleHost::EndProgress() {
+void ConsoleProgress::EndProgress() {
   progress_ = false;
   Erase();
 }

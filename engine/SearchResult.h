@@ -1,8 +1,8 @@
 #pragma once
-// The state of the search engine: the catalogue, the counters and the cancel flag. One
-// instance lives as long as the window (or the console report); tests make their own.
+// What one search found: the catalogue, the counters, the groups with their entries, the paths
+// that could not be read, and whether it was cancelled. Search() makes one; the window and the
+// console keep it while its groups are shown and acted on, and the actions update its records.
 
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,13 +16,12 @@ namespace tspot::engine {
 
 using FileListType = Catalogue;
 
-struct TEngine {
+struct SearchResult {
   // The catalogue, in scan order until a completed scan sorts it with Compare. The index of
-  // an entry is the number by which group rows and nCurrent refer to it.
+  // an entry is the number by which the groups refer to it.
   FileListType FileList;
 
   int nTotal = 0;       // entries in FileList
-  int nCurrent = 0;     // anchor of the group being listed; after a listing, one past its end
   int nGroups = 0;      // groups recorded by the group finder
   int nFiles = 0;       // files in those groups, first files included
   int64_t nFirst = 0;   // sum of Size over the first file of each group
@@ -31,17 +30,9 @@ struct TEngine {
   // file, second names and files under keep folders count for nothing.
   int64_t nReclaimable = 0;
 
-  // The one stop signal: set by Cancel, the close query, the reset and failing actions;
-  // cleared by each long operation when it starts. Atomic because worker threads poll it.
-  std::atomic<bool> bCancel{false};
-
-  // Bumped by every reset. A loop that let the host handle events compares it with the value
-  // it started with before it touches FileList again: a reset run meanwhile freed the
-  // catalogue under it.
-  unsigned Generation = 0;
-  // Bumped by every group listing. A listing that finds another number after letting the host
-  // handle events has been superseded by a listing started meanwhile (another group picked).
-  unsigned ListingGeneration = 0;
+  // The search was cancelled: a cancelled scan leaves the catalogue unsorted and ungrouped, a
+  // cancelled comparison keeps the groups found until then.
+  bool Cancelled = false;
 
   // For each catalogue entry, the group row (0-based, in order found) the finder put it in,
   // or -1. Filled by the group finder; lets a listing reuse what the search proved.
@@ -60,11 +51,6 @@ struct TEngine {
   // Entries the group finder could not settle (their file had changed since the scan) and put
   // in no group, in catalogue order: a listing looks at them again.
   std::vector<int> Unsettled;
-  // The listing takes the search's groups as found, without looking at their files again: set
-  // by the console report, which lists each group as soon as it is found. (Every action checks
-  // the files again before it touches them.)
-  bool ListAsFound = false;
-
   // Bytes from the start over which the groups on display were compared ("Compare first"),
   // or -1 when every group was compared over the whole contents. The group finder sets it
   // from the limit that cut one of its groups; a listing cut by a smaller limit lowers it.
@@ -85,16 +71,16 @@ struct TEngine {
 
   // A path the search could not read in full, and the system's text of why: a folder that
   // could not be listed or whose listing stopped part way, a file that could not be compared
-  // for a reason other than a change. In the order met; cleared by the reset with the
-  // catalogue. A result with entries here is incomplete and must say so.
+  // for a reason other than a change. In the order met. A result with entries here is
+  // incomplete and must say so.
   struct PathProblem {
     std::string path;
     std::string text;
   };
   std::vector<PathProblem> Unreadable;
 
-  // Which file of a group is kept (keep folders and the rule), set by the window or the
-  // console from their options; read by the listing's pre-selection and by every action.
+  // Which file of a group is kept (keep folders and the rule): the search's option, changed by
+  // the window when the user edits it; read by the listing's pre-selection and every action.
   KeepPolicy Keep;
 
   // The entries of group row `row` (see GroupEntries).
@@ -106,7 +92,7 @@ struct TEngine {
   }
 
   // Forgets what the group finder recorded of the groups (the catalogue stays): before a
-  // grouping, and with the catalogue at a reset.
+  // grouping.
   void ClearGroupRecords() {
     GroupOf.clear();
     ClassOf.clear();
