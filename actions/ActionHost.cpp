@@ -16,7 +16,7 @@ bool ActionHost::StepDone(const Step& step) {
       Tell(kErrorCaption, "Couldn't write the action journal:\n" + error + "\n\n" + step.path +
                               "\nwas changed; the journal holds it only as begun, which an undo "
                               "checks against the disk. The action stops here.");
-      bCancel = true;
+      StopRequested = true;
     }
   }
   ItemDone(step);
@@ -42,7 +42,8 @@ ActionHost::HeldMessages::~HeldMessages() {
   for (const auto& [caption, text] : held) host_.MessageBox(caption, text, Buttons::Ok);
 }
 
-bool ActionHost::StepStarts(Step::Op op, const engine::FINFO& item, const engine::FINFO* kept) {
+bool ActionHost::StepStarts(Step::Op op, const engine::FileRecord& item,
+                            const engine::FileRecord* kept) {
   if (!journal_ || ops_.pretend) return true;
   const std::string& path = item.Path();
   Step step{op, path, path, {}};
@@ -72,7 +73,7 @@ bool ActionHost::StepStarts(Step::Op op, const engine::FINFO& item, const engine
   if (journal_->Intent(step, &error) == 0) return true;
   Tell(kErrorCaption, "Couldn't write the action journal:\n" + error + "\n\n" + path +
                           "\nwas not changed. The action stops here.");
-  bCancel = true;
+  StopRequested = true;
   return false;
 }
 

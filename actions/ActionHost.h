@@ -112,16 +112,16 @@ class ActionHost {
  public:
   virtual ~ActionHost() = default;
 
-  // The search's result: its catalogue FileList holds the record of every row.
+  // The search's result: its catalogue FileRecords holds the record of every row.
   virtual engine::SearchResult& Result() = 0;
 
   // The stop flag of the action under way: set by an action that stops on a failure (and by
   // the window's Cancel during a batch); a batch clears it when it starts and when it ends.
-  bool bCancel = false;
+  bool StopRequested = false;
 
   // --- The equal-files list, rows in display order. ---
   virtual int RowCount() = 0;
-  // Index into Result().FileList of the row's record. The record's Path() is the file's byte
+  // Index into Result().FileRecords of the row's record. The record's Path() is the file's byte
   // path (never the displayed text); its Kind is the row's image.
   virtual int RowEntry(int row) = 0;
   virtual bool RowSelected(int row) = 0;
@@ -200,16 +200,16 @@ class ActionHost {
   // Reports one step done: its outcome record is written and flushed first (when the host has
   // a journal and its file calls are real, not a dry run's), then ItemDone is called. When the
   // journal cannot take the record, the step (already done on disk, and in the journal as
-  // begun) is still reported, the user is told, bCancel is set and false is returned: the
+  // begun) is still reported, the user is told, StopRequested is set and false is returned: the
   // action stops, so that nothing more is changed that the journal would not know.
   bool StepDone(const Step& step);
 
   // Called by an action just before the first change a step makes to the disk for `item`
   // (`kept`: the file that stays, when the action has one). Writes the step's intent to the
   // journal and flushes it (when the host has a journal and its file calls are real). When the
-  // journal cannot take it, nothing has been changed yet: the user is told, bCancel is set
+  // journal cannot take it, nothing has been changed yet: the user is told, StopRequested is set
   // and false is returned, and the action stops before touching the file.
-  bool StepStarts(Step::Op op, const engine::FINFO& item, const engine::FINFO* kept);
+  bool StepStarts(Step::Op op, const engine::FileRecord& item, const engine::FileRecord* kept);
 
   // The journal the actions of this host write to; none by default (tests, previews).
   void SetJournal(std::shared_ptr<Journal> journal) { journal_ = std::move(journal); }

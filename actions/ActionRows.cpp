@@ -6,14 +6,14 @@
 
 namespace tspot::actions {
 
-using engine::FINFO;
+using engine::FileRecord;
 
-StepFile FileOf(const engine::FINFO& info) {
+StepFile FileOf(const engine::FileRecord& info) {
   return StepFile{info.Id, info.Size, info.MTime, info.CTime};
 }
 
-FINFO& RowInfo(ActionHost& host, int row) {
-  return host.Result().FileList.at(static_cast<size_t>(host.RowEntry(row)));
+FileRecord& RowInfo(ActionHost& host, int row) {
+  return host.Result().FileRecords.at(static_cast<size_t>(host.RowEntry(row)));
 }
 
 bool AllSelected(ActionHost& host) {
@@ -24,7 +24,7 @@ bool AllSelected(ActionHost& host) {
 }
 
 int FindKeptRow(ActionHost& host) {
-  std::vector<const FINFO*> rows;
+  std::vector<const FileRecord*> rows;
   for (int i = 0; i < host.RowCount(); ++i)
     rows.push_back(host.RowSelected(i) ? nullptr : &RowInfo(host, i));
   return host.Result().Keep.Pick(rows);
@@ -39,8 +39,8 @@ bool RefuseKeepFolder(ActionHost& host, const std::string& path) {
 }
 
 void UpdateEntry(ActionHost& host, int row, int kind, const std::string& newPath,
-                 const std::string& target, const FINFO& standsFor) {
-  FINFO& f = RowInfo(host, row);
+                 const std::string& target, const FileRecord& standsFor) {
+  FileRecord& f = RowInfo(host, row);
   f.SetKind(kind);
   f.SetPath(newPath);
   f.SetTarget(target);

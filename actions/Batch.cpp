@@ -76,11 +76,11 @@ const char* BatchLabel(BatchMode mode) {
   return "";
 }
 
-void DeleteAllExecute(ActionHost& host, BatchMode mode) {
+void RunBatchAction(ActionHost& host, BatchMode mode) {
   if (mode == BatchMode::None) return;
   const engine::SearchResult& eng = host.Result();
   if (host.MessageBox("Warning in Twinspot",
-                      BatchQuestion(mode, eng.PartialLimit, eng.nByDigest > 0),
+                      BatchQuestion(mode, eng.PartialLimit, eng.DigestGroupCount > 0),
                       Buttons::YesNoSafe) != Answer::Yes)
     return;
   RunBatch(host, mode);
@@ -89,7 +89,7 @@ void DeleteAllExecute(ActionHost& host, BatchMode mode) {
 namespace {
 
 // Why a file of a group is no longer in it, for messages.
-std::string WhyNotListed(ActionHost& host, const engine::FINFO& f) {
+std::string WhyNotListed(ActionHost& host, const engine::FileRecord& f) {
   switch (CheckUnchanged(f, &host.Own())) {
     case Recheck::Vanished:
       return "no longer exists";
@@ -109,7 +109,7 @@ std::string WhyNotListed(ActionHost& host, const engine::FINFO& f) {
 // file of the group left out because it changed (and so left as it is), and returns true.
 bool ListedAsFound(ActionHost& host, int anchor, const std::unordered_set<int>& handled) {
   const engine::SearchResult& eng = host.Result();
-  const auto& list = eng.FileList;
+  const auto& list = eng.FileRecords;
   const int n = static_cast<int>(list.size());
   std::unordered_set<int> rows;
   for (int r = 0; r < host.RowCount(); ++r) rows.insert(host.RowEntry(r));
@@ -158,7 +158,7 @@ bool ListedAsFound(ActionHost& host, int anchor, const std::unordered_set<int>& 
   }
   for (int e : expected) {
     if (rows.count(e)) continue;
-    const engine::FINFO& f = list[static_cast<size_t>(e)];
+    const engine::FileRecord& f = list[static_cast<size_t>(e)];
     // A file gone since holds nothing to leave alone; one that changed is named.
     if (CheckUnchanged(f, &host.Own()) == Recheck::Changed)
       ShowError(host, f.Path() + "\nhas changed since the search and was left as it is");
@@ -176,11 +176,11 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
   host.Own().Clear();
   JournalRun run(host, std::string("Batch: ") + BatchLabel(mode));
 
-  host.bCancel = false;
+  host.StopRequested = false;
   host.SetBatchRunning(true);
   host.ClearGroupSelection();
   std::unordered_set<int> handled;  // catalogue entries of the groups acted on so far
-  for (int i = 0; !host.bCancel && i < host.GroupCount(); ++i) {
+  for (int i = 0; !host.StopRequested && i < host.GroupCount(); ++i) {
     const int anchor = host.GroupAnchor(i);
     host.SelectGroup(i);
     host.ProcessEvents();
@@ -192,8 +192,8 @@ BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
     for (int r = 0; r < host.RowCount(); ++r) handled.insert(host.RowEntry(r));
     DoMode(host, mode);
   }
-  result.stopped = host.bCancel;
-  host.bCancel = false;
+  result.stopped = host.StopRequested;
+  host.StopRequested = false;
   host.SetBatchRunning(false);
   return result;
 }
@@ -202,7 +202,7 @@ bool DoMode(ActionHost& host, BatchMode mode) {
   // Every file but the kept one (in modes 1 to 4 and clone), and never a file under a keep
   // folder: a group whose files all lie under keep folders is left alone.
   const engine::KeepPolicy& policy = host.Result().Keep;
-  std::vector<const engine::FINFO*> rows;
+  std::vector<const engine::FileRecord*> rows;
   for (int i = 0; i < host.RowCount(); ++i) rows.push_back(&RowInfo(host, i));
   const int kept = mode == BatchMode::Copy ? -1 : policy.Pick(rows);
   if (mode != BatchMode::Copy && kept < 0) return false;
@@ -215,22 +215,22 @@ bool DoMode(ActionHost& host, BatchMode mode) {
   if (!any) return false;
   switch (mode) {
     case BatchMode::Delete:
-      DeleteActionExecute(host);
+      DeleteSelected(host);
       break;
     case BatchMode::Shortcut:
-      ShorcutActionExecute(host);
+      ShortcutSelected(host);
       break;
     case BatchMode::SymLink:
-      SoftlinkActionExecute(host);
+      SymlinkSelected(host);
       break;
     case BatchMode::HardLink:
-      HardlinkActionExecute(host);
+      HardLinkSelected(host);
       break;
     case BatchMode::Copy:
-      OriginalExecute(host);
+      CopyOriginalSelected(host);
       break;
     case BatchMode::Clone:
-      CloneActionExecute(host);
+      CloneSelected(host);
       break;
     case BatchMode::None:
       return false;

@@ -30,7 +30,7 @@ std::string BatchQuestion(BatchMode mode, int64_t partialLimit = -1, bool byDige
 const char* BatchLabel(BatchMode mode);
 
 // Asks the batch question (caption "Warning in Twinspot", Yes/No) and, on Yes, runs the batch.
-void DeleteAllExecute(ActionHost& host, BatchMode mode);
+void RunBatchAction(ActionHost& host, BatchMode mode);
 
 struct BatchResult {
   int groups = 0;        // groups shown and handed to the operation
@@ -40,7 +40,7 @@ struct BatchResult {
 };
 
 // The batch without its question, for the window after the answer and for the console: shows
-// each group in turn (while bCancel is clear) and applies the operation with DoMode. With
+// each group in turn (while StopRequested is clear) and applies the operation with DoMode. With
 // `dryRun` nothing on disk changes: the operations meet the disk as it is and report, through
 // the host's ItemDone, what they would do.
 BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun = false);

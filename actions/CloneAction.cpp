@@ -15,7 +15,7 @@
 
 namespace tspot::actions {
 
-using engine::FINFO;
+using engine::FileRecord;
 
 int CloneSupport(const std::string& path) {
   return platform::DedupeSupport(path);
@@ -32,27 +32,27 @@ bool RefusedFileOnly(int err) {
 
 }  // namespace
 
-void CloneActionExecute(ActionHost& host) {
+void CloneSelected(ActionHost& host) {
   if (host.RowCount() == 0 || AllSelected(host)) return;
   const int keptRow = FindKeptRow(host);
   if (keptRow < 0) {
     ShowError(host, "Couldn't find a true file to share data with");
-    host.bCancel = true;
+    host.StopRequested = true;
     return;
   }
-  const FINFO kept = RowInfo(host, keptRow);
+  const FileRecord kept = RowInfo(host, keptRow);
   const std::string& keptPath = kept.Path();
   const Ops& ops = host.FileOps();
   host.ReleasePreview();
   if (int err = ops.shareSupport(keptPath)) {
     ShowError(host, "Couldn't share data on the volume of\n" + keptPath, OpResult::From(err));
-    host.bCancel = true;
+    host.StopRequested = true;
     return;
   }
 
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
-    const FINFO item = RowInfo(host, i);
+    const FileRecord item = RowInfo(host, i);
     if (!IsTrueFile(item.Kind())) continue;
     const std::string& path = item.Path();
     if (!SameFileSystem(path, keptPath)) {
@@ -93,7 +93,7 @@ void CloneActionExecute(ActionHost& host) {
       // A file the kernel will not share (no copy-on-write for it, immutable, not ours to
       // write) is one refused item; anything else stops the action.
       if (RefusedFileOnly(err)) continue;
-      host.bCancel = true;
+      host.StopRequested = true;
       return;
     }
     NoteOwnCTime(host, item.Id);

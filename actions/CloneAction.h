@@ -20,6 +20,6 @@ int CloneSupport(const std::string& path);
 // action goes on. The bytes reported freed are those the file held apart from the kept file
 // before and no longer does (the extent maps before and after). Nothing is renamed, so no
 // backup is made.
-void CloneActionExecute(ActionHost& host);
+void CloneSelected(ActionHost& host);
 
 }  // namespace tspot::actions

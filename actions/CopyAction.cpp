@@ -12,19 +12,19 @@
 
 namespace tspot::actions {
 
-using engine::FINFO;
+using engine::FileRecord;
 
 namespace {
 
 // The file whose contents the copy takes. A hard-linked name is its own source: it is the
 // same file as its Target, and stays so even when that other name has gone or changed since.
-std::string SourceOf(const FINFO& item) {
+std::string SourceOf(const FileRecord& item) {
   return item.Kind() == engine::kHardLink ? item.Path() : item.Target();
 }
 
 // The file a link stands for must still be the one the search compared, or a copy of it that
 // an earlier step of ours put under the name it leads to (`own`).
-bool TargetStillSame(const FINFO& item, const OwnChanges& own) {
+bool TargetStillSame(const FileRecord& item, const OwnChanges& own) {
   auto st = platform::Stat(SourceOf(item));
   if (!st || !item.Id.valid() || st->st_size != item.Size) return false;
   const platform::FileId now = platform::IdOf(*st);
@@ -40,13 +40,13 @@ void DropCopy(const Ops& ops, const std::string& path, const platform::FileId& m
 
 }  // namespace
 
-void OriginalExecute(ActionHost& host) {
+void CopyOriginalSelected(ActionHost& host) {
   if (host.RowCount() == 0) return;
   host.ReleasePreview();
 
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
-    const FINFO item = RowInfo(host, i);
+    const FileRecord item = RowInfo(host, i);
     if (item.Kind() == engine::kPlain) continue;
     if (!platform::FileExists(SourceOf(item))) continue;
     if (RefuseKeepFolder(host, item.Path())) continue;
@@ -56,7 +56,7 @@ void OriginalExecute(ActionHost& host) {
     if (RefuseChanged(host, item, false)) return;
     if (!TargetStillSame(item, host.Own())) {
       ShowError(host, SourceOf(item) + "\nhas changed since the search and was left as it is");
-      host.bCancel = true;
+      host.StopRequested = true;
       return;
     }
 
@@ -72,7 +72,7 @@ void OriginalExecute(ActionHost& host) {
       auto own = platform::LStat(path);
       if (!own) {
         ShowError(host, path + "\nno longer exists");
-        host.bCancel = true;
+        host.StopRequested = true;
         return;
       }
       platform::FileId link = platform::IdOf(*own);
@@ -84,7 +84,7 @@ void OriginalExecute(ActionHost& host) {
     }
     if (err) {
       ShowError(host, "Couldn't copy\n" + target + "\nto\n" + newName, OpResult::From(err));
-      host.bCancel = true;
+      host.StopRequested = true;
       return;
     }
     if (newName != path) {
@@ -93,11 +93,11 @@ void OriginalExecute(ActionHost& host) {
         DropCopy(ops, newName, made);
         ShowError(host, (recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n") + path,
                   res);
-        host.bCancel = true;
+        host.StopRequested = true;
         return;
       }
     }
-    FINFO copy(newName);
+    FileRecord copy(newName);
     copy.Size = item.Size;
     copy.MTime = item.MTime;  // the copy keeps its source's time, as far as the volume can
     copy.Id = made;

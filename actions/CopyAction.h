@@ -10,6 +10,6 @@ namespace tspot::actions {
 // target: under the same name for a symbolic link or hard-linked name, under the name without
 // ".lnk" for a shortcut. The copy is complete on disk before the link gives way; when any step
 // fails, the link is as it was.
-void OriginalExecute(ActionHost& host);
+void CopyOriginalSelected(ActionHost& host);
 
 }  // namespace tspot::actions

@@ -16,7 +16,7 @@
 
 namespace tspot::actions {
 
-using engine::FINFO;
+using engine::FileRecord;
 
 namespace {
 
@@ -40,7 +40,7 @@ void RemoveRows(ActionHost& host, const std::vector<int>& rows) {
 
 }  // namespace
 
-void DeleteActionExecute(ActionHost& host) {
+void DeleteSelected(ActionHost& host) {
   if (host.RowCount() == 0) return;
   if (AllSelected(host) || LeavesNoTrueFile(host)) {
     if (host.MessageBox("Warning", "Ready to delete ALL FILES?", Buttons::YesNoSafe) != Answer::Yes)
@@ -50,13 +50,13 @@ void DeleteActionExecute(ActionHost& host) {
 
   // The file that stays, when there is one, must still be there for the deletion to be safe.
   int keptRow = FindKeptRow(host);
-  std::optional<FINFO> kept;
+  std::optional<FileRecord> kept;
   if (keptRow >= 0) kept = RowInfo(host, keptRow);
 
   std::vector<int> deleted;
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
-    const FINFO item = RowInfo(host, i);
+    const FileRecord item = RowInfo(host, i);
     // From the proof to the report, no other process of ours changes the item or the kept
     // file; the boxes of this step wait until the files are let go.
     ActionHost::HeldMessages held(host);
@@ -84,7 +84,7 @@ void DeleteActionExecute(ActionHost& host) {
                 (recycle ? "Couldn't move to the trash\n" : "Couldn't delete\n") + item.Path(),
                 res);
       RemoveRows(host, deleted);
-      host.bCancel = true;
+      host.StopRequested = true;
       return;
     }
     deleted.push_back(i);
@@ -106,7 +106,7 @@ void DeleteActionExecute(ActionHost& host) {
   Epilogue(host);
 }
 
-void FolderActionExecute(ActionHost& host) {
+void OpenContainingFolder(ActionHost& host) {
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
     const std::string path = RowInfo(host, i).Path();

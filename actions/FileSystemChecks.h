@@ -22,7 +22,7 @@ bool SameFileSystem(const std::string& path, const std::string& other);
 // through a link or a bind mount, and the same name): replacing or deleting one would take the
 // other with it. Distinct hard-linked names of one file are not one entry.
 bool SameEntry(const std::string& a, const std::string& b);
-// Refuses an item that is the kept file's own entry: says so and returns true. bCancel is
+// Refuses an item that is the kept file's own entry: says so and returns true. StopRequested is
 // left alone, as for the other checks: the action goes on with the next item.
 bool RefuseSameEntry(ActionHost& host, const std::string& item, const std::string& kept);
 

@@ -16,7 +16,7 @@
 
 namespace tspot::actions {
 
-using engine::FINFO;
+using engine::FileRecord;
 
 namespace {
 
@@ -64,18 +64,18 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
   int keptRow = FindKeptRow(host);
   if (keptRow < 0) {
     ShowError(host, "Couldn't find a true file to link to");
-    host.bCancel = true;
+    host.StopRequested = true;
     return;
   }
   // The kept row is never selected, so the loop never changes it; a copy of its record
   // stays valid whatever the host does with the list.
-  const FINFO kept = RowInfo(host, keptRow);
+  const FileRecord kept = RowInfo(host, keptRow);
   const std::string& keptPath = kept.Path();
   host.ReleasePreview();
 
   for (int i = 0; i < host.RowCount(); ++i) {
     if (!host.RowSelected(i)) continue;
-    const FINFO item = RowInfo(host, i);
+    const FileRecord item = RowInfo(host, i);
     if (item.Kind() == r.kind) continue;
     const std::string& path = item.Path();
 
@@ -111,7 +111,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
     std::string backup;
     if (OpResult res = RenFile(ops, path, false, backup); !res.ok()) {
       ShowError(host, "Couldn't rename\n" + path + "\nto\n" + BackupName(path), res);
-      host.bCancel = true;
+      host.StopRequested = true;
       return;
     }
     const std::string newName =
@@ -120,7 +120,7 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       // The file goes back under its own name before anything is said: a report that cannot
       // be written (or a box left open) must not leave it under its backup name.
       const OpResult restored = RenFile(ops, path, true, backup);
-      host.bCancel = true;
+      host.StopRequested = true;
       ShowError(host, r.failText + (r.kind == engine::kShortcut ? path : newName),
                 OpResult::From(err));
       if (!restored.ok())
@@ -155,15 +155,15 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
 
 }  // namespace
 
-void HardlinkActionExecute(ActionHost& host) {
+void HardLinkSelected(ActionHost& host) {
   RunReplacement(host, kHard);
 }
 
-void SoftlinkActionExecute(ActionHost& host) {
+void SymlinkSelected(ActionHost& host) {
   RunReplacement(host, kSoft);
 }
 
-void ShorcutActionExecute(ActionHost& host) {
+void ShortcutSelected(ActionHost& host) {
   RunReplacement(host, kShortcut);
 }
 

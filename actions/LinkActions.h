@@ -9,12 +9,12 @@ namespace tspot::actions {
 
 // Hard link to the kept file (same file system, a volume that holds links). Passes over rows
 // that already are hard-linked names.
-void HardlinkActionExecute(ActionHost& host);
+void HardLinkSelected(ActionHost& host);
 // Symbolic link holding the kept file's absolute path (the link's own volume must hold
 // links). Passes over rows that already are symbolic links.
-void SoftlinkActionExecute(ActionHost& host);
+void SymlinkSelected(ActionHost& host);
 // Shortcut file (".lnk" appended unless present) pointing to the kept file. Passes over rows
 // that already are shortcuts.
-void ShorcutActionExecute(ActionHost& host);
+void ShortcutSelected(ActionHost& host);
 
 }  // namespace tspot::actions

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 
 namespace tspot::actions {
 

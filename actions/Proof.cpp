@@ -15,14 +15,14 @@
 
 namespace tspot::actions {
 
-using engine::FINFO;
+using engine::FileRecord;
 
 namespace {
 
 // Refuses an item whose own directory entry is the kept file itself: one file shown under two
 // names by a bind mount, or a second hard-linked name. Deleting it frees nothing, and for a
 // bind mount it deletes the only real name of the data.
-bool RefuseSameFile(ActionHost& host, const FINFO& item, const FINFO& kept) {
+bool RefuseSameFile(ActionHost& host, const FileRecord& item, const FileRecord& kept) {
   if (!IsTrueFile(item.Kind()) || !kept.Id.valid()) return false;
   auto own = platform::LStat(item.Path());
   if (!own || !(platform::IdOf(*own) == kept.Id)) return false;
@@ -31,7 +31,7 @@ bool RefuseSameFile(ActionHost& host, const FINFO& item, const FINFO& kept) {
   return true;
 }
 
-bool RefuseMountPoint(ActionHost& host, const FINFO& item, const FINFO& kept) {
+bool RefuseMountPoint(ActionHost& host, const FileRecord& item, const FileRecord& kept) {
   const std::string itemPath = item.Path();
   const std::string keptPath = kept.Path();
   for (const std::string* path : {&itemPath, &keptPath}) {
@@ -44,7 +44,7 @@ bool RefuseMountPoint(ActionHost& host, const FINFO& item, const FINFO& kept) {
 }
 
 // Opens the file whose contents count for `f` and checks it is the one the search saw.
-engine::Fd OpenContents(const FINFO& f, int& err) {
+engine::Fd OpenContents(const FileRecord& f, int& err) {
   struct stat st;
   engine::Fd fd = engine::OpenForReading(engine::ContentName(f), st);
   if (!fd.ok()) {
@@ -60,9 +60,9 @@ engine::Fd OpenContents(const FINFO& f, int& err) {
 
 // Reads both files to their ends and compares them, when the search compared a leading part
 // only, or matched files by digests kept from an earlier search without reading them.
-Proof ProveContents(ActionHost& host, const FINFO& item, const FINFO& kept) {
+Proof ProveContents(ActionHost& host, const FileRecord& item, const FileRecord& kept) {
   const int64_t limit = host.Result().PartialLimit;
-  const bool byDigest = host.Result().nByDigest > 0;
+  const bool byDigest = host.Result().DigestGroupCount > 0;
   if (limit < 0 && !byDigest) return Proof::Proven;  // the search compared every byte
   if (!item.Id.valid() || item.Id == kept.Id) return Proof::Proven;  // nothing, or one file
   const OwnChanges& own = host.Own();
@@ -102,7 +102,7 @@ std::string ComparedPart(int64_t bytes) {
   return " the first " + std::to_string(bytes) + " bytes";
 }
 
-Proof ProveCopy(ActionHost& host, const FINFO& item, const FINFO& kept) {
+Proof ProveCopy(ActionHost& host, const FileRecord& item, const FileRecord& kept) {
   if (RefuseKeepFolder(host, item.Path())) return Proof::Refused;
   if (RefuseSameEntry(host, item.Path(), kept.Path())) return Proof::Refused;
   if (RefuseSameFile(host, item, kept)) return Proof::Refused;

@@ -4,14 +4,14 @@
 // for each item, in the window and on the console alike.
 
 #include "actions/ActionHost.h"
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 
 namespace tspot::actions {
 
 enum class Proof {
   Proven,   // the item may be acted on
   Refused,  // left as it is, with a message; the action goes on with the next item
-  Stop,     // the item or the kept file changed since the search: message shown, bCancel set
+  Stop,     // the item or the kept file changed since the search: message shown, StopRequested set
 };
 
 // Decides whether `item` may be removed or replaced in favour of `kept`, as the disk is now:
@@ -25,10 +25,10 @@ enum class Proof {
 //    own earlier steps excepted, see OwnChanges), else Stop;
 //  - their contents are equal in full: when the groups were compared over a leading part
 //    only (SearchResult::PartialLimit), or some were matched by digests kept from an earlier search
-//    (SearchResult::nByDigest), the two files are read to their ends and compared now.
+//    (SearchResult::DigestGroupCount), the two files are read to their ends and compared now.
 // A link item that leads nowhere because our own step deleted its file holds nothing and
 // passes the contents test.
-Proof ProveCopy(ActionHost& host, const engine::FINFO& item, const engine::FINFO& kept);
+Proof ProveCopy(ActionHost& host, const engine::FileRecord& item, const engine::FileRecord& kept);
 
 // " the first N MiB" wording of a compared range in bytes, for messages.
 std::string ComparedPart(int64_t bytes);

@@ -12,9 +12,9 @@
 
 namespace tspot::actions {
 
-using engine::FINFO;
+using engine::FileRecord;
 
-Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
+Recheck CheckUnchanged(const FileRecord& info, const OwnChanges* ours) {
   auto own = platform::LStat(info.Path());
   if (!own) return Recheck::Vanished;
   std::optional<struct stat> file;
@@ -25,7 +25,7 @@ Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
       break;
     case engine::kShortcut: {
       if (!S_ISREG(own->st_mode)) return Recheck::Changed;
-      std::string target = engine::TrueNameLnk(info.Path());
+      std::string target = engine::ResolveShortcutTarget(info.Path());
       if (!target.empty()) file = platform::Stat(target);
       break;
     }
@@ -61,7 +61,7 @@ Recheck CheckUnchanged(const FINFO& info, const OwnChanges* ours) {
   return Recheck::Same;
 }
 
-bool RefuseChanged(ActionHost& host, const FINFO& info, bool kept) {
+bool RefuseChanged(ActionHost& host, const FileRecord& info, bool kept) {
   Recheck r = CheckUnchanged(info, &host.Own());
   if (r == Recheck::Same) return false;
   std::string path = info.Path();
@@ -72,14 +72,14 @@ bool RefuseChanged(ActionHost& host, const FINFO& info, bool kept) {
     ShowError(host, path + "\nno longer exists");
   else
     ShowError(host, path + "\nhas changed since the search and was left as it is");
-  host.bCancel = true;
+  host.StopRequested = true;
   return true;
 }
 
 void NoteOwnCTime(ActionHost& host, const platform::FileId& id) {
   if (!id.valid()) return;
   for (int i = 0; i < host.RowCount(); ++i) {
-    const FINFO& f = RowInfo(host, i);
+    const FileRecord& f = RowInfo(host, i);
     if (!(f.Id == id)) continue;
     auto st = platform::Stat(engine::ContentName(f));
     if (st && platform::IdOf(*st) == id) {
@@ -89,7 +89,7 @@ void NoteOwnCTime(ActionHost& host, const platform::FileId& id) {
   }
 }
 
-void NoteOwnStep(ActionHost& host, const FINFO& item, const FINFO& kept, bool deleted) {
+void NoteOwnStep(ActionHost& host, const FileRecord& item, const FileRecord& kept, bool deleted) {
   OwnChanges& own = host.Own();
   if (item.Id.valid() && IsTrueFile(item.Kind())) {
     if (deleted)

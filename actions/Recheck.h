@@ -5,7 +5,7 @@
 #include <string>
 
 #include "actions/ActionHost.h"
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::actions {
@@ -16,15 +16,15 @@ namespace tspot::actions {
 // what our own steps did (OwnChanges): a change time our step set, a link whose target we
 // replaced by a link to the kept file, a link whose target we deleted.
 enum class Recheck { Same, Vanished, Changed };
-Recheck CheckUnchanged(const engine::FINFO& info, const OwnChanges* own = nullptr);
-// Refuses to touch a file that is no longer what the search saw: shows why, sets bCancel and
+Recheck CheckUnchanged(const engine::FileRecord& info, const OwnChanges* own = nullptr);
+// Refuses to touch a file that is no longer what the search saw: shows why, sets StopRequested and
 // returns true. `kept` words the message for the file that is to stay.
-bool RefuseChanged(ActionHost& host, const engine::FINFO& info, bool kept);
+bool RefuseChanged(ActionHost& host, const engine::FileRecord& info, bool kept);
 
 // After a step of ours changed the disk for `item` (deleted, or replaced by a link to
 // `kept`): records it in the host's OwnChanges, with the change times it gave the files still
 // listed (other names of the item, the kept file).
-void NoteOwnStep(ActionHost& host, const engine::FINFO& item, const engine::FINFO& kept,
+void NoteOwnStep(ActionHost& host, const engine::FileRecord& item, const engine::FileRecord& kept,
                  bool deleted);
 // Records the change time the file `id` has now, found through a listed row that stands for
 // it (its own name, another hard-linked name, or a link to it): our step just set it.

@@ -38,7 +38,7 @@ void ResultLists::SelectGroup(int row) {
   result_.PartialLimit = listing.partialLimit;
   nothingFound = listing.entries.empty();
   equalFiles = listing.entries;
-  SortByPath(result_.FileList, equalFiles);
+  SortByPath(result_.FileRecords, equalFiles);
   equalSelected = engine::PreSelect(result_, equalFiles);
 }
 

@@ -24,7 +24,7 @@ struct Held {
 
 // The name whose file a step relies on: a real file's own name (its Target may be another
 // hard-linked name, gone since), or the file a link leads to.
-std::string LockedName(const engine::FINFO& f) {
+std::string LockedName(const engine::FileRecord& f) {
   return IsTrueFile(f.Kind()) ? f.Path() : engine::ContentName(f);
 }
 
@@ -44,9 +44,9 @@ int OpenForLock(const std::string& name, platform::FileId& id) {
 
 }  // namespace
 
-StepLock::StepLock(const engine::FINFO* a, const engine::FINFO* b) {
+StepLock::StepLock(const engine::FileRecord* a, const engine::FileRecord* b) {
   std::vector<Held> held;
-  for (const engine::FINFO* f : {a, b}) {
+  for (const engine::FileRecord* f : {a, b}) {
     if (!f) continue;
     platform::FileId id;
     const int fd = OpenForLock(LockedName(*f), id);

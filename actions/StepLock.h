@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 
 namespace tspot::actions {
 
@@ -25,7 +25,7 @@ class StepLock {
   // Locks the files of `a` and `b` (either may be null; one file reached through both is
   // locked once), waiting for any other holder. Files are locked in (st_dev, st_ino) order, so
   // two processes locking the same two files in opposite roles cannot deadlock.
-  StepLock(const engine::FINFO* a, const engine::FINFO* b);
+  StepLock(const engine::FileRecord* a, const engine::FileRecord* b);
   // Lets go of the files.
   ~StepLock();
   StepLock(const StepLock&) = delete;

@@ -141,7 +141,7 @@ int RunConsoleBatch(engine::SearchResult& eng, actions::ResultLists& lists,
   std::fflush(stdout);
   std::fflush(io.out);
   const std::string question =
-      actions::BatchQuestion(request.mode, eng.PartialLimit, eng.nByDigest > 0);
+      actions::BatchQuestion(request.mode, eng.PartialLimit, eng.DigestGroupCount > 0);
   if (!request.yes && !request.dryRun) {
     if (!io.interactive) {
       std::fprintf(io.err,
@@ -161,11 +161,11 @@ int RunConsoleBatch(engine::SearchResult& eng, actions::ResultLists& lists,
                  "note: the groups were compared over%s only; each file is compared in full "
                  "with the kept file before it is changed\n",
                  actions::ComparedPart(eng.PartialLimit).c_str());
-  else if (request.dryRun && eng.nByDigest > 0 && request.mode != BatchMode::Copy)
+  else if (request.dryRun && eng.DigestGroupCount > 0 && request.mode != BatchMode::Copy)
     std::fprintf(io.out,
                  "note: %d %s matched by digests kept from an earlier search; each file is "
                  "compared in full with the kept file before it is changed\n",
-                 eng.nByDigest, eng.nByDigest == 1 ? "group was" : "groups were");
+                 eng.DigestGroupCount, eng.DigestGroupCount == 1 ? "group was" : "groups were");
   PrintingHost ah(eng, lists, io, request.dryRun);
   ah.recycle = request.trash;
   // Every step of a real run goes to the journal, so that `tspot --undo` can take it back.

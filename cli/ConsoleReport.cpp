@@ -149,7 +149,7 @@ int RunConsoleReport(int argc, char** argv) {
     const engine::GroupListing listing =
         engine::ListGroup(found, found.EntriesOfGroup(group).front(), compare, /*asFound=*/true);
     std::vector<int> rows = listing.entries;
-    actions::SortByPath(found.FileList, rows);
+    actions::SortByPath(found.FileRecords, rows);
     writer.Group(found, rows);
     return writer.Error() == 0;
   };

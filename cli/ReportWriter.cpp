@@ -39,7 +39,7 @@ void ReportWriter::Begin() {
 
 void ReportWriter::Group(const engine::SearchResult& eng, const std::vector<int>& entries) {
   if (entries.empty()) return;
-  const auto& list = eng.FileList;
+  const auto& list = eng.FileRecords;
   // The bytes from the start over which the group's files were found equal; -1 unknown.
   const int64_t size = list[static_cast<size_t>(entries.front())].Size;
   const int64_t limit = eng.PartialLimit;
@@ -73,7 +73,7 @@ void ReportWriter::Group(const engine::SearchResult& eng, const std::vector<int>
   } else {
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (int i : entries) {
-      const engine::FINFO& f = list[static_cast<size_t>(i)];
+      const engine::FileRecord& f = list[static_cast<size_t>(i)];
       files.push_back({{"path", f.Path()}, {"kind", KindName(f.Kind())}, {"target", f.Target()}});
     }
     const nlohmann::ordered_json group = {
@@ -94,7 +94,7 @@ void ReportWriter::End(const engine::SearchResult& eng) {
   if (format_ == OutputFormat::kText) {
     // The summary adds up every file's size; the second line says what removing the copies
     // would actually free.
-    const std::string lines = summary + "\n" + engine::ReclaimableText(eng.nReclaimable) + "\n";
+    const std::string lines = summary + "\n" + engine::ReclaimableText(eng.ReclaimableBytes) + "\n";
     if (summary_ && summaryOut_ != out_) {
       std::fputs(lines.c_str(), summaryOut_);
       std::fflush(summaryOut_);
@@ -104,13 +104,13 @@ void ReportWriter::End(const engine::SearchResult& eng) {
   } else {
     std::string text = std::string(groups_ > 0 ? "\n" : "") + "],\n\"summary\": ";
     const nlohmann::ordered_json totals = {
-        {"groups", eng.nGroups},
-        {"files", eng.nFiles},
-        {"first_bytes", eng.nFirst},
-        {"further_bytes", eng.nSecond},
-        {"reclaimable", eng.nReclaimable},
+        {"groups", eng.GroupsRecorded},
+        {"files", eng.FilesInGroups},
+        {"first_bytes", eng.FirstFilesBytes},
+        {"further_bytes", eng.FurtherFilesBytes},
+        {"reclaimable", eng.ReclaimableBytes},
         {"compared_bytes", partial_ >= 0 ? nlohmann::ordered_json(partial_) : nullptr},
-        {"by_digest_groups", eng.nByDigest},
+        {"by_digest_groups", eng.DigestGroupCount},
         {"unreadable", eng.Unreadable.size()},
         {"text", summary}};
     platform::JsonWrite(text, totals, kOnALine);

@@ -32,12 +32,12 @@ char* Catalogue::Allocate(size_t n) {
   return p;
 }
 
-FINFO::Stored* Catalogue::Store(const std::string* folder, std::string_view name, bool hasTarget,
-                                std::string_view target) {
-  constexpr size_t kHead = offsetof(FINFO::Stored, name);
+FileRecord::Stored* Catalogue::Store(const std::string* folder, std::string_view name,
+                                     bool hasTarget, std::string_view target) {
+  constexpr size_t kHead = offsetof(FileRecord::Stored, name);
   const size_t size = kHead + name.size() + 1 + (hasTarget ? target.size() + 1 : 0);
   char* p = Allocate(size);
-  auto* s = reinterpret_cast<FINFO::Stored*>(p);
+  auto* s = reinterpret_cast<FileRecord::Stored*>(p);
   s->folderAndFlag = reinterpret_cast<uintptr_t>(folder) | (hasTarget ? 1 : 0);
   char* q = p + kHead;
   std::memcpy(q, name.data(), name.size());
@@ -50,9 +50,9 @@ FINFO::Stored* Catalogue::Store(const std::string* folder, std::string_view name
   return s;
 }
 
-void Catalogue::Add(FINFO&& f, const std::string* folder, std::string_view name, bool hasTarget,
-                    std::string_view target) {
-  FINFO::Stored* s = Store(folder, name, hasTarget, target);
+void Catalogue::Add(FileRecord&& f, const std::string* folder, std::string_view name,
+                    bool hasTarget, std::string_view target) {
+  FileRecord::Stored* s = Store(folder, name, hasTarget, target);
   const int kind = f.Kind();
   f.Release();
   f.loc_ = reinterpret_cast<uintptr_t>(s) | static_cast<uintptr_t>(kind);
@@ -60,37 +60,37 @@ void Catalogue::Add(FINFO&& f, const std::string* folder, std::string_view name,
 }
 
 void Catalogue::SetTarget(size_t i, std::string_view target) {
-  FINFO& f = (*this)[i];
-  if (const FINFO::Stored* old = f.stored()) {
+  FileRecord& f = (*this)[i];
+  if (const FileRecord::Stored* old = f.stored()) {
     // The names are stored again with the new Target (the old copy stays in the store until
     // it is cleared: only hard-linked names are given a Target after the scan).
     const bool hasTarget = f.Path() != target;
-    FINFO::Stored* s = Store(&old->folder(), old->name, hasTarget, target);
-    f.loc_ = reinterpret_cast<uintptr_t>(s) | (f.loc_ & FINFO::kKindMask);
+    FileRecord::Stored* s = Store(&old->folder(), old->name, hasTarget, target);
+    f.loc_ = reinterpret_cast<uintptr_t>(s) | (f.loc_ & FileRecord::kKindMask);
     return;
   }
   f.SetTarget(std::string(target));
 }
 
-FINFO& Catalogue::at(size_t i) {
+FileRecord& Catalogue::at(size_t i) {
   if (i >= size_) throw std::out_of_range("catalogue entry " + std::to_string(i));
   return (*this)[i];
 }
 
-const FINFO& Catalogue::at(size_t i) const {
+const FileRecord& Catalogue::at(size_t i) const {
   if (i >= size_) throw std::out_of_range("catalogue entry " + std::to_string(i));
   return (*this)[i];
 }
 
-void Catalogue::push_back(FINFO&& f) {
+void Catalogue::push_back(FileRecord&& f) {
   if (size_ == blocks_.size() * kBlockRecords)
-    blocks_.push_back(std::make_unique<FINFO[]>(kBlockRecords));
+    blocks_.push_back(std::make_unique<FileRecord[]>(kBlockRecords));
   (*this)[size_++] = std::move(f);
 }
 
 void Catalogue::resize(size_t n) {
-  while (size_ > n) (*this)[--size_] = FINFO();
-  while (size_ < n) push_back(FINFO());
+  while (size_ > n) (*this)[--size_] = FileRecord();
+  while (size_ < n) push_back(FileRecord());
 }
 
 void Catalogue::clear() {

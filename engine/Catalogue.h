@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue's container: the records of every file a search found, and the store of
 // their names. The scan keeps each folder's path once and each file's name once, in large
-// blocks; a record holds one pointer into them (see FINFO). Records live in blocks of their
+// blocks; a record holds one pointer into them (see FileRecord). Records live in blocks of their
 // own (see blocks_).
 //
 // Entries added with Add point into the store, which lives until clear(); entries pushed
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 
 namespace tspot::engine {
 
@@ -31,8 +31,8 @@ class Catalogue {
   using const_iterator = Iter<true>;
 
   Catalogue() = default;
-  Catalogue(std::initializer_list<FINFO> entries) {
-    for (const FINFO& f : entries) push_back(FINFO(f));
+  Catalogue(std::initializer_list<FileRecord> entries) {
+    for (const FileRecord& f : entries) push_back(FileRecord(f));
   }
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
@@ -56,19 +56,21 @@ class Catalogue {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  FINFO& operator[](size_t i) { return blocks_[i / kBlockRecords][i % kBlockRecords]; }
-  const FINFO& operator[](size_t i) const { return blocks_[i / kBlockRecords][i % kBlockRecords]; }
-  FINFO& at(size_t i);
-  const FINFO& at(size_t i) const;
+  FileRecord& operator[](size_t i) { return blocks_[i / kBlockRecords][i % kBlockRecords]; }
+  const FileRecord& operator[](size_t i) const {
+    return blocks_[i / kBlockRecords][i % kBlockRecords];
+  }
+  FileRecord& at(size_t i);
+  const FileRecord& at(size_t i) const;
   iterator begin();
   iterator end();
   const_iterator begin() const;
   const_iterator end() const;
 
-  void push_back(FINFO&& f);
+  void push_back(FileRecord&& f);
   template <class... A>
-  FINFO& emplace_back(A&&... a) {
-    push_back(FINFO(std::forward<A>(a)...));
+  FileRecord& emplace_back(A&&... a) {
+    push_back(FileRecord(std::forward<A>(a)...));
     return (*this)[size_ - 1];
   }
   void resize(size_t n);
@@ -78,7 +80,7 @@ class Catalogue {
   const std::string* AddFolder(std::string path);
   // Appends `f` as the entry `name` in `folder` (from AddFolder), with `target` as its Target
   // when `hasTarget` (else its Target is its path). f's own strings, if any, are dropped.
-  void Add(FINFO&& f, const std::string* folder, std::string_view name, bool hasTarget = false,
+  void Add(FileRecord&& f, const std::string* folder, std::string_view name, bool hasTarget = false,
            std::string_view target = {});
   // Gives entry `i` `target` as its Target, in the store when the entry points there.
   void SetTarget(size_t i, std::string_view target);
@@ -92,14 +94,14 @@ class Catalogue {
   // when it is full.
   char* Allocate(size_t n);
   // Copies an entry's names into the store.
-  FINFO::Stored* Store(const std::string* folder, std::string_view name, bool hasTarget,
-                       std::string_view target);
+  FileRecord::Stored* Store(const std::string* folder, std::string_view name, bool hasTarget,
+                            std::string_view target);
 
   // Records in blocks of a fixed count: appending never moves the records already there (a
   // large scan never holds the catalogue twice while it grows), and, unlike a deque's small
   // nodes, costs nothing beside the records themselves.
   static constexpr size_t kBlockRecords = 4096;
-  std::vector<std::unique_ptr<FINFO[]>> blocks_;
+  std::vector<std::unique_ptr<FileRecord[]>> blocks_;
   size_t size_ = 0;
   std::deque<std::string> folders_;
   std::vector<std::unique_ptr<char[]>> names_;  // the name store's blocks
@@ -112,10 +114,10 @@ template <bool kConst>
 class Catalogue::Iter {
  public:
   using iterator_category = std::forward_iterator_tag;
-  using value_type = FINFO;
+  using value_type = FileRecord;
   using difference_type = std::ptrdiff_t;
-  using pointer = std::conditional_t<kConst, const FINFO*, FINFO*>;
-  using reference = std::conditional_t<kConst, const FINFO&, FINFO&>;
+  using pointer = std::conditional_t<kConst, const FileRecord*, FileRecord*>;
+  using reference = std::conditional_t<kConst, const FileRecord&, FileRecord&>;
   using Owner = std::conditional_t<kConst, const Catalogue*, Catalogue*>;
 
   Iter() = default;

@@ -39,9 +39,10 @@ std::string DigestNote(int groups) {
 }
 
 std::string SummaryText(const SearchResult& eng, int64_t partialLimit) {
-  std::string text = std::to_string(eng.nGroups) + " groups, " + std::to_string(eng.nFiles) +
-                     " files, " + MyFormat2(eng.nFirst, eng.nSecond) + PartialNote(partialLimit) +
-                     DigestNote(eng.nByDigest);
+  std::string text = std::to_string(eng.GroupsRecorded) + " groups, " +
+                     std::to_string(eng.FilesInGroups) + " files, " +
+                     FormatSizePair(eng.FirstFilesBytes, eng.FurtherFilesBytes) +
+                     PartialNote(partialLimit) + DigestNote(eng.DigestGroupCount);
   if (!eng.Unreadable.empty()) text += ", " + std::to_string(eng.Unreadable.size()) + " unreadable";
   return text;
 }
@@ -52,7 +53,7 @@ std::string SummaryText(const SearchResult& eng) {
 
 std::string ResultSummary(const SearchResult& eng) {
   // An incomplete result says so even when it found no group.
-  return eng.nGroups > 0 || !eng.Unreadable.empty() ? SummaryText(eng) : std::string();
+  return eng.GroupsRecorded > 0 || !eng.Unreadable.empty() ? SummaryText(eng) : std::string();
 }
 
 namespace {
@@ -134,7 +135,7 @@ bool Finder::Run() {
 
   // One pass over the sizes: the amount of work ahead, told before any of it starts.
   limit_ = compare_.limit;
-  const auto& list = eng_.FileList;
+  const auto& list = eng_.FileRecords;
   for (size_t i = 0, n = list.size(); i < n;) {
     size_t e = i + 1;
     while (e < n && list[e].Size == list[i].Size) ++e;
@@ -176,8 +177,8 @@ bool Finder::Run() {
   abort_ = true;
   pool_.reset();
   for (const auto& c : classifiers_) {
-    eng_.nOpened += c->FilesOpened();
-    eng_.nFromCache += c->DigestsFromCache();
+    eng_.OpenedFileCount += c->FilesOpened();
+    eng_.CachedDigestCount += c->DigestsFromCache();
   }
   classifiers_.clear();  // their cache connections first
   // What was learned holds even when the search was cancelled.
@@ -188,7 +189,7 @@ bool Finder::Run() {
 // Hands runs of two or more entries to the workers, in catalogue order, while the number of
 // entries waiting stays small.
 void Finder::Dispatch() {
-  const auto& list = eng_.FileList;
+  const auto& list = eng_.FileRecords;
   const size_t n = list.size();
   // At least two jobs per worker stay queued, so that one long run does not idle the others.
   const size_t minJobs = 2 * static_cast<size_t>(pool_->size());
@@ -215,7 +216,7 @@ void Finder::Dispatch() {
         run.opts = compare_;
         run.items.reserve(e - next_);
         for (size_t k = next_; k < e; ++k) {
-          const FINFO& f = list[k];
+          const FileRecord& f = list[k];
           RunItem item;
           item.index = static_cast<int>(k);
           item.name = ContentName(f);
@@ -282,7 +283,7 @@ SearchProgress Finder::Comparing(int index) {
   constexpr double kPaceWindow = 5;  // seconds of samples behind the recent pace
   SearchProgress p;
   p.phase = SearchProgress::Phase::kComparing;
-  p.files = eng_.nTotal;
+  p.files = eng_.TotalEntries;
   p.bytesTotal = bytesTotal_;
   // "Compare first" may be changed while the search runs: the figure never passes the total.
   p.bytesDone = std::min(bytesDone_, bytesTotal_);
@@ -413,20 +414,20 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
                           return oj.cls == oa.cls && !(oj.id == oa.id);
                         });
   eng_.GroupByDigest.push_back(byDigest ? 1 : 0);
-  if (byDigest) ++eng_.nByDigest;
-  ++eng_.nGroups;
-  ++eng_.nFiles;
-  eng_.nFirst += sizeOf(anchor);
+  if (byDigest) ++eng_.DigestGroupCount;
+  ++eng_.GroupsRecorded;
+  ++eng_.FilesInGroups;
+  eng_.FirstFilesBytes += sizeOf(anchor);
   eng_.GroupOf[static_cast<size_t>(first)] = row;
   eng_.GroupStart.push_back(static_cast<int>(eng_.GroupEntries.size()));
   eng_.GroupEntries.push_back(first);
   for (int j : members) {
-    ++eng_.nFiles;
-    eng_.nSecond += sizeOf(j);
+    ++eng_.FilesInGroups;
+    eng_.FurtherFilesBytes += sizeOf(j);
     eng_.GroupOf[static_cast<size_t>(begin + j)] = row;
     eng_.GroupEntries.push_back(begin + j);
   }
-  eng_.nReclaimable +=
+  eng_.ReclaimableBytes +=
       GroupReclaimable(eng_, eng_.EntriesOfGroup(static_cast<size_t>(row)), sizeOf(anchor));
 }
 
@@ -437,16 +438,16 @@ bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& ob
   CancelFlag own(observer);
   CancelFlag& stop = cancel ? *cancel : own;
   eng.ClearGroupRecords();
-  eng.nGroups = eng.nFiles = 0;
-  eng.nFirst = eng.nSecond = eng.nReclaimable = 0;
-  eng.GroupOf.assign(eng.FileList.size(), -1);
-  eng.ClassOf.assign(eng.FileList.size(), -2);
-  eng.nOpened = eng.nFromCache = 0;
+  eng.GroupsRecorded = eng.FilesInGroups = 0;
+  eng.FirstFilesBytes = eng.FurtherFilesBytes = eng.ReclaimableBytes = 0;
+  eng.GroupOf.assign(eng.FileRecords.size(), -1);
+  eng.ClassOf.assign(eng.FileRecords.size(), -2);
+  eng.OpenedFileCount = eng.CachedDigestCount = 0;
 
   // A cache that cannot be used leaves the search to read every file, and says nothing.
   std::unique_ptr<ContentsCache> cache;
   if (opts.UseCache) cache = ContentsCache::Open(ContentsCache::DefaultPath());
-  if (cache) cache->ExpectLookups(eng.FileList.size());
+  if (cache) cache->ExpectLookups(eng.FileRecords.size());
   Finder finder(eng, ReadCompareOptions(opts), observer, stop, cache.get());
   return finder.Run();
 }

@@ -20,15 +20,15 @@ namespace tspot::engine {
 // options' "Same name" and "Compare first". The observer is told each group once its run is
 // settled. Cancel (`cancel`, or the observer's own when null) is honoured between runs; false
 // when it stopped the walk. With the options' UseCache, files unchanged since an earlier search
-// are classed by their cached digests without a read (GroupByDigest, nByDigest), and the
+// are classed by their cached digests without a read (GroupByDigest, DigestGroupCount), and the
 // digests of files read whole are written to the cache.
 bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& observer,
                 CancelFlag* cancel = nullptr);
 
-// "%i groups, %i files, " followed by MyFormat2(nFirst, nSecond); then, when some group was
-// compared over its first bytes only, " (compared the first N MiB only)"; when groups rest on
-// digests from the contents cache (SearchResult::nByDigest), " (N groups matched by cached
-// digests only)"; and when paths could not be read, ", N unreadable".
+// "%i groups, %i files, " followed by FormatSizePair(FirstFilesBytes, FurtherFilesBytes); then,
+// when some group was compared over its first bytes only, " (compared the first N MiB only)"; when
+// groups rest on digests from the contents cache (SearchResult::DigestGroupCount), " (N groups
+// matched by cached digests only)"; and when paths could not be read, ", N unreadable".
 std::string SummaryText(const SearchResult& eng);
 // The same with the compared range given (-1: every group compared in full).
 std::string SummaryText(const SearchResult& eng, int64_t partialLimit);

@@ -51,7 +51,7 @@ class Listing {
 const Listing::Now& Listing::StatOf(int k) {
   auto [it, isNew] = now_.try_emplace(k);
   if (!isNew) return it->second;
-  const FINFO& f = eng_.FileList[static_cast<size_t>(k)];
+  const FileRecord& f = eng_.FileRecords[static_cast<size_t>(k)];
   Now& n = it->second;
   auto st = platform::Stat(ContentName(f));
   if (st && S_ISREG(st->st_mode)) {
@@ -75,15 +75,15 @@ bool Listing::AsFoundAnchor(int k) const {
 
 // The entry's own path is an existing regular file (links followed).
 bool Listing::AnchorExists(int k) {
-  const FINFO& f = eng_.FileList[static_cast<size_t>(k)];
+  const FileRecord& f = eng_.FileRecords[static_cast<size_t>(k)];
   if (!f.HasOwnTarget() || f.Target().empty()) return StatOf(k).exists;
   return platform::FileExists(f.Path());
 }
 
 // Reads both files and compares them; a stop abandons the comparison.
 Listing::Eq Listing::ReadAndCompare(int a, int j) {
-  const bool equal = IsEqual(eng_.FileList[static_cast<size_t>(a)],
-                             eng_.FileList[static_cast<size_t>(j)], opts_, stop_);
+  const bool equal = IsEqual(eng_.FileRecords[static_cast<size_t>(a)],
+                             eng_.FileRecords[static_cast<size_t>(j)], opts_, stop_);
   if (Stopped()) return Eq::kStopped;
   return equal ? Eq::kYes : Eq::kNo;
 }
@@ -93,8 +93,8 @@ Listing::Eq Listing::Equal(int a, int j, bool aFresh) {
   if (!nj.exists) return Eq::kNo;
   const Now& na = StatOf(a);
   if (na.exists && na.id == nj.id) return Eq::kYes;
-  const FINFO& fa = eng_.FileList[static_cast<size_t>(a)];
-  const FINFO& fj = eng_.FileList[static_cast<size_t>(j)];
+  const FileRecord& fa = eng_.FileRecords[static_cast<size_t>(a)];
+  const FileRecord& fj = eng_.FileRecords[static_cast<size_t>(j)];
   if (opts_.sameName && !platform::EqualsIgnoreCase(platform::BaseName(ContentName(fa)),
                                                     platform::BaseName(ContentName(fj))))
     return Eq::kNo;
@@ -118,9 +118,9 @@ bool Listing::Take(int a, int j, bool aFresh, std::vector<int>& members) {
 // The later entries of a's size that are equal to a. False when stopped.
 bool Listing::Members(int a, std::vector<int>& members) {
   members.clear();
-  const auto& list = eng_.FileList;
+  const auto& list = eng_.FileRecords;
   const int n = static_cast<int>(list.size());
-  const FINFO& fa = list[static_cast<size_t>(a)];
+  const FileRecord& fa = list[static_cast<size_t>(a)];
   const bool aFresh =
       cache_ && eng_.ClassOf[static_cast<size_t>(a)] != -2 && (AsFoundAnchor(a) || StatOf(a).fresh);
   const int ga = cache_ ? eng_.GroupOf[static_cast<size_t>(a)] : -1;
@@ -147,7 +147,7 @@ bool Listing::Members(int a, std::vector<int>& members) {
 // a's group, and the later entries of a's size it could not settle. Every other entry of the
 // run was proved different, so the cost is that of the group, not of its size run.
 bool Listing::KnownMembers(int a, int ga, std::vector<int>& members) {
-  const auto& list = eng_.FileList;
+  const auto& list = eng_.FileRecords;
   const std::span<const int> group = eng_.EntriesOfGroup(static_cast<size_t>(ga));
   std::vector<int> candidates(std::upper_bound(group.begin(), group.end(), a), group.end());
   const int64_t size = list[static_cast<size_t>(a)].Size;
@@ -172,12 +172,12 @@ bool Listing::KnownMembers(int a, int ga, std::vector<int>& members) {
 GroupListing Listing::Run(int anchor) {
   GroupListing out;
   out.partialLimit = eng_.PartialLimit;
-  const int n = static_cast<int>(eng_.FileList.size());
+  const int n = static_cast<int>(eng_.FileRecords.size());
   if (anchor >= n || anchor < 0) anchor = 0;
   cache_ = eng_.GroupOf.size() == static_cast<size_t>(n) &&
            eng_.ClassOf.size() == static_cast<size_t>(n);
 
-  const auto& list = eng_.FileList;
+  const auto& list = eng_.FileRecords;
   std::vector<int> members;
   int a = anchor;
   bool found = false;
@@ -214,7 +214,7 @@ GroupListing Listing::Run(int anchor) {
 
 }  // namespace
 
-std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const FINFO*>& rows) {
+std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const FileRecord*>& rows) {
   std::vector<bool> selected(rows.size(), false);
   if (!keep.IsDefault()) {
     // Every file but the kept one, and never a file under a keep folder.
@@ -235,9 +235,9 @@ std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const FINF
 }
 
 std::vector<bool> PreSelect(const SearchResult& eng, const std::vector<int>& order) {
-  std::vector<const FINFO*> rows;
+  std::vector<const FileRecord*> rows;
   rows.reserve(order.size());
-  for (int e : order) rows.push_back(&eng.FileList[static_cast<size_t>(e)]);
+  for (int e : order) rows.push_back(&eng.FileRecords[static_cast<size_t>(e)]);
   return PreSelect(eng.Keep, rows);
 }
 

@@ -43,7 +43,7 @@ bool LooksLikeCopy(const std::string& path);
 // The rows a listed group starts with selected, for `rows` in display order. By default the
 // rows that look like copies (LooksLikeCopy), or the last row when none does. With keep
 // folders or a keep rule: every row but the kept file's, and never a row under a keep folder.
-std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const FINFO*>& rows);
+std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const FileRecord*>& rows);
 // The same for catalogue entries `order` in display order, under the result's Keep.
 std::vector<bool> PreSelect(const SearchResult& eng, const std::vector<int>& order);
 

@@ -37,7 +37,7 @@ bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop, i
   return true;
 }
 
-bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
+bool IsEqual(const FileRecord& a, const FileRecord& b, const CompareOptions& opts,
              const std::atomic<bool>* stop) {
   const std::string n1 = ContentName(a);
   const std::string n2 = ContentName(b);
@@ -77,10 +77,10 @@ bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
 }
 
 bool IsEqual(const SearchResult& eng, const CompareOptions& opts, int index1, int index2) {
-  const auto n = static_cast<int>(eng.FileList.size());
+  const auto n = static_cast<int>(eng.FileRecords.size());
   if (index1 < 0 || index2 < 0 || index1 >= n || index2 >= n) return false;
-  return IsEqual(eng.FileList[static_cast<size_t>(index1)],
-                 eng.FileList[static_cast<size_t>(index2)], opts);
+  return IsEqual(eng.FileRecords[static_cast<size_t>(index1)],
+                 eng.FileRecords[static_cast<size_t>(index2)], opts);
 }
 
 }  // namespace tspot::engine

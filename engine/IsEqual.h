@@ -13,7 +13,7 @@ namespace tspot::engine {
 
 // The name whose contents count for an entry: its Target, or its own path when the Target is
 // empty (a shortcut or link that could not be resolved is compared as itself).
-inline std::string ContentName(const FINFO& f) {
+inline std::string ContentName(const FileRecord& f) {
   std::string target = f.Target();
   return target.empty() ? f.Path() : target;
 }
@@ -29,7 +29,7 @@ inline std::string ContentName(const FINFO& f) {
 //     (unknown) the files are compared to their ends (still cut to the limit): then they must
 //     also be of equal length.
 // `stop`, when given and set, abandons the comparison (the result is then false).
-bool IsEqual(const FINFO& a, const FINFO& b, const CompareOptions& opts,
+bool IsEqual(const FileRecord& a, const FileRecord& b, const CompareOptions& opts,
              const std::atomic<bool>* stop = nullptr);
 
 // The same for catalogue entries `index1` (the anchor) and `index2`.

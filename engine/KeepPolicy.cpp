@@ -19,12 +19,12 @@ constexpr std::array<std::pair<KeepRule, const char*>, 5> kNames{{
     {KeepRule::LongestPath, "longest-path"},
 }};
 
-bool IsRealFile(const FINFO& f) {
+bool IsRealFile(const FileRecord& f) {
   return f.Kind() == kPlain || f.Kind() == kHardLink;
 }
 
 // True when `a` is a better choice than `b` under `rule` (strictly: ties keep the earlier).
-bool Better(KeepRule rule, const FINFO& a, const FINFO& b) {
+bool Better(KeepRule rule, const FileRecord& a, const FileRecord& b) {
   switch (rule) {
     case KeepRule::Oldest:
       return a.MTime < b.MTime;
@@ -147,11 +147,11 @@ bool KeepPolicy::InKeepFolderNow(std::string_view path) const {
   return InKeepFolderByName(path) || (ids && ids->HoldsNow(path));
 }
 
-int KeepPolicy::Pick(const std::vector<const FINFO*>& rows) const {
+int KeepPolicy::Pick(const std::vector<const FileRecord*>& rows) const {
   int best = -1;
   bool bestKept = false;
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const FINFO* f = rows[static_cast<size_t>(i)];
+    const FileRecord* f = rows[static_cast<size_t>(i)];
     if (!f || !IsRealFile(*f)) continue;
     const bool kept = InKeepFolder(f->Path());
     if (best < 0 || (kept && !bestKept) ||

@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::engine {
@@ -81,7 +81,7 @@ struct KeepPolicy {
   // over): a real file (plain or hard-linked name) under a keep folder when there is one, else
   // any real file, chosen by the rule; ties go to the earlier row. -1 when no row is a real
   // file.
-  int Pick(const std::vector<const FINFO*>& rows) const;
+  int Pick(const std::vector<const FileRecord*>& rows) const;
 
   // True when the policy leaves the program's own pre-selection as it is (no keep folders,
   // the first file kept).

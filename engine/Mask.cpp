@@ -27,13 +27,13 @@ std::vector<std::string_view> SplitPatterns(std::string_view list) {
 
 bool AnyMatches(std::string_view name, std::string_view list) {
   for (auto p : SplitPatterns(list))
-    if (match(name, p) == 1) return true;
+    if (PatternMatches(name, p) == 1) return true;
   return false;
 }
 
 }  // namespace
 
-std::u32string doblanks(std::string_view s) {
+std::u32string UnquoteUpper(std::string_view s) {
   std::u32string cps = platform::DecodeUtf8Lossless(s);
   if (cps.size() >= 2 && cps.front() == U'"' && cps.back() == U'"')
     cps = cps.substr(1, cps.size() - 2);
@@ -47,7 +47,7 @@ std::u32string doblanks(std::string_view s) {
   return cps;
 }
 
-int recmatch(std::u32string_view pattern, std::u32string_view text) {
+int MatchMaskPattern(std::u32string_view pattern, std::u32string_view text) {
   // The mask has always read a run of two or more stars that ends the pattern as "at least one
   // character" ("abc.**" takes "abc.d", not "abc."); "*?" says so to the shared matcher.
   size_t run = 0;
@@ -71,10 +71,10 @@ int recmatch(std::u32string_view pattern, std::u32string_view text) {
   return 2;
 }
 
-int match(std::string_view name, std::string_view pattern) {
+int PatternMatches(std::string_view name, std::string_view pattern) {
   if (name.empty() || pattern.empty()) return 0;
-  std::u32string n = doblanks(name);
-  std::u32string p = doblanks(pattern);
+  std::u32string n = UnquoteUpper(name);
+  std::u32string p = UnquoteUpper(pattern);
   auto split = [](const std::u32string& s, bool isPattern, std::u32string& base,
                   std::u32string& ext) {
     auto dot = s.rfind(U'.');
@@ -91,10 +91,10 @@ int match(std::string_view name, std::string_view pattern) {
   std::u32string nb, ne, pb, pe;
   split(n, false, nb, ne);
   split(p, true, pb, pe);
-  return recmatch(pe, ne) == 1 && recmatch(pb, nb) == 1 ? 1 : 0;
+  return MatchMaskPattern(pe, ne) == 1 && MatchMaskPattern(pb, nb) == 1 ? 1 : 0;
 }
 
-int matchex(std::string_view name, std::string_view mask) {
+int MaskMatches(std::string_view name, std::string_view mask) {
   if (name.empty() || mask.empty()) return 0;
   int result;
   std::string_view exclude;

@@ -25,15 +25,15 @@ namespace tspot::engine {
 
 using platform::FileId;
 
-std::string TrueNameLnk(const std::string& path) {
+std::string ResolveShortcutTarget(const std::string& path) {
   return platform::ShortcutTarget(path);
 }
 
-std::string TrueNameSoft(const std::string& path) {
+std::string ResolveSymlinkTarget(const std::string& path) {
   return platform::RealPath(path);
 }
 
-int64_t MyGetFileSize(const std::string& name, struct stat* out) {
+int64_t FileSizeOf(const std::string& name, struct stat* out) {
   if (name.empty() || platform::IsHiddenName(platform::BaseName(name))) return -1;
   auto st = platform::Stat(name);
   if (!st || !S_ISREG(st->st_mode)) return -1;
@@ -132,7 +132,7 @@ struct FolderResult {
   // The files found, in listing order, without their names: those are in `text`, and the
   // merge copies them into the catalogue's store.
   struct Found {
-    FINFO rec;
+    FileRecord rec;
     uint32_t name = 0, nameLen = 0;      // the name in `text`
     uint32_t target = 0, targetLen = 0;  // the Target in `text`, when hasTarget
     bool hasTarget = false;
@@ -160,7 +160,7 @@ void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t di
   // Files are tested against the mask before any stat, so names the mask rejects cost
   // nothing.
   if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR) return;
-  if (e.type != DT_UNKNOWN && e.type != DT_DIR && !o.everyName && matchex(e.name, o.mask) == 0)
+  if (e.type != DT_UNKNOWN && e.type != DT_DIR && !o.everyName && MaskMatches(e.name, o.mask) == 0)
     return;
 
   Listed l = Classify(dirFd, e, true);
@@ -169,22 +169,22 @@ void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t di
     return;
   }
   if (!l.isFile || !l.stated) return;
-  if (e.type == DT_UNKNOWN && !o.everyName && matchex(e.name, o.mask) == 0) return;
+  if (e.type == DT_UNKNOWN && !o.everyName && MaskMatches(e.name, o.mask) == 0) return;
   // With links not examined a symbolic link is no file whose contents could be compared.
   if (l.isLink && o.doNotCheck) return;
 
   FolderResult::Found found;
-  FINFO& info = found.rec;
+  FileRecord& info = found.rec;
   std::string target;
   if (!o.doNotCheck) {
     // Only a shortcut or a link needs its path now, to be resolved.
     if (IsLnkExtension(e.name)) {
       info.SetKind(kShortcut);
-      target = TrueNameLnk(dir + std::string(e.name));
+      target = ResolveShortcutTarget(dir + std::string(e.name));
       found.hasTarget = true;
     } else if (l.isLink) {
       info.SetKind(kSymlink);
-      target = TrueNameSoft(dir + std::string(e.name));
+      target = ResolveSymlinkTarget(dir + std::string(e.name));
       found.hasTarget = true;
     } else if (IsHardLink(l.st)) {
       info.SetKind(kHardLink);  // Target is settled once every name has been seen
@@ -192,7 +192,7 @@ void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t di
   }
   if (found.hasTarget) {
     struct stat tst;
-    info.Size = MyGetFileSize(target, &tst);
+    info.Size = FileSizeOf(target, &tst);
     if (info.Size >= 0) {
       info.Id = platform::IdOf(tst);
       info.MTime = platform::MTimeNs(tst);
@@ -533,17 +533,17 @@ void FindFiles(ScanState& s, const std::string& root) {
     if (r.verdict != MountRules::Verdict::kEnter) continue;
     const size_t count = r.FileCount();
     if (count > 0) {
-      const std::string* folder = eng.FileList.AddFolder(job->p.dir);
+      const std::string* folder = eng.FileRecords.AddFolder(job->p.dir);
       auto add = [&](FolderResult& from) {
         const std::string_view text = from.text;
         for (auto& f : from.files)
-          eng.FileList.Add(std::move(f.rec), folder, text.substr(f.name, f.nameLen), f.hasTarget,
-                           text.substr(f.target, f.targetLen));
+          eng.FileRecords.Add(std::move(f.rec), folder, text.substr(f.name, f.nameLen), f.hasTarget,
+                              text.substr(f.target, f.targetLen));
       };
       add(r);
       for (FolderResult& part : r.parts) add(part);
     }
-    eng.nTotal += static_cast<int>(count);
+    eng.TotalEntries += static_cast<int>(count);
     for (auto& problem : r.problems) eng.Unreadable.push_back(std::move(problem));
     if (s.pace.Due()) {
       s.observer.Progress(s.Progress());
@@ -569,12 +569,12 @@ void FindFiles(ScanState& s, const std::string& root) {
 
 void ResolveHardLinkTargets(SearchResult& eng) {
   std::unordered_map<FileId, std::vector<size_t>, platform::FileIdHash> names;
-  for (size_t i = 0; i < eng.FileList.size(); ++i)
-    if (eng.FileList[i].Kind() == kHardLink) names[eng.FileList[i].Id].push_back(i);
+  for (size_t i = 0; i < eng.FileRecords.size(); ++i)
+    if (eng.FileRecords[i].Kind() == kHardLink) names[eng.FileRecords[i].Id].push_back(i);
   for (auto& [id, idx] : names) {
     for (size_t i : idx) {
       size_t other = idx.front() != i ? idx.front() : (idx.size() > 1 ? idx[1] : i);
-      eng.FileList.SetTarget(i, eng.FileList[other].Path());
+      eng.FileRecords.SetTarget(i, eng.FileRecords[other].Path());
     }
   }
 }

@@ -37,7 +37,7 @@ struct ScanState {
   SearchProgress Progress() const {
     SearchProgress p;
     p.phase = SearchProgress::Phase::kScanning;
-    p.files = eng.nTotal;
+    p.files = eng.TotalEntries;
     p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return p;
   }
@@ -57,12 +57,12 @@ void FindFiles(ScanState& state, const std::string& dir);
 void ResolveHardLinkTargets(SearchResult& eng);
 
 // Where a shortcut points, or empty.
-std::string TrueNameLnk(const std::string& path);
+std::string ResolveShortcutTarget(const std::string& path);
 // The final path of a file after following links, or empty.
-std::string TrueNameSoft(const std::string& path);
+std::string ResolveSymlinkTarget(const std::string& path);
 // Size of the regular file `name` (links followed) whose own name is not hidden; else -1.
 // When `st` is given, it receives the stat result of a file that was found.
-int64_t MyGetFileSize(const std::string& name, struct stat* st = nullptr);
+int64_t FileSizeOf(const std::string& name, struct stat* st = nullptr);
 // True when the regular file has more than one hard-linked name.
 bool IsHardLink(const struct stat& st);
 

@@ -7,7 +7,7 @@
 
 namespace tspot::engine {
 
-int Compare(const FINFO& a, const FINFO& b) {
+int Compare(const FileRecord& a, const FileRecord& b) {
   if (a.Size != b.Size) return a.Size < b.Size ? -1 : 1;
   const int c = a.Target().compare(b.Target());
   return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -37,10 +37,11 @@ SearchResult Search(const SearchOptions& opts, SearchObserver& observer) {
   if (!result.Cancelled) {
     SearchProgress sorting;
     sorting.phase = SearchProgress::Phase::kSorting;
-    sorting.files = result.nTotal;
+    sorting.files = result.TotalEntries;
     observer.Progress(sorting);
     SortCatalogue(result);
-    if (!result.FileList.empty()) result.Cancelled = !FindGroups(result, opts, observer, &cancel);
+    if (!result.FileRecords.empty())
+      result.Cancelled = !FindGroups(result, opts, observer, &cancel);
   }
   observer.Progress(SearchProgress{});
   return result;

@@ -16,7 +16,7 @@ namespace tspot::engine {
 SearchResult Search(const SearchOptions& opts, SearchObserver& observer);
 
 // The catalogue order: by Size (signed, so -1 first), then by Target bytes (empty first).
-int Compare(const FINFO& a, const FINFO& b);
+int Compare(const FileRecord& a, const FileRecord& b);
 
 // Sorts the catalogue with Compare (stable: equal entries keep scan order).
 void SortCatalogue(SearchResult& eng);

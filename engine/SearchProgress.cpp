@@ -21,7 +21,7 @@ std::string OneDecimal(double value) {
 }
 
 std::string Count(int64_t value) {
-  const std::string text = MyFormat(value);
+  const std::string text = FormatCount(value);
   return text.empty() ? std::string("0") : text;
 }
 

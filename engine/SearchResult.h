@@ -9,26 +9,24 @@
 #include <vector>
 
 #include "engine/Catalogue.h"
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 #include "engine/KeepPolicy.h"
 
 namespace tspot::engine {
 
-using FileListType = Catalogue;
-
 struct SearchResult {
   // The catalogue, in scan order until a completed scan sorts it with Compare. The index of
   // an entry is the number by which the groups refer to it.
-  FileListType FileList;
+  Catalogue FileRecords;
 
-  int nTotal = 0;       // entries in FileList
-  int nGroups = 0;      // groups recorded by the group finder
-  int nFiles = 0;       // files in those groups, first files included
-  int64_t nFirst = 0;   // sum of Size over the first file of each group
-  int64_t nSecond = 0;  // sum of Size over every further member
+  int TotalEntries = 0;           // entries in FileRecords
+  int GroupsRecorded = 0;         // groups recorded by the group finder
+  int FilesInGroups = 0;          // files in those groups, first files included
+  int64_t FirstFilesBytes = 0;    // sum of Size over the first file of each group
+  int64_t FurtherFilesBytes = 0;  // sum of Size over every further member
   // What removing the further members would free (Reclaimable.h): hard links of the kept
   // file, second names and files under keep folders count for nothing.
-  int64_t nReclaimable = 0;
+  int64_t ReclaimableBytes = 0;
 
   // The search was cancelled: a cancelled scan leaves the catalogue unsorted and ungrouped, a
   // cancelled comparison keeps the groups found until then.
@@ -60,14 +58,14 @@ struct SearchResult {
   // Groups whose files were found equal by their digests rather than by bytes compared in
   // this search: files unchanged since an earlier search are not read again, their digests
   // come from the contents cache. How many such groups the group finder recorded, and for
-  // each group row whether it is one. While nByDigest > 0, a destructive action compares the
+  // each group row whether it is one. While DigestGroupCount > 0, a destructive action compares the
   // files in full before it acts.
-  int nByDigest = 0;
+  int DigestGroupCount = 0;
   std::vector<char> GroupByDigest;
   // What the comparison of the last search did: files it opened to read, and files whose
   // digest it took from the contents cache instead.
-  int64_t nOpened = 0;
-  int64_t nFromCache = 0;
+  int64_t OpenedFileCount = 0;
+  int64_t CachedDigestCount = 0;
 
   // A path the search could not read in full, and the system's text of why: a folder that
   // could not be listed or whose listing stopped part way, a file that could not be compared
@@ -100,7 +98,7 @@ struct SearchResult {
     GroupStart.clear();
     Unsettled.clear();
     PartialLimit = -1;
-    nByDigest = 0;
+    DigestGroupCount = 0;
     GroupByDigest.clear();
   }
 };

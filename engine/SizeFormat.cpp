@@ -75,11 +75,11 @@ std::string FormatOptionalDigits(double value, int decimals, const NumberSeparat
   return out;
 }
 
-std::string MyFormat(int64_t value, const NumberSeparators& seps) {
+std::string FormatCount(int64_t value, const NumberSeparators& seps) {
   return FormatOptionalDigits(static_cast<double>(value), 0, seps);
 }
 
-std::string MyFormat2(int64_t first, int64_t second, const NumberSeparators& seps) {
+std::string FormatSizePair(int64_t first, int64_t second, const NumberSeparators& seps) {
   double x = static_cast<double>(first);
   double y = static_cast<double>(second);
   int decimals = 0;

@@ -82,7 +82,7 @@ void SortRunsByTarget(const Catalogue& list, std::vector<Key>& keys, size_t begi
 void SortCatalogue(SearchResult& eng) {
   // Sorts (size, index) keys without touching a record, then orders each size run by Target,
   // then moves each record once along the cycles of the permutation: no second catalogue.
-  auto& list = eng.FileList;
+  auto& list = eng.FileRecords;
   const size_t n = list.size();
   std::vector<Key> keys(n);
   for (size_t i = 0; i < n; ++i) keys[i] = Key{list[i].Size, static_cast<uint32_t>(i)};
@@ -111,7 +111,7 @@ void SortCatalogue(SearchResult& eng) {
   // marked by setting order[i] = i.
   for (size_t start = 0; start < n; ++start) {
     if (order[start] == start) continue;
-    FINFO held = std::move(list[start]);
+    FileRecord held = std::move(list[start]);
     size_t i = start;
     while (order[i] != start) {
       size_t from = order[i];

@@ -100,7 +100,7 @@ bool ListAll(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
       Report(out, err, m.path, failure);
       all_listed = false;
     } else if (m.kin) {
-      listone(out, m.path, m.kin->mount->point, m.kin->file.names);
+      PrintLinkedNames(out, m.path, m.kin->mount->point, m.kin->file.names);
     }
   }
   return all_listed;

@@ -59,21 +59,21 @@ Probe ProbeLinked(const std::string& path, const MountTable& mounts) {
   return probe;
 }
 
-std::string TrueName(std::string_view mount_point, std::string_view relative) {
+std::string FullPathOnMount(std::string_view mount_point, std::string_view relative) {
   std::string full(mount_point);
   if (full.empty() || full.back() != '/') full += '/';
   full += relative;
   return full;
 }
 
-void listone(std::FILE* out, std::string_view path, std::string_view mount_point,
-             const std::vector<std::string>& names) {
+void PrintLinkedNames(std::FILE* out, std::string_view path, std::string_view mount_point,
+                      const std::vector<std::string>& names) {
   if (names.empty()) return;
   Put(out, "=====\n");
   Put(out, path);
   Put(out, ":\n-----\n");
   for (const std::string& name : names) {
-    Put(out, TrueName(mount_point, name));
+    Put(out, FullPathOnMount(mount_point, name));
     Put(out, "\n");
   }
   Put(out, "=====\n\n");

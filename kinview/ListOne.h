@@ -37,11 +37,11 @@ Probe ProbeLinked(const std::string& path, const MountTable& mounts);
 
 // The full path of a name found on a mount: its mount point followed by the name relative to
 // it.
-std::string TrueName(std::string_view mount_point, std::string_view relative);
+std::string FullPathOnMount(std::string_view mount_point, std::string_view relative);
 
 // Prints the block of one file: "=====", the path as given followed by ":", "-----", one full
 // path per name, "=====" and an empty line. Prints nothing when no name was found.
-void listone(std::FILE* out, std::string_view path, std::string_view mount_point,
-             const std::vector<std::string>& names);
+void PrintLinkedNames(std::FILE* out, std::string_view path, std::string_view mount_point,
+                      const std::vector<std::string>& names);
 
 }  // namespace tspot::kinview

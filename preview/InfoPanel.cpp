@@ -27,13 +27,14 @@ namespace {
 
 // The text listed for a name: its final path when it resolves, else the name as found.
 std::string ShownName(const std::string& name) {
-  std::string real = engine::TrueNameSoft(name);
+  std::string real = engine::ResolveSymlinkTarget(name);
   return real.empty() ? name : real;
 }
 
 }  // namespace
 
-std::vector<std::string> KnownNames(const engine::FINFO& f, const engine::FileListType* catalogue) {
+std::vector<std::string> KnownNames(const engine::FileRecord& f,
+                                    const engine::Catalogue* catalogue) {
   std::vector<std::string> out;
   const std::string& target = f.Target().empty() ? f.Path() : f.Target();
   auto st = platform::LStat(target);
@@ -102,7 +103,7 @@ void InfoPanel::AppendLine(const InfoLine& line) {
   writing_ = false;
 }
 
-void InfoPanel::Show(const engine::FINFO& f, const engine::FileListType* catalogue) {
+void InfoPanel::Show(const engine::FileRecord& f, const engine::Catalogue* catalogue) {
   Clear();
   if (!info_) return;
   for (const InfoLine& line : InfoLines(f, fmt_)) AppendLine(line);

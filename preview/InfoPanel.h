@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 #include "engine/SearchResult.h"
 #include "preview/InfoText.h"
 
@@ -25,7 +25,8 @@ namespace tspot::preview {
 // Names of the file `f` stands for that the catalogue already holds: entries that are the
 // file itself (plain or hard-linked, same identity), confirmed by lstat now, in catalogue
 // order, the file's own path first.
-std::vector<std::string> KnownNames(const engine::FINFO& f, const engine::FileListType* catalogue);
+std::vector<std::string> KnownNames(const engine::FileRecord& f,
+                                    const engine::Catalogue* catalogue);
 
 class InfoPanel : public QObject {
   Q_OBJECT
@@ -37,7 +38,7 @@ class InfoPanel : public QObject {
 
   // Rebuilds the panel for `f` (the row's caption is its path). `catalogue` (may be null) is
   // where already known names of a hard-linked file are looked up.
-  void Show(const engine::FINFO& f, const engine::FileListType* catalogue);
+  void Show(const engine::FileRecord& f, const engine::Catalogue* catalogue);
   // Empties the panel and abandons a running walk.
   void Clear();
 

@@ -10,7 +10,7 @@ namespace tspot::preview {
 
 QString SizeLine(int64_t size, const InfoFormat& fmt) {
   QString line =
-      QStringLiteral("Size: ") + QString::fromStdString(engine::MyFormat(size, fmt.seps));
+      QStringLiteral("Size: ") + QString::fromStdString(engine::FormatCount(size, fmt.seps));
   if (size > 1)
     line += QStringLiteral(" bytes");
   else if (size == 1)
@@ -47,7 +47,7 @@ QString PathText(const std::string& path) {
   return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-QString ListHint(const engine::FINFO* first) {
+QString ListHint(const engine::FileRecord* first) {
   return first ? PathText(first->Target()) : QString();
 }
 
@@ -55,10 +55,10 @@ QString HardLinkHeading() {
   return QStringLiteral("Hard linked names:");
 }
 
-std::vector<InfoLine> InfoLines(const engine::FINFO& f, const InfoFormat& fmt) {
+std::vector<InfoLine> InfoLines(const engine::FileRecord& f, const InfoFormat& fmt) {
   std::vector<InfoLine> lines;
   lines.push_back({PathText(f.Path()), true});
-  lines.push_back({SizeLine(engine::MyGetFileSize(f.Path()), fmt), false});
+  lines.push_back({SizeLine(engine::FileSizeOf(f.Path()), fmt), false});
   if (auto t = LastWriteTime(f.Path()))
     lines.push_back({QStringLiteral("Date: ") + DateTimeText(*t, fmt.locale), false});
   switch (f.Kind()) {

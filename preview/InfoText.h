@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 #include "engine/SizeFormat.h"
 
 namespace tspot::preview {
@@ -46,11 +46,11 @@ QString PathText(const std::string& path);
 
 // Every line of the panel for `f` but the names of a hard-linked file, which follow the last
 // line ("Hard linked names:") as they are found.
-std::vector<InfoLine> InfoLines(const engine::FINFO& f, const InfoFormat& fmt = InfoFormat());
+std::vector<InfoLine> InfoLines(const engine::FileRecord& f, const InfoFormat& fmt = InfoFormat());
 
 // The hint of the equal-files list for its first selected entry (its Target), or empty when
 // no entry is selected. Shown as both tool tip and status text.
-QString ListHint(const engine::FINFO* first);
+QString ListHint(const engine::FileRecord* first);
 
 // The heading after which the names of a hard-linked file are listed.
 QString HardLinkHeading();

@@ -122,11 +122,12 @@ void AboutBox::build() {
       MakeLabel(panel, "Copyright", QString::fromLatin1(kDesignCopyright), Qt::AlignHCenter);
   SetColour(Copyright, QColor(0x00, 0x00, 0x80));
 
-  Freeware = MakeLabel(panel, "Freeware", QString::fromLatin1(kDesignNotice), Qt::AlignHCenter);
-  Freeware->setWordWrap(true);
+  CommentsLabel =
+      MakeLabel(panel, "Freeware", QString::fromLatin1(kDesignNotice), Qt::AlignHCenter);
+  CommentsLabel->setWordWrap(true);
 
-  Label1 = MakeLabel(panel, "Label1", tr("Bug reports and suggestions:"), Qt::AlignLeft);
-  SetColour(Label1, QColor(0xff, 0x00, 0x00));
+  BugReportsLabel = MakeLabel(panel, "Label1", tr("Bug reports and suggestions:"), Qt::AlignLeft);
+  SetColour(BugReportsLabel, QColor(0xff, 0x00, 0x00));
 
   const QFont linkFont = [] {
     QFont font = FontOf(QStringLiteral("Courier New"), 0, false, QFont::Monospace);
@@ -145,11 +146,11 @@ void AboutBox::build() {
   email->setToolTip(tr("Click to send me a message"));
   homepage->setToolTip(tr("Click to open my home page"));
 
-  BitBtnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), panel);
-  BitBtnOK->setObjectName(QStringLiteral("BitBtnOK"));
-  BitBtnOK->setDefault(true);
-  BitBtnOK->setAutoDefault(true);
-  connect(BitBtnOK, &QPushButton::clicked, this, &QDialog::accept);
+  OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), panel);
+  OkButton->setObjectName(QStringLiteral("BitBtnOK"));
+  OkButton->setDefault(true);
+  OkButton->setAutoDefault(true);
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(10, 8, 10, 8);
@@ -158,11 +159,11 @@ void AboutBox::build() {
   grid->addWidget(Name, 0, 1);
   grid->addWidget(Version, 1, 1);
   grid->addWidget(Copyright, 2, 0, 1, 3);
-  grid->addWidget(Freeware, 3, 0, 1, 3);
-  grid->addWidget(Label1, 4, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(CommentsLabel, 3, 0, 1, 3);
+  grid->addWidget(BugReportsLabel, 4, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(email, 5, 0, 1, 3, Qt::AlignRight);
   grid->addWidget(homepage, 6, 0, 1, 3, Qt::AlignRight);
-  grid->addWidget(BitBtnOK, 7, 0, 1, 3, Qt::AlignHCenter);
+  grid->addWidget(OkButton, 7, 0, 1, 3, Qt::AlignHCenter);
   // The right column mirrors the icon's, so that the name stays centred in the box.
   grid->setColumnMinimumWidth(2, 39);
   grid->setColumnStretch(1, 1);
@@ -178,14 +179,14 @@ void AboutBox::fill(const AboutTexts& texts) {
   }
   if (!texts.productVersion.isEmpty()) Version->setText(texts.productVersion);
   if (!texts.legalCopyright.isEmpty()) Copyright->setText(texts.legalCopyright);
-  if (!texts.comments.isEmpty()) Freeware->setText(texts.comments);
+  if (!texts.comments.isEmpty()) CommentsLabel->setText(texts.comments);
 }
 
-void AboutBox::emailClick() {
+void AboutBox::EmailClicked() {
   if (opener_) opener_(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kMailAddress)));
 }
 
-void AboutBox::homepageClick() {
+void AboutBox::HomepageClicked() {
   if (opener_) opener_(QUrl(QString::fromLatin1(kHomePage)));
 }
 
@@ -208,9 +209,9 @@ bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
       pressed_ = nullptr;
       if (click) {
         if (link == email) {
-          emailClick();
+          EmailClicked();
         } else {
-          homepageClick();
+          HomepageClicked();
         }
       }
       return true;

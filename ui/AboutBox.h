@@ -46,17 +46,17 @@ class AboutBox : public QDialog {
   QLabel* Name = nullptr;
   QLabel* Version = nullptr;
   QLabel* Copyright = nullptr;
-  QLabel* Freeware = nullptr;
-  QLabel* Label1 = nullptr;
+  QLabel* CommentsLabel = nullptr;
+  QLabel* BugReportsLabel = nullptr;
   QLabel* email = nullptr;
   QLabel* homepage = nullptr;
-  QPushButton* BitBtnOK = nullptr;
+  QPushButton* OkButton = nullptr;
 
  public slots:
   // Starts a new message to the mail address in the desktop's mail client.
-  void emailClick();
+  void EmailClicked();
   // Opens the web page in the desktop's browser.
-  void homepageClick();
+  void HomepageClicked();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,7 +10,7 @@
 
 #include "actions/ErrorBox.h"
 #include "platform/FileSystem.h"
-#include "preview/ExplorerMenu.h"
+#include "preview/FileContextMenu.h"
 
 namespace tspot::ui {
 

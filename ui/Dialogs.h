@@ -1,6 +1,6 @@
 #pragma once
 // The window's modal dialogs and its call to the desktop's file manager, as the window uses
-// them by default (tests replace them through TMainForm's hooks).
+// them by default (tests replace them through MainWindow's hooks).
 
 #include <QMessageBox>
 #include <QString>

@@ -15,7 +15,7 @@ EqualFilesModel::EqualFilesModel(RecordLookup lookup, QObject* parent)
 QVariant EqualFilesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Committed()) return {};
   // The reset clears the rows before the catalogue; the check only guards a stale row.
-  const engine::FINFO* f = Record(IndexOf(index.row()));
+  const engine::FileRecord* f = Record(IndexOf(index.row()));
   if (!f) return {};
   switch (role) {
     case Qt::DisplayRole:
@@ -44,7 +44,7 @@ void EqualFilesModel::Sort(int order) {
   std::vector<QString> paths;
   paths.reserve(Indexes().size());
   for (int i : Indexes()) {
-    const engine::FINFO* f = Record(i);
+    const engine::FileRecord* f = Record(i);
     paths.push_back(f ? DisplayText(f->Path()) : QString());
   }
   Reorder(OrderByText(paths, order));

@@ -13,7 +13,7 @@ GroupListModel::GroupListModel(RecordLookup lookup, QObject* parent)
 QString GroupListModel::PathOf(int caption) const {
   // A row outlives nothing: the reset clears the rows before it frees the catalogue. The
   // lookup only keeps a stale caption from reading past the end.
-  const engine::FINFO* f = Record(caption - 1);
+  const engine::FileRecord* f = Record(caption - 1);
   return f ? DisplayText(f->Path()) : QString();
 }
 

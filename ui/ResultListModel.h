@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 
 namespace tspot::ui {
 
@@ -18,7 +18,7 @@ class ResultListModel : public QAbstractTableModel {
 
  public:
   // The record of catalogue entry `index`, or null when there is none (a stale row).
-  using RecordLookup = std::function<const engine::FINFO*(int index)>;
+  using RecordLookup = std::function<const engine::FileRecord*(int index)>;
 
   ResultListModel(RecordLookup lookup, int columns, QObject* parent = nullptr);
 
@@ -40,7 +40,7 @@ class ResultListModel : public QAbstractTableModel {
   // The number kept by row `row` (pending rows included), or `none` past the end.
   int ValueAt(int row, int none) const;
   const std::vector<int>& Values() const { return rows_; }
-  const engine::FINFO* Record(int index) const { return lookup_(index); }
+  const engine::FileRecord* Record(int index) const { return lookup_(index); }
   // Rows the views have been told of.
   int Committed() const { return committed_; }
   // Puts the rows in `newOrder` (old row numbers in their new order) and moves the views'

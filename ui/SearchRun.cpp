@@ -33,7 +33,7 @@ class SearchRun::Observer final : public engine::SearchObserver {
     FoundGroup found;
     for (int e : result.EntriesOfGroup(group)) {
       found.entries.push_back(e);
-      found.records.push_back(result.FileList[static_cast<size_t>(e)]);
+      found.records.push_back(result.FileRecords[static_cast<size_t>(e)]);
     }
     pending_.push_back(std::move(found));
     last_ = &result;
@@ -53,8 +53,8 @@ class SearchRun::Observer final : public engine::SearchObserver {
     if (pending_.empty()) return;
     if (result) {
       soFar_.summary = DisplayText(engine::SummaryText(*result));
-      soFar_.groups = result->nGroups;
-      soFar_.reclaimable = result->nReclaimable;
+      soFar_.groups = result->GroupsRecorded;
+      soFar_.reclaimable = result->ReclaimableBytes;
     }
     pace_.Done();
     QMetaObject::invokeMethod(

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 #include "engine/SearchOptions.h"
 #include "engine/SearchProgress.h"
 #include "engine/SearchResult.h"
@@ -21,8 +21,8 @@ namespace tspot::ui {
 
 // A group as the search found it, copied on the worker for the window.
 struct FoundGroup {
-  std::vector<int> entries;            // the anchor first, then its members in catalogue order
-  std::vector<engine::FINFO> records;  // their records, in the same order (own their strings)
+  std::vector<int> entries;                 // the anchor first, then its members in catalogue order
+  std::vector<engine::FileRecord> records;  // their records, in the same order (own their strings)
 };
 
 // The counters of the result so far, as the summary line and the reclaimable figure show them.

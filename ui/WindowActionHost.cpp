@@ -7,7 +7,7 @@
 
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PathText.h"
 #include "ui/WindowHost.h"
 
@@ -27,7 +27,7 @@ int WindowActionHost::RowEntry(int row) {
 }
 
 bool WindowActionHost::RowSelected(int row) {
-  return form_.MainList->selectionModel()->isRowSelected(row, QModelIndex());
+  return form_.EqualFilesView->selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 void WindowActionHost::SetRowSelected(int row, bool selected) {
@@ -56,11 +56,11 @@ actions::Answer WindowActionHost::MessageBox(const std::string& caption, const s
 }
 
 bool WindowActionHost::Recycle() {
-  return form_.Recycle->isChecked();
+  return form_.UseTrashCheck->isChecked();
 }
 
 bool WindowActionHost::AutoAdvance() {
-  return form_.Auto->isChecked();
+  return form_.AutoAdvanceCheck->isChecked();
 }
 
 void WindowActionHost::ReleasePreview() {
@@ -68,7 +68,7 @@ void WindowActionHost::ReleasePreview() {
 }
 
 void WindowActionHost::NextGroup() {
-  form_.NextLogActionExecute();
+  form_.GoToNextGroup();
 }
 
 void WindowActionHost::Refresh() {
@@ -85,7 +85,7 @@ int WindowActionHost::GroupCount() {
 }
 
 void WindowActionHost::ClearGroupSelection() {
-  form_.LogList->selectionModel()->clearSelection();
+  form_.GroupListView->selectionModel()->clearSelection();
 }
 
 void WindowActionHost::SelectGroup(int row) {

@@ -9,11 +9,11 @@
 
 namespace tspot::ui {
 
-class TMainForm;
+class MainWindow;
 
 class WindowActionHost final : public actions::ActionHost {
  public:
-  explicit WindowActionHost(TMainForm& form) : form_(form) {}
+  explicit WindowActionHost(MainWindow& form) : form_(form) {}
 
   engine::SearchResult& Result() override;
 
@@ -44,7 +44,7 @@ class WindowActionHost final : public actions::ActionHost {
   void SetBatchRunning(bool running) override;
 
  private:
-  TMainForm& form_;
+  MainWindow& form_;
 };
 
 }  // namespace tspot::ui

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 
 #include "ui/DirectoryText.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PathText.h"
 
 namespace tspot::ui {
@@ -38,31 +38,31 @@ engine::SearchOptions WindowHost::Options() {
 }
 
 std::string WindowHost::DirectoryText() {
-  return BytesFromText(form_.Directory->currentText());
+  return BytesFromText(form_.DirectoryBox->currentText());
 }
 std::vector<std::string> WindowHost::Roots() {
   return SplitDirectoryText(DirectoryText());
 }
 std::string WindowHost::MaskText() {
-  return BytesFromText(form_.MaskEdit->currentText());
+  return BytesFromText(form_.MaskBox->currentText());
 }
 bool WindowHost::SubDirectories() {
-  return form_.SubDirectories->isChecked();
+  return form_.SubfoldersCheck->isChecked();
 }
 bool WindowHost::DoNotCheck() {
-  return form_.DoNotCheck->isChecked();
+  return form_.SkipLinkCheck->isChecked();
 }
 bool WindowHost::IgnoreLinks() {
-  return form_.IgnoreLinks->isChecked();
+  return form_.IgnoreLinksCheck->isChecked();
 }
 bool WindowHost::IncludeEmpty() {
-  return form_.IncludeEmpty->isChecked();
+  return form_.IncludeEmptyCheck->isChecked();
 }
 bool WindowHost::SameName() {
-  return form_.SameName->isChecked();
+  return form_.SameNameCheck->isChecked();
 }
 std::string WindowHost::MbText() {
-  return BytesFromText(form_.Mb->text());
+  return BytesFromText(form_.CompareFirstEdit->text());
 }
 
 bool WindowHost::UseContentsCache() {
@@ -70,26 +70,26 @@ bool WindowHost::UseContentsCache() {
 }
 
 std::vector<std::string> WindowHost::DirectoryHistory() {
-  return Items(form_.Directory);
+  return Items(form_.DirectoryBox);
 }
 
 void WindowHost::SetDirectoryHistory(const std::vector<std::string>& items) {
   const bool was = form_.programWrite_;
   form_.programWrite_ = true;
-  form_.Directory->clear();
-  for (const std::string& s : items) form_.Directory->addItem(TextFromBytes(s));
-  if (!items.empty()) form_.Directory->setCurrentIndex(0);
+  form_.DirectoryBox->clear();
+  for (const std::string& s : items) form_.DirectoryBox->addItem(TextFromBytes(s));
+  if (!items.empty()) form_.DirectoryBox->setCurrentIndex(0);
   form_.programWrite_ = was;
 }
 
 std::vector<std::string> WindowHost::MaskHistory() {
-  return Items(form_.MaskEdit);
+  return Items(form_.MaskBox);
 }
 
 void WindowHost::SetMaskHistory(const std::vector<std::string>& items) {
-  form_.MaskEdit->clear();
-  for (const std::string& s : items) form_.MaskEdit->addItem(TextFromBytes(s));
-  if (!items.empty()) form_.MaskEdit->setCurrentIndex(0);
+  form_.MaskBox->clear();
+  for (const std::string& s : items) form_.MaskBox->addItem(TextFromBytes(s));
+  if (!items.empty()) form_.MaskBox->setCurrentIndex(0);
 }
 
 }  // namespace tspot::ui

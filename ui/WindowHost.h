@@ -9,11 +9,11 @@
 
 namespace tspot::ui {
 
-class TMainForm;
+class MainWindow;
 
 class WindowHost final {
  public:
-  explicit WindowHost(TMainForm& form) : form_(form) {}
+  explicit WindowHost(MainWindow& form) : form_(form) {}
 
   // Every option of a search as the controls hold them (the keep policy is the window's
   // result's).
@@ -42,7 +42,7 @@ class WindowHost final {
   void SetMaskHistory(const std::vector<std::string>& items);
 
  private:
-  TMainForm& form_;
+  MainWindow& form_;
 };
 
 }  // namespace tspot::ui

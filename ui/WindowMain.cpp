@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tspot/Version.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 namespace tspot::ui {
 
@@ -33,7 +33,7 @@ int RunWindow(int argc, char** argv) {
     // The roots keep the bytes they came with: a name that is not valid UTF-8 must survive.
     std::vector<std::string> roots;
     for (int i = 1; i < argc; ++i) roots.emplace_back(argv[i]);
-    TMainForm form;
+    MainWindow form;
     form.show();
     form.StartWithRoots(std::move(roots));
     QApplication::exec();

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   SortCatalogue(eng);
   auto t2 = std::chrono::steady_clock::now();
   using Ms = std::chrono::duration<double, std::milli>;
-  std::printf("%d entries in %.1f ms (sort: %.1f ms)\n", eng.nTotal, Ms(t2 - t0).count(),
+  std::printf("%d entries in %.1f ms (sort: %.1f ms)\n", eng.TotalEntries, Ms(t2 - t0).count(),
               Ms(t2 - t1).count());
   return 0;
 }

@@ -13,7 +13,7 @@
 
 #include "engine/Search.h"
 #include "ui/GroupListModel.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowHost.h"
 
 namespace {
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   int groups = 0, total = 0, engineGroups = 0;
   for (int r = 0; r < runs; ++r) {
     {
-      tspot::ui::TMainForm form(settings.filePath("tspot.ini").toStdString());
+      tspot::ui::MainWindow form(settings.filePath("tspot.ini").toStdString());
       form.show();
       QCoreApplication::processEvents();
       form.Host().SetDirectoryHistory({root});
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       while (form.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       bestWindow = std::min(bestWindow, Ms(t0));
       groups = form.Groups().Count();
-      total = form.Result().nTotal;
+      total = form.Result().TotalEntries;
     }
     {
       tspot::engine::SearchOptions opts;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
       const auto t0 = std::chrono::steady_clock::now();
       const tspot::engine::SearchResult eng = tspot::engine::Search(opts, observer);
       bestEngine = std::min(bestEngine, Ms(t0));
-      engineGroups = eng.nGroups;
+      engineGroups = eng.GroupsRecorded;
     }
   }
   std::printf("files %d, groups %d (engine alone: %d)\n", total, groups, engineGroups);

@@ -72,7 +72,7 @@ TEST(Batch, ShortcutOnlyGroupIsPassedOverInModesOneToFourAndCopiedInModeFive) {
       FakeHost& h = tree.h;
       h.autoAdvance = autoAdvance;
       h.answers.push_back(Answer::Yes);
-      DeleteAllExecute(h, mode);
+      RunBatchAction(h, mode);
       ASSERT_EQ(h.shown.size(), 1u) << h.Texts().back();
       EXPECT_EQ(h.shown[0].caption, "Warning in Twinspot");
       EXPECT_EQ(h.shown[0].text, BatchQuestion(mode));
@@ -91,7 +91,7 @@ TEST(Batch, ShortcutOnlyGroupIsPassedOverInModesOneToFourAndCopiedInModeFive) {
       EXPECT_EQ(h.batchStarts, 1);
       EXPECT_EQ(h.batchEnds, 1);
       EXPECT_FALSE(h.batchRunning);
-      EXPECT_FALSE(h.bCancel);
+      EXPECT_FALSE(h.StopRequested);
     }
   }
 }
@@ -99,7 +99,7 @@ TEST(Batch, ShortcutOnlyGroupIsPassedOverInModesOneToFourAndCopiedInModeFive) {
 TEST(Batch, DeclinedQuestionChangesNothing) {
   Tree tree;
   tree.h.answers.push_back(Answer::No);
-  DeleteAllExecute(tree.h, BatchMode::Delete);
+  RunBatchAction(tree.h, BatchMode::Delete);
   EXPECT_EQ(tree.h.batchStarts, 0);
   EXPECT_EQ(tree.h.listings, 0);
   EXPECT_EQ(tree.Folder(0), (Strings{"a", "b", "c"}));
@@ -115,7 +115,7 @@ TEST(Batch, AFailureInTheThirdGroupStopsTheBatch) {
   };
   ScopedOps scoped(h, o);
   h.answers.push_back(Answer::Yes);
-  DeleteAllExecute(h, BatchMode::HardLink);
+  RunBatchAction(h, BatchMode::HardLink);
   ASSERT_EQ(h.shown.size(), 2u);
   EXPECT_EQ(h.shown[1].text,
             "Couldn't create hard link to\n" + g2 + "b\n\nInvalid cross-device link");
@@ -125,14 +125,14 @@ TEST(Batch, AFailureInTheThirdGroupStopsTheBatch) {
   EXPECT_NE(Inode(tree.t / "g3/b"), Inode(tree.t / "g3/a"));  // untouched
   EXPECT_EQ(h.selectedGroup, 2);
   EXPECT_EQ(h.batchEnds, 1);
-  EXPECT_FALSE(h.bCancel);
+  EXPECT_FALSE(h.StopRequested);
 }
 
 TEST(Batch, CancelEndsTheBatchAfterTheGroupInHand) {
   Tree tree;
   FakeHost& h = tree.h;
   h.onProcessEvents = [&] {
-    if (h.selectedGroup == 2) h.bCancel = true;
+    if (h.selectedGroup == 2) h.StopRequested = true;
   };
   BatchResult r = RunBatch(h, BatchMode::Delete);
   EXPECT_EQ(r.groups, 3);
@@ -189,7 +189,7 @@ TEST(Batch, RunsOnTheEngineHostWithItsDefaults) {
   ASSERT_EQ(host.steps.size(), 2u);
   EXPECT_EQ(host.steps[1].path, t / "1b");
   EXPECT_EQ(list.selectedGroup, 1);
-  EXPECT_FALSE(host.bCancel);
+  EXPECT_FALSE(host.StopRequested);
   // Its questions are declined unless a callback answers them.
   EXPECT_EQ(host.MessageBox("Warning", "?", Buttons::YesNo), Answer::No);
 }

@@ -103,7 +103,7 @@ TEST(Clone, SharesTheDataAndKeepsTheFilesSeparate) {
     FakeHost h;
     h.Show({k, a, b}, {false, true, true});
     ASSERT_EQ(CloneSupport(k), 0);
-    CloneActionExecute(h);
+    CloneSelected(h);
     ASSERT_TRUE(h.shown.empty()) << h.Texts()[0];
     ASSERT_EQ(h.steps.size(), 2u);
     for (const Step& s : h.steps) {
@@ -118,7 +118,7 @@ TEST(Clone, SharesTheDataAndKeepsTheFilesSeparate) {
     // Again: nothing left to share.
     FakeHost again;
     again.Show({k, a, b}, {false, true, true});
-    CloneActionExecute(again);
+    CloneSelected(again);
     ASSERT_EQ(again.steps.size(), 2u);
     EXPECT_TRUE(again.steps[0].alreadyShared && again.steps[1].alreadyShared);
 
@@ -147,7 +147,7 @@ TEST(Clone, UndoGivesEachFileBlocksOfItsOwn) {
     auto journal = std::make_shared<Journal>(state / "journal.jsonl", "test");
     h.SetJournal(journal);
     h.Show({k, a}, {false, true});
-    CloneActionExecute(h);
+    CloneSelected(h);
     ASSERT_EQ(h.steps.size(), 1u);
     ASSERT_TRUE(tspot::platform::SharesExtents(k, a));
     // Since the clone: a second name for the file, and an edit of its last byte.
@@ -195,7 +195,7 @@ TEST(Clone, TheKernelRefusesBytesThatDifferAndTouchesNothing) {
   FakeHost h;
   h.Show({v / "k", v / "a"}, {false, true});
   Write(v / "a", data);
-  CloneActionExecute(h);
+  CloneSelected(h);
   ASSERT_EQ(h.shown.size(), 1u);
   EXPECT_NE(h.shown[0].text.find("has changed since the search"), std::string::npos);
   EXPECT_EQ(ReadFile(v / "a"), data);
@@ -249,7 +249,7 @@ TEST(Clone, CountsOnlyTheBytesReallyFreed) {
     FakeHost h;
     for (const char* pair : {"t", "s", "p"}) {
       h.Show({v / (std::string(pair) + "k"), v / (std::string(pair) + "a")}, {false, true});
-      CloneActionExecute(h);
+      CloneSelected(h);
     }
     ASSERT_TRUE(h.shown.empty()) << h.Texts()[0];
     ASSERT_EQ(h.steps.size(), 3u);
@@ -289,8 +289,8 @@ TEST(Clone, AFileTheKernelWillNotShareIsOneRefusedItem) {
   ASSERT_TRUE(fixed.ok());
   FakeHost h;
   h.Show({v / "k", v / "a", v / "nocow", v / "fixed", v / "d"}, {false, true, true, true, true});
-  CloneActionExecute(h);
-  EXPECT_FALSE(h.bCancel);
+  CloneSelected(h);
+  EXPECT_FALSE(h.StopRequested);
   ASSERT_EQ(h.shown.size(), 2u) << h.Texts()[0];
   EXPECT_EQ(h.shown[0].text.rfind("Couldn't share the data of\n" + v / "nocow" + "\n", 0), 0u)
       << h.shown[0].text;

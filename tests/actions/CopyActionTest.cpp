@@ -56,7 +56,7 @@ TEST(CopyAction, EveryKindOfLinkBecomesAnIndependentCopy) {
   ASSERT_EQ(tspot::platform::CreateShortcut(x, t / "c.txt.lnk"), 0);
   FakeHost h;
   h.Show({t / "c.txt.lnk", t / "h", t / "s\xfe", x}, {true, true, true, false});
-  OriginalExecute(h);
+  CopyOriginalSelected(h);
   EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
   for (const std::string& p : {t / "c.txt", t / "h", t / "s\xfe"}) ExpectCopyOf(p, x);
   EXPECT_EQ(Names(t.path()), (Strings{"c.txt", "h", "s\xfe", "x.txt"}));
@@ -69,7 +69,7 @@ TEST(CopyAction, EveryKindOfLinkBecomesAnIndependentCopy) {
   }
   // The records now describe the copies: a second run finds nothing to do and refuses nothing.
   EXPECT_EQ(h.steps.size(), 3u);
-  OriginalExecute(h);
+  CopyOriginalSelected(h);
   EXPECT_TRUE(h.shown.empty());
   EXPECT_EQ(h.steps.size(), 3u);
   EXPECT_EQ(h.refreshes, 2);
@@ -83,7 +83,7 @@ TEST(CopyAction, PlainFilesAndMissingTargetsArePassedOver) {
   FakeHost h;
   h.autoAdvance = true;
   h.Show({x, t / "dead.lnk", t / "dead"}, {true, true, true});
-  OriginalExecute(h);
+  CopyOriginalSelected(h);
   EXPECT_TRUE(h.shown.empty());
   EXPECT_EQ(Names(t.path()), (Strings{"dead", "dead.lnk", "x"}));
   EXPECT_EQ(h.releases, 1);
@@ -97,9 +97,9 @@ TEST(CopyAction, ATakenNameIsRefusedAndNothingIsLost) {
   ASSERT_EQ(tspot::platform::CreateShortcut(x, t / "y.txt.lnk"), 0);
   FakeHost h;
   h.Show({t / "y.txt.lnk"}, {true});
-  OriginalExecute(h);
+  CopyOriginalSelected(h);
   EXPECT_EQ(h.Texts(), Strings{"Couldn't copy\n" + x + "\nto\n" + t / "y.txt" + "\n\nFile exists"});
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_EQ(h.refreshes, 0);
   EXPECT_EQ(ReadFile(t / "y.txt"), "someone's");
   EXPECT_EQ(tspot::platform::ShortcutTarget(t / "y.txt.lnk"), x);
@@ -120,10 +120,10 @@ TEST(CopyAction, AFailedCopyLeavesTheLinkAsItWas) {
     o.copy = [](auto&, auto&, auto, auto) { return EPERM; };
     inject.emplace(h, o);
   }
-  OriginalExecute(h);
+  CopyOriginalSelected(h);
   EXPECT_EQ(h.Texts(),
             Strings{"Couldn't copy\n" + x + "\nto\n" + t / "ro/s" + "\n\nOperation not permitted"});
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_EQ(LinkText(t / "ro/s"), x);
   EXPECT_EQ(Names(t / "ro"), Strings{"s"});
 }
@@ -142,11 +142,11 @@ TEST(CopyAction, AShortcutThatCannotBeDeletedStaysAndTheCopyGoes) {
   };
   {
     ScopedOps scoped(h, o);
-    OriginalExecute(h);
+    CopyOriginalSelected(h);
   }
   EXPECT_EQ(h.Texts(), Strings{"Couldn't move to the trash\n" + t / "y.lnk" +
                                "\n\nUnable to find or create trash directory"});
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_EQ(Names(t.path()), (Strings{"x", "y.lnk"}));
   EXPECT_EQ(h.rows[0].caption, t / "y.lnk");
 }
@@ -158,9 +158,9 @@ TEST(CopyAction, ATargetChangedSinceTheSearchIsRefused) {
   FakeHost h;
   h.Show({t / "s"}, {true});
   t.write("x", "CONTENTS");
-  OriginalExecute(h);
+  CopyOriginalSelected(h);
   EXPECT_EQ(h.Texts(), Strings{t / "s" + "\nhas changed since the search and was left as it is"});
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_EQ(LinkText(t / "s"), x);
 }
 
@@ -192,7 +192,7 @@ TEST(CopyAction, TheCopyKeepsExtendedAttributesAndAccessLists) {
   ASSERT_EQ(::symlink(x.c_str(), (d / "s").c_str()), 0);
   FakeHost h;
   h.Show({d / "s"}, {true});
-  OriginalExecute(h);
+  CopyOriginalSelected(h);
   ASSERT_TRUE(h.shown.empty()) << h.Texts()[0];
   ASSERT_EQ(LinkText(d / "s"), "");
   for (const Attr& a : attrs) {
@@ -222,7 +222,7 @@ TEST(CopyAction, ASymbolicLinkNamedLikeAShortcutKeepsItsName) {
   f.Id = tspot::platform::IdOf(*st);
   f.MTime = tspot::platform::MTimeNs(*st);
   f.CTime = tspot::platform::CTimeNs(*st);
-  OriginalExecute(h);
+  CopyOriginalSelected(h);
   EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
   EXPECT_EQ(Names(t.path()), (Strings{"s.lnk", "x"}));
   ExpectCopyOf(t / "s.lnk", x);

@@ -28,13 +28,13 @@ TEST(DeleteAction, DeletesTheSelectedFilesAndTheirRows) {
   std::string a = t.write("a", "1"), b = t.write("b\xff", "1"), c = t.write("c", "1");
   FakeHost h;
   h.Show({a, b, c}, {false, true, true});
-  DeleteActionExecute(h);
+  DeleteSelected(h);
   EXPECT_TRUE(h.shown.empty());
   EXPECT_EQ(Names(t.path()), Strings{"a"});
   EXPECT_EQ(h.Captions(), Strings{a});
   EXPECT_EQ(h.releases, 1);
   EXPECT_EQ(h.refreshes, 1);
-  EXPECT_EQ(h.eng.FileList.size(), 3u);  // the catalogue keeps its records
+  EXPECT_EQ(h.eng.FileRecords.size(), 3u);  // the catalogue keeps its records
   EXPECT_EQ(h.steps.size(), 2u);
 }
 
@@ -44,7 +44,7 @@ TEST(DeleteAction, NothingSelectedDeletesNothingAndStillAdvances) {
   FakeHost h;
   h.autoAdvance = true;
   h.Show({a, b}, {false, false});
-  DeleteActionExecute(h);
+  DeleteSelected(h);
   EXPECT_EQ(Names(t.path()), (Strings{"a", "b"}));
   EXPECT_EQ(h.nextGroups, 1);
   EXPECT_EQ(h.releases, 1);
@@ -69,7 +69,7 @@ TEST(DeleteAction, AllFilesAskFirst) {
     FakeHost h;
     h.Show({a, b, t / "l"}, c.selected);
     h.answers.push_back(c.answer);
-    DeleteActionExecute(h);
+    DeleteSelected(h);
     ASSERT_EQ(h.shown.size(), 1u);
     EXPECT_EQ(h.shown[0].caption, "Warning");
     EXPECT_EQ(h.shown[0].text, "Ready to delete ALL FILES?");
@@ -92,9 +92,9 @@ TEST(DeleteAction, AFailurePartWayRemovesOnlyTheRowsOfDeletedFiles) {
     o.remove = [real = o.remove, b](const std::string& p) { return p == b ? EPERM : real(p); };
     inject.emplace(h, o);
   }
-  DeleteActionExecute(h);
+  DeleteSelected(h);
   EXPECT_EQ(h.Texts(), Strings{"Couldn't delete\n" + b + "\n\nOperation not permitted"});
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_EQ(h.Captions(), (Strings{k, b, c}));
   EXPECT_FALSE(Exists(a));
   EXPECT_TRUE(Exists(b));
@@ -108,10 +108,10 @@ TEST(DeleteAction, AVanishedKeptFileStopsTheDeletion) {
   FakeHost h;
   h.Show({k, a}, {false, true});
   ASSERT_EQ(::unlink(k.c_str()), 0);
-  DeleteActionExecute(h);
+  DeleteSelected(h);
   EXPECT_EQ(h.Texts(), Strings{"The file to keep\n" + k +
                                "\nno longer exists or has changed since the search"});
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_EQ(ReadFile(a), "1");
 }
 
@@ -122,7 +122,7 @@ TEST(DeleteAction, RecycleBinHoldsTheFileAndItsTrashInfo) {
   FakeHost h;
   h.recycle = true;
   h.Show({k, a}, {false, true});
-  DeleteActionExecute(h);
+  DeleteSelected(h);
   if (!h.shown.empty()) GTEST_SKIP() << "no usable home trash here: " << h.shown[0].text;
   EXPECT_FALSE(Exists(a));
   std::string files = TrashHome() + "/Trash/files/", info = TrashHome() + "/Trash/info/";
@@ -146,7 +146,7 @@ TEST(DeleteAction, RecycledBackupOfAReplacement) {
   FakeHost h;
   h.recycle = true;
   h.Show({k, y}, {false, true});
-  HardlinkActionExecute(h);
+  HardLinkSelected(h);
   if (!h.shown.empty()) GTEST_SKIP() << "no usable home trash here: " << h.shown[0].text;
   EXPECT_EQ(Names(d.path()), (Strings{"k", "yb"}));
   bool found = false;
@@ -162,26 +162,26 @@ TEST(DeleteAction, ATrashThatCannotBeUsedKeepsTheFile) {
   FakeHost h;
   h.recycle = true;
   h.Show({k, a}, {false, true});
-  DeleteActionExecute(h);
+  DeleteSelected(h);
   ASSERT_EQ(h.shown.size(), 1u);
   EXPECT_EQ(h.shown[0].text.rfind("Couldn't move to the trash\n" + a + "\n\n", 0), 0u)
       << h.shown[0].text;
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_EQ(ReadFile(a), "1");
   EXPECT_EQ(h.Captions(), (Strings{k, a}));
 }
 
-TEST(FolderAction, OpensTheFolderOfEachSelectedFile) {
+TEST(OpenFolderAction, OpensTheFolderOfEachSelectedFile) {
   TempDir t;
   std::string a = t.write("d/a", "1"), b = t.write("d/b", "1"), c = t.write("c", "1");
   FakeHost h;
   h.Show({a, b, c}, {true, true, false});
-  FolderActionExecute(h);
+  OpenContainingFolder(h);
   using P = std::pair<std::string, std::string>;
   EXPECT_EQ(h.opened, (std::vector<P>{{t / "d", a}, {t / "d", b}}));
   EXPECT_EQ(h.nextGroups + h.refreshes + h.releases, 0);
   h.autoAdvance = true;
-  FolderActionExecute(h);
+  OpenContainingFolder(h);
   EXPECT_EQ(h.nextGroups, 1);
 }
 

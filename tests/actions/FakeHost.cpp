@@ -9,24 +9,24 @@
 
 namespace tspot::test {
 
-using engine::FINFO;
+using engine::FileRecord;
 
 int FakeHost::Add(const std::string& path) {
-  FINFO info(path);
+  FileRecord info(path);
   auto l = platform::LStat(path);
   std::string ext(platform::Extension(path));
   if (ext == ".lnk" || ext == ".LNK") {
     info.SetKind(engine::kShortcut);
-    info.SetTarget(engine::TrueNameLnk(path));
+    info.SetTarget(engine::ResolveShortcutTarget(path));
   } else if (l && S_ISLNK(l->st_mode)) {
     info.SetKind(engine::kSymlink);
-    info.SetTarget(engine::TrueNameSoft(path));
+    info.SetTarget(engine::ResolveSymlinkTarget(path));
   } else if (l && engine::IsHardLink(*l)) {
     info.SetKind(engine::kHardLink);
   }
   if (info.Kind() == engine::kShortcut || info.Kind() == engine::kSymlink) {
     struct stat st;
-    info.Size = engine::MyGetFileSize(info.Target(), &st);
+    info.Size = engine::FileSizeOf(info.Target(), &st);
     if (info.Size >= 0) {
       info.Id = platform::IdOf(st);
       info.MTime = platform::MTimeNs(st);
@@ -38,15 +38,15 @@ int FakeHost::Add(const std::string& path) {
     info.MTime = platform::MTimeNs(*l);
     info.CTime = platform::CTimeNs(*l);
   }
-  eng.FileList.push_back(std::move(info));
-  ++eng.nTotal;
-  int index = static_cast<int>(eng.FileList.size()) - 1;
+  eng.FileRecords.push_back(std::move(info));
+  ++eng.TotalEntries;
+  int index = static_cast<int>(eng.FileRecords.size()) - 1;
   // A hard-linked name stands for another name of its file in the catalogue, when there is one.
-  if (eng.FileList[index].Kind() == engine::kHardLink) {
+  if (eng.FileRecords[index].Kind() == engine::kHardLink) {
     for (int i = 0; i < index; ++i) {
-      auto& other = eng.FileList[static_cast<size_t>(i)];
-      if (other.Kind() == engine::kHardLink && other.Id == eng.FileList[index].Id) {
-        eng.FileList[index].SetTarget(other.Path());
+      auto& other = eng.FileRecords[static_cast<size_t>(i)];
+      if (other.Kind() == engine::kHardLink && other.Id == eng.FileRecords[index].Id) {
+        eng.FileRecords[index].SetTarget(other.Path());
         if (other.Target() == other.Path()) other.SetTarget(path);
         break;
       }
@@ -65,7 +65,7 @@ int FakeHost::AddGroup(const std::vector<std::string>& paths) {
 void FakeHost::List(const std::vector<int>& entries) {
   rows.clear();
   for (int e : entries) {
-    const FINFO& f = eng.FileList.at(static_cast<size_t>(e));
+    const FileRecord& f = eng.FileRecords.at(static_cast<size_t>(e));
     rows.push_back({e, false, f.Path(), f.Kind()});
   }
 }

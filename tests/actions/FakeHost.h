@@ -52,7 +52,9 @@ class FakeHost : public actions::ActionHost {
   // Shows a new group of these files and selects the rows given by `selected` (row order).
   void Show(const std::vector<std::string>& paths, const std::vector<bool>& selected);
   // Record of row `row`.
-  engine::FINFO& Info(int row) { return eng.FileList.at(static_cast<size_t>(rows.at(row).entry)); }
+  engine::FileRecord& Info(int row) {
+    return eng.FileRecords.at(static_cast<size_t>(rows.at(row).entry));
+  }
   std::vector<std::string> Captions() const;
   // Texts of the boxes shown, in order.
   std::vector<std::string> Texts() const;

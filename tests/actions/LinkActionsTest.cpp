@@ -30,8 +30,7 @@ using tspot::test::ReadFile;
 using tspot::test::TempDir;
 using Strings = std::vector<std::string>;
 
-void (*const kActions[])(ActionHost&) = {HardlinkActionExecute, SoftlinkActionExecute,
-                                         ShorcutActionExecute};
+void (*const kActions[])(ActionHost&) = {HardLinkSelected, SymlinkSelected, ShortcutSelected};
 
 TEST(LinkActions, HardLinkReplacesEveryOtherKindAndUpdatesTheRows) {
   TempDir t;
@@ -41,7 +40,7 @@ TEST(LinkActions, HardLinkReplacesEveryOtherKindAndUpdatesTheRows) {
   ASSERT_EQ(::symlink(x.c_str(), (t / "s").c_str()), 0);
   FakeHost h;
   h.Show({x, y, t / "z.txt.lnk", t / "s"}, {false, true, true, true});
-  HardlinkActionExecute(h);
+  HardLinkSelected(h);
 
   EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
   for (const std::string& p : {y, t / "z.txt", t / "s"}) EXPECT_EQ(Inode(p), Inode(x)) << p;
@@ -56,14 +55,14 @@ TEST(LinkActions, HardLinkReplacesEveryOtherKindAndUpdatesTheRows) {
   }
   EXPECT_EQ(h.releases, 1);
   EXPECT_EQ(h.refreshes, 1);
-  EXPECT_FALSE(h.bCancel);
+  EXPECT_FALSE(h.StopRequested);
   ASSERT_EQ(h.steps.size(), 3u);
   EXPECT_EQ(h.steps[1].path, t / "z.txt.lnk");
   EXPECT_EQ(h.steps[1].newPath, t / "z.txt");
   EXPECT_EQ(h.steps[1].target, x);
 
   // Done again, every row already is a hard link: nothing happens but the epilogue.
-  HardlinkActionExecute(h);
+  HardLinkSelected(h);
   EXPECT_TRUE(h.shown.empty());
   EXPECT_EQ(h.steps.size(), 3u);
   EXPECT_EQ(h.refreshes, 2);
@@ -79,7 +78,7 @@ TEST(LinkActions, SymbolicLinkHoldsTheKeptFilesAbsolutePathAcrossVolumes) {
   FakeHost h;
   h.autoAdvance = true;
   h.Show({x, y, w}, {false, true, true});
-  SoftlinkActionExecute(h);
+  SymlinkSelected(h);
   EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
   EXPECT_EQ(LinkText(y), x);
   EXPECT_EQ(LinkText(w), x);
@@ -108,7 +107,7 @@ TEST(LinkActions, ShortcutAppendsLnkAndPassesOverShortcuts) {
   f.Id = tspot::platform::IdOf(*st);
   f.MTime = tspot::platform::MTimeNs(*st);
   f.CTime = tspot::platform::CTimeNs(*st);
-  ShorcutActionExecute(h);
+  ShortcutSelected(h);
   EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
   EXPECT_EQ(Names(t.path()), (Strings{"old.lnk", "plain.LNK", "s.lnk", "x.txt", "y.txt.lnk"}));
   EXPECT_EQ(tspot::platform::ShortcutTarget(t / "y.txt.lnk"), x);
@@ -142,7 +141,7 @@ TEST(LinkActions, PreambleCases) {
       action(h);
       EXPECT_EQ(h.Texts(), Strings{"Couldn't find a true file to link to"});
       EXPECT_EQ(h.shown[0].caption, "Error in Echoframe");
-      EXPECT_TRUE(h.bCancel);
+      EXPECT_TRUE(h.StopRequested);
       EXPECT_EQ(h.releases + h.refreshes + h.nextGroups, 0);
     }
     {  // nothing selected: the display is released and the next group shown
@@ -165,7 +164,7 @@ TEST(LinkActions, TakenBackupNameIsLeftAloneAndTheNextOneUsed) {
   t.write("y.backup", "not ours");
   FakeHost h;
   h.Show({x, y}, {false, true});
-  HardlinkActionExecute(h);
+  HardLinkSelected(h);
   EXPECT_TRUE(h.shown.empty());
   EXPECT_EQ(Inode(y), Inode(x));
   EXPECT_EQ(ReadFile(t / "y.backup"), "not ours");
@@ -189,7 +188,7 @@ TEST(LinkActions, SetAsideFailureStopsWithEveryFileInPlace) {
     action(h);
     EXPECT_EQ(h.Texts(), Strings{"Couldn't rename\n" + y + "\nto\n" + y +
                                  ".backup\n\nOperation not permitted"});
-    EXPECT_TRUE(h.bCancel);
+    EXPECT_TRUE(h.StopRequested);
     EXPECT_EQ(h.refreshes + h.nextGroups, 0);
     EXPECT_EQ(h.rows[1].caption, y);
   }
@@ -206,9 +205,9 @@ TEST(LinkActions, CreationFailureRestoresTheFileAndKeepsEarlierReplacements) {
     int err;
   };
   const Case cases[] = {
-      {HardlinkActionExecute, "Couldn't create hard link to\n", EXDEV},
-      {SoftlinkActionExecute, "Couldn't create symbolic link to\n", EPERM},
-      {ShorcutActionExecute, "Couldn't create shortcut to\n", EIO},
+      {HardLinkSelected, "Couldn't create hard link to\n", EXDEV},
+      {SymlinkSelected, "Couldn't create symbolic link to\n", EPERM},
+      {ShortcutSelected, "Couldn't create shortcut to\n", EIO},
   };
   for (const auto& c : cases) {
     TempDir t;
@@ -237,7 +236,7 @@ TEST(LinkActions, CreationFailureRestoresTheFileAndKeepsEarlierReplacements) {
     ASSERT_EQ(h.shown.size(), 1u);
     EXPECT_EQ(h.shown[0].text,
               std::string(c.text) + b + "\n\n" + tspot::platform::ErrorText(c.err));
-    EXPECT_TRUE(h.bCancel);
+    EXPECT_TRUE(h.StopRequested);
     EXPECT_EQ(h.refreshes + h.nextGroups, 0);
     EXPECT_EQ(ReadFile(b), "same");
     EXPECT_EQ(h.rows[2].caption, b);
@@ -257,13 +256,13 @@ TEST(LinkActions, ANameTakenByAnotherFileIsACreationFailure) {
   {
     FakeHost h;
     h.Show({x, y}, {false, true});
-    ShorcutActionExecute(h);
+    ShortcutSelected(h);
     EXPECT_EQ(h.Texts(), Strings{"Couldn't create shortcut to\n" + y + "\n\nFile exists"});
   }
   {
     FakeHost h;
     h.Show({x, t / "z.txt.lnk"}, {false, true});
-    HardlinkActionExecute(h);
+    HardLinkSelected(h);
     EXPECT_EQ(h.Texts(),
               Strings{"Couldn't create hard link to\n" + t / "z.txt" + "\n\nFile exists"});
     EXPECT_EQ(h.rows[1].caption, t / "z.txt.lnk");
@@ -277,9 +276,9 @@ TEST(LinkActions, ANameTakenByAnotherFileIsACreationFailure) {
 
 TEST(LinkActions, DiscardFailureKeepsTheBackupSaysWhereAndGoesOn) {
   const std::pair<void (*)(ActionHost&), Strings> cases[] = {
-      {HardlinkActionExecute, {"x", "y", "y.backup", "z", "z.backup"}},
-      {SoftlinkActionExecute, {"x", "y", "y.backup", "z", "z.backup"}},
-      {ShorcutActionExecute, {"x", "y.backup", "y.lnk", "z.backup", "z.lnk"}},
+      {HardLinkSelected, {"x", "y", "y.backup", "z", "z.backup"}},
+      {SymlinkSelected, {"x", "y", "y.backup", "z", "z.backup"}},
+      {ShortcutSelected, {"x", "y.backup", "y.lnk", "z.backup", "z.lnk"}},
   };
   for (const auto& [action, names] : cases) {
     TempDir t;
@@ -310,7 +309,7 @@ TEST(LinkActions, DiscardFailureKeepsTheBackupSaysWhereAndGoesOn) {
     EXPECT_EQ(h.shown[0].caption, "Warning in Twinspot");
     ASSERT_EQ(h.steps.size(), 2u);
     EXPECT_EQ(h.steps[1].backupLeft, z + ".backup");
-    EXPECT_FALSE(h.bCancel);
+    EXPECT_FALSE(h.StopRequested);
     EXPECT_EQ(h.refreshes, 1);
     EXPECT_EQ(Names(t.path()), names);
     EXPECT_EQ(ReadFile(y + ".backup"), "same");
@@ -326,10 +325,10 @@ TEST(LinkActions, ANameTooLongForItsBackupIsRefusedWhole) {
   std::string y = t.write(std::string(250, 'y'), "same");
   FakeHost h;
   h.Show({x, y}, {false, true});
-  HardlinkActionExecute(h);
+  HardLinkSelected(h);
   EXPECT_EQ(h.Texts(),
             Strings{"Couldn't rename\n" + y + "\nto\n" + y + ".backup\n\nFile name too long"});
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_EQ(Names(t.path()), (Strings{"x", std::string(250, 'y')}));
 }
 
@@ -337,7 +336,7 @@ TEST(LinkActions, VolumesWithoutLinksAreReportedPerFileAndNothingChanges) {
   TempDir t;
   std::string x = t.write("x", "same"), y = t.write("y", "same"), z = t.write("z", "same");
   std::string drive = tspot::platform::MountPointOf(t.path() + "/");
-  for (auto action : {HardlinkActionExecute, SoftlinkActionExecute}) {
+  for (auto action : {HardLinkSelected, SymlinkSelected}) {
     FakeHost h;
     h.Show({x, y, z}, {false, true, true});
     Ops o = SystemOps();
@@ -348,7 +347,7 @@ TEST(LinkActions, VolumesWithoutLinksAreReportedPerFileAndNothingChanges) {
     }
     EXPECT_EQ(h.Texts(), (Strings{drive + " is on a file system that cannot hold links",
                                   drive + " is on a file system that cannot hold links"}));
-    EXPECT_FALSE(h.bCancel);
+    EXPECT_FALSE(h.StopRequested);
     EXPECT_EQ(h.refreshes, 1);
   }
   EXPECT_EQ(Names(t.path()), (Strings{"x", "y", "z"}));
@@ -364,9 +363,9 @@ TEST(LinkActions, HardLinkAcrossFileSystemsIsRefusedBeforeAnythingMoves) {
     GTEST_SKIP() << "the temporary folders share one file system here";
   FakeHost h;
   h.Show({x, y}, {false, true});
-  HardlinkActionExecute(h);
+  HardLinkSelected(h);
   EXPECT_EQ(h.Texts(), Strings{y + "\nand\n" + x + "\nare not on the same file system"});
-  EXPECT_FALSE(h.bCancel);
+  EXPECT_FALSE(h.StopRequested);
   EXPECT_EQ(Names(t.path()), Strings{"y"});
 }
 
@@ -376,13 +375,12 @@ TEST(LinkActions, TheKeptFilesOwnEntryUnderAnotherPathIsLeftAlone) {
   TempDir t;
   std::string x = t.write("d/x", "same");
   ASSERT_EQ(::symlink((t / "d").c_str(), (t / "l").c_str()), 0);
-  for (auto action :
-       {HardlinkActionExecute, SoftlinkActionExecute, ShorcutActionExecute, DeleteActionExecute}) {
+  for (auto action : {HardLinkSelected, SymlinkSelected, ShortcutSelected, DeleteSelected}) {
     FakeHost h;
     h.Show({x, t / "l/x"}, {false, true});
     action(h);
     EXPECT_EQ(h.Texts(), Strings{t / "l/x" + "\nand\n" + x + "\nare the same file"});
-    EXPECT_FALSE(h.bCancel);
+    EXPECT_FALSE(h.StopRequested);
     EXPECT_EQ(Names(t / "d"), Strings{"x"});
     EXPECT_EQ(ReadFile(x), "same");
   }
@@ -398,14 +396,14 @@ TEST(LinkActions, FilesChangedSinceTheSearchAreRefused) {
       ASSERT_EQ(::unlink(x.c_str()), 0);
     else
       t.write("z", "SAME");  // same size, new contents
-    HardlinkActionExecute(h);
+    HardLinkSelected(h);
     ASSERT_EQ(h.shown.size(), 1u);
     EXPECT_EQ(h.shown[0].caption, "Error in Echoframe");
     EXPECT_EQ(h.shown[0].text,
               keptGone
                   ? "The file to keep\n" + x + "\nno longer exists or has changed since the search"
                   : z + "\nhas changed since the search and was left as it is");
-    EXPECT_TRUE(h.bCancel);
+    EXPECT_TRUE(h.StopRequested);
     EXPECT_EQ(ReadFile(z), keptGone ? "same" : "SAME");
     EXPECT_EQ(ReadFile(y), "same");
     EXPECT_EQ(Names(t.path()).size(), keptGone ? 2u : 3u);
@@ -423,8 +421,7 @@ TEST(LinkActions, OnlyShortcutsLoseTheirLnkExtension) {
     void (*action)(ActionHost&);
     int made;
   };
-  for (const Case& c :
-       {Case{HardlinkActionExecute, kHardLink}, Case{SoftlinkActionExecute, kSymlink}}) {
+  for (const Case& c : {Case{HardLinkSelected, kHardLink}, Case{SymlinkSelected, kSymlink}}) {
     TempDir t;
     std::string x = t.write("x", "same");
     std::string doc = t.write("doc.lnk", "same");

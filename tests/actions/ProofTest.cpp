@@ -31,10 +31,10 @@ struct Action {
   const char* name;
   void (*run)(ActionHost&);
 };
-const Action kDestructive[] = {{"delete", DeleteActionExecute},
-                               {"hard link", HardlinkActionExecute},
-                               {"symbolic link", SoftlinkActionExecute},
-                               {"shortcut", ShorcutActionExecute}};
+const Action kDestructive[] = {{"delete", DeleteSelected},
+                               {"hard link", HardLinkSelected},
+                               {"symbolic link", SymlinkSelected},
+                               {"shortcut", ShortcutSelected}};
 
 // A bind mount of `from` onto `onto` for the scope; ok() is false where the kernel refuses.
 struct BindMount : tspot::test::ScopedMount {
@@ -66,11 +66,11 @@ TEST(Proof, AGroupNotComparedInFullIsComparedBeforeAFileIsTouched) {
       std::string same = t.write("same", head + "tail-A");
       FakeHost h;
       h.eng.PartialLimit = c.partialLimit;
-      h.eng.nByDigest = c.byDigest;
+      h.eng.DigestGroupCount = c.byDigest;
       h.Show({k, late, same}, {false, true, true});
       action.run(h);
       EXPECT_EQ(h.Texts(), Strings{late + c.refusal});
-      EXPECT_FALSE(h.bCancel);  // a refusal, not a stop: the equal file was still done
+      EXPECT_FALSE(h.StopRequested);  // a refusal, not a stop: the equal file was still done
       EXPECT_EQ(ReadFile(late), head + "tail-B");
       EXPECT_EQ(ReadFile(k), head + "tail-A");
       ASSERT_EQ(h.steps.size(), 1u);
@@ -101,7 +101,7 @@ TEST(Proof, AnEditThatPutsTheModificationTimeBackIsAChange) {
       EXPECT_NE(h.shown[0].text.find(editKept ? "The file to keep" : "has changed since"),
                 std::string::npos)
           << h.shown[0].text;
-      EXPECT_TRUE(h.bCancel);
+      EXPECT_TRUE(h.StopRequested);
       EXPECT_EQ(ReadFile(k), editKept ? "SAME" : "same");
       EXPECT_EQ(ReadFile(a), editKept ? "same" : "SAME");
       EXPECT_NE(Inode(k), Inode(a));
@@ -156,7 +156,7 @@ TEST(Proof, OurOwnStepsDoNotStopTheNextItemOfTheGroup) {
     h.Show({a, b, s}, {false, false, false});
     ASSERT_TRUE(DoMode(h, c.mode));
     EXPECT_TRUE(h.shown.empty()) << h.Texts()[0];
-    EXPECT_FALSE(h.bCancel);
+    EXPECT_FALSE(h.StopRequested);
     EXPECT_EQ(ReadFile(a), "same");
     if (c.mode == BatchMode::Delete) {
       EXPECT_FALSE(Exists(b));

@@ -121,7 +121,9 @@ TEST(Protocol, RecheckNoticesEveryChangeSinceTheScan) {
   std::string b = t.write("b", "12345");
   ASSERT_EQ(::symlink(a.c_str(), (t / "s").c_str()), 0);
   int ia = h.Add(a), ib = h.Add(b), is = h.Add(t / "s");
-  auto at = [&](int i) -> tspot::engine::FINFO& { return h.eng.FileList[static_cast<size_t>(i)]; };
+  auto at = [&](int i) -> tspot::engine::FileRecord& {
+    return h.eng.FileRecords[static_cast<size_t>(i)];
+  };
   EXPECT_EQ(CheckUnchanged(at(ia)), Recheck::Same);
   EXPECT_EQ(CheckUnchanged(at(is)), Recheck::Same);
 
@@ -139,7 +141,7 @@ TEST(Protocol, RecheckNoticesEveryChangeSinceTheScan) {
 
   // A refusal says why, with the error caption, and stops.
   EXPECT_TRUE(RefuseChanged(h, at(ia), false));
-  EXPECT_TRUE(h.bCancel);
+  EXPECT_TRUE(h.StopRequested);
   EXPECT_TRUE(RefuseChanged(h, at(ia), true));
   ASSERT_EQ(h.shown.size(), 2u);
   EXPECT_EQ(h.shown[0].caption, "Error in Echoframe");

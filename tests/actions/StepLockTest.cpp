@@ -46,7 +46,7 @@ TEST(StepLock, HeldThroughTheChangeAndLetGoBeforeAnyBox) {
   h.onBox = [&](const tspot::test::Shown&) { atBox = {TryLock(b), TryLock(k)}; };
   {
     ScopedOps scoped(h, o);
-    DeleteActionExecute(h);
+    DeleteSelected(h);
   }
   EXPECT_EQ(atChange, (std::vector<int>{EWOULDBLOCK, EWOULDBLOCK}));
   ASSERT_EQ(h.shown.size(), 1u);
@@ -67,7 +67,7 @@ TEST(StepLock, HeldByLinkReplacementsFromTheProofToTheReport) {
   };
   {
     ScopedOps scoped(h, o);
-    HardlinkActionExecute(h);
+    HardLinkSelected(h);
   }
   EXPECT_EQ(atLink, EWOULDBLOCK);
   EXPECT_EQ(TryLock(k), 0);
@@ -81,7 +81,7 @@ TEST(StepLock, OneFileInBothRolesIsLockedOnce) {
   const std::string k = t.write("k", "x");
   FakeHost h;
   const int e = h.Add(k);
-  const tspot::engine::FINFO& f = h.eng.FileList[static_cast<size_t>(e)];
+  const tspot::engine::FileRecord& f = h.eng.FileRecords[static_cast<size_t>(e)];
   {
     StepLock lock(&f, &f);
     EXPECT_EQ(TryLock(k), EWOULDBLOCK);

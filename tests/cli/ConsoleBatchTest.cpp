@@ -118,7 +118,7 @@ TEST(ConsoleBatch, APartialGroupIsMarkedAndTheLateDifferenceNamedInTheDryRun) {
   tspot::actions::ResultLists& host = search.lists;
   search.opts.Mb = "1";
   search.Run({t.path()});
-  ASSERT_EQ(eng.nGroups, 1);
+  ASSERT_EQ(eng.GroupsRecorded, 1);
   eng.PartialLimit = 1 << 20;  // as the group finder records a cut comparison
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();

@@ -50,9 +50,9 @@ std::string Written(TextPaths paths, bool toOtherStream, std::string* other = nu
   tspot::engine::SearchResult eng;
   std::vector<int> first, second;
   for (const Name& n : kNames) {
-    auto& list = (eng.FileList.size() % 2 == 0) ? first : second;
-    list.push_back(static_cast<int>(eng.FileList.size()));
-    eng.FileList.emplace_back(n.bytes);
+    auto& list = (eng.FileRecords.size() % 2 == 0) ? first : second;
+    list.push_back(static_cast<int>(eng.FileRecords.size()));
+    eng.FileRecords.emplace_back(n.bytes);
   }
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();

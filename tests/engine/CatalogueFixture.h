@@ -20,9 +20,9 @@ namespace tspot::test {
 
 // An entry for `path` as the scanner would record a plain file (or, with `target`, a link
 // whose contents come from `target`).
-inline engine::FINFO Entry(const std::string& path, const std::string& target = {},
-                           int kind = engine::kPlain) {
-  engine::FINFO f(path);
+inline engine::FileRecord Entry(const std::string& path, const std::string& target = {},
+                                int kind = engine::kPlain) {
+  engine::FileRecord f(path);
   if (!target.empty()) f.SetTarget(target);
   f.SetKind(kind);
   const std::string& name = target.empty() ? path : target;
@@ -44,9 +44,9 @@ struct Catalogue {
   std::vector<int> equalFiles;      // the listing's entries as the window sorts them
   std::vector<bool> equalSelected;  // their pre-selection
 
-  void Add(engine::FINFO f) {
-    eng.FileList.push_back(std::move(f));
-    eng.nTotal = static_cast<int>(eng.FileList.size());
+  void Add(engine::FileRecord f) {
+    eng.FileRecords.push_back(std::move(f));
+    eng.TotalEntries = static_cast<int>(eng.FileRecords.size());
   }
   // The captions of the groups (anchor + 1) after the group finder.
   std::vector<int> FindAll();
@@ -71,14 +71,14 @@ inline std::vector<std::string> Catalogue::List(int row, const std::atomic<bool>
   eng.PartialLimit = listing.partialLimit;
   equalFiles = listing.entries;
   std::stable_sort(equalFiles.begin(), equalFiles.end(), [&](int a, int b) {
-    const std::string pa = eng.FileList[static_cast<size_t>(a)].Path();
-    const std::string pb = eng.FileList[static_cast<size_t>(b)].Path();
+    const std::string pa = eng.FileRecords[static_cast<size_t>(a)].Path();
+    const std::string pb = eng.FileRecords[static_cast<size_t>(b)].Path();
     const std::string ua = platform::ToUpperUtf8(pa), ub = platform::ToUpperUtf8(pb);
     return ua != ub ? ua < ub : pa < pb;
   });
   equalSelected = engine::PreSelect(eng, equalFiles);
   std::vector<std::string> paths;
-  for (int i : equalFiles) paths.push_back(eng.FileList[static_cast<size_t>(i)].Path());
+  for (int i : equalFiles) paths.push_back(eng.FileRecords[static_cast<size_t>(i)].Path());
   return paths;
 }
 

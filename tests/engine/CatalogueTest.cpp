@@ -13,8 +13,8 @@
 namespace tspot::engine {
 namespace {
 
-FINFO Record(int kind, int64_t size) {
-  FINFO f;
+FileRecord Record(int kind, int64_t size) {
+  FileRecord f;
   f.SetKind(kind);
   f.Size = size;
   f.Id = {7, static_cast<ino_t>(size)};
@@ -56,7 +56,7 @@ TEST(Catalogue, StoredEntriesReadBackTheirNames) {
 // across a folder's end, with bytes unsigned, a prefix first, ties in scan order.
 TEST(Catalogue, SortOrdersStoredEntriesByWholeTargetBytes) {
   SearchResult eng;
-  Catalogue& cat = eng.FileList;
+  Catalogue& cat = eng.FileRecords;
   const std::string* a = cat.AddFolder("/a/");
   const std::string* ab = cat.AddFolder("/a b/");
   cat.Add(Record(kPlain, 1), a, "b");
@@ -64,13 +64,13 @@ TEST(Catalogue, SortOrdersStoredEntriesByWholeTargetBytes) {
   cat.Add(Record(kPlain, 1), ab, "x");
   cat.Add(Record(kSymlink, 1), ab, "y", true, "/a/b");  // a Target of its own counts
   for (const char* path : {"/a/bc", "/a/b/c", "/a/x", "/a/"}) {
-    FINFO f(path);
+    FileRecord f(path);
     f.Size = 1;
     cat.push_back(std::move(f));
   }
   SortCatalogue(eng);
   std::vector<std::string> order;
-  for (const FINFO& f : cat) order.push_back(f.Path());
+  for (const FileRecord& f : cat) order.push_back(f.Path());
   const std::vector<std::string> expected = {
       "/a b/x",  // ' ' before '/', across the folder's end
       "/a/",     // a prefix comes first
@@ -87,9 +87,9 @@ TEST(Catalogue, CopiesAndRenamedEntriesOutliveTheStore) {
   const std::string* d = cat->AddFolder("/d/");
   cat->Add(Record(kShortcut, 9), d, "s.lnk", true, "/t/file");
   cat->Add(Record(kPlain, 8), d, "p");
-  FINFO copy = (*cat)[0];
+  FileRecord copy = (*cat)[0];
   (*cat)[0].SetPath("/d/renamed.lnk");  // an action replaced the file: it owns its names now
-  FINFO renamed = (*cat)[0];
+  FileRecord renamed = (*cat)[0];
   cat.reset();
 
   EXPECT_EQ(copy.Path(), "/d/s.lnk");

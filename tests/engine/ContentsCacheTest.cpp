@@ -94,7 +94,8 @@ Outcome Search(const std::string& root, bool useCache) {
   WholeSearch<> s;
   s.opts.UseCache = useCache;
   s.Run({root});
-  return {s.Groups(), s.eng.nOpened, s.eng.nFromCache, s.eng.nByDigest, s.Summary()};
+  return {s.Groups(), s.eng.OpenedFileCount, s.eng.CachedDigestCount, s.eng.DigestGroupCount,
+          s.Summary()};
 }
 
 // A file is recorded only once its change time lies kSettle behind the search.

@@ -81,7 +81,7 @@ TEST(DescriptorLimit, GroupFinderFindsEveryPair) {
       captions = cat.FindAll();
     }
     EXPECT_EQ(captions.size(), static_cast<size_t>(kPairs));
-    EXPECT_EQ(cat.eng.nFiles, 2 * kPairs);
+    EXPECT_EQ(cat.eng.FilesInGroups, 2 * kPairs);
     EXPECT_TRUE(cat.eng.Unreadable.empty());
   }
 }
@@ -95,8 +95,8 @@ TEST(DescriptorLimit, ClassifierWithinBudgetFromLimit) {
     AddPairs(t, cat, s);
     tspot::engine::Run run;
     run.size = static_cast<int64_t>(s.bytes);
-    for (size_t k = 0; k < cat.eng.FileList.size(); ++k) {
-      const FINFO& f = cat.eng.FileList[k];
+    for (size_t k = 0; k < cat.eng.FileRecords.size(); ++k) {
+      const FileRecord& f = cat.eng.FileRecords[k];
       RunItem& item = run.items.emplace_back();
       item.index = static_cast<int>(k);
       item.name = f.Path();

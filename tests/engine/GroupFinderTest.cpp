@@ -25,10 +25,10 @@ TEST(GroupFinder, WorkedExample) {
   const char* bodies[] = {"AAAAA", "BBBBB", "AAAAA", "BBBBB", "CCCCCCC", "CCCCCCC", "CCCCCCC"};
   for (int k = 0; k < 7; ++k) cat.Add(Entry(t.write("f" + std::to_string(k), bodies[k])));
   EXPECT_EQ(cat.FindAll(), (std::vector<int>{1, 2, 5}));
-  EXPECT_EQ(cat.eng.nGroups, 3);
-  EXPECT_EQ(cat.eng.nFiles, 7);
-  EXPECT_EQ(cat.eng.nFirst, 17);
-  EXPECT_EQ(cat.eng.nSecond, 24);
+  EXPECT_EQ(cat.eng.GroupsRecorded, 3);
+  EXPECT_EQ(cat.eng.FilesInGroups, 7);
+  EXPECT_EQ(cat.eng.FirstFilesBytes, 17);
+  EXPECT_EQ(cat.eng.FurtherFilesBytes, 24);
   EXPECT_EQ(cat.Summary(), "3 groups, 7 files, 17 + 24 = 41 bytes");
   EXPECT_EQ(cat.eng.GroupOf, (std::vector<int>{0, 1, 0, 1, 2, 2, 2}));
   // Every run was walked to its end.
@@ -163,7 +163,7 @@ TEST(GroupFinder, EveryTwinReportedOnce) {
   for (int k = 0; k < 7; ++k) cat.Add(Entry(t.write("pad" + std::to_string(k), std::to_string(k))));
   for (const char* name : {"x", "y", "z"}) cat.Add(Entry(t.write(name, "hundred")));
   EXPECT_EQ(cat.FindAll(), std::vector<int>{8});
-  EXPECT_EQ(cat.eng.nFiles, 3);
+  EXPECT_EQ(cat.eng.FilesInGroups, 3);
   EXPECT_EQ(cat.List(0).size(), 3u);
 }
 

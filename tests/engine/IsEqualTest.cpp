@@ -78,7 +78,7 @@ TEST(IsEqual, CompareFirstMebibytes) {
     SCOPED_TRACE("Mb '" + mb + "'");
     cat.opts.Mb = mb;
     EXPECT_EQ(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1), equal);
-    cat.eng.nGroups = cat.eng.nFiles = 0;
+    cat.eng.GroupsRecorded = cat.eng.FilesInGroups = 0;
     EXPECT_EQ(cat.FindAll().size(), equal ? 1u : 0u);
   }
   // A file shorter than the compared range (changed since the scan) is never equal.
@@ -92,7 +92,7 @@ TEST(IsEqual, UnknownSizeComparesToTheEnds) {
   TempDir t;
   Catalogue cat;
   for (const char* name : {"a.lnk", "b.lnk", "c.lnk"}) {
-    FINFO f(t.write(name, std::string(name)[0] == 'c' ? "shortcut!" : "shortcut"));
+    FileRecord f(t.write(name, std::string(name)[0] == 'c' ? "shortcut!" : "shortcut"));
     f.Size = -1;
     f.SetTarget("");
     cat.Add(f);
@@ -116,7 +116,7 @@ TEST(IsEqual, SameNameLinksAndIdentity) {
 
   struct Case {
     const char* what;
-    FINFO a, b;
+    FileRecord a, b;
     bool sameName, equal;
   };
   std::vector<Case> cases = {
@@ -201,7 +201,7 @@ TEST(IsEqual, GroupFinderMatchesPairwiseRule) {
         }
         paths.push_back(p);
       }
-      const int n = cat.eng.nTotal;
+      const int n = cat.eng.TotalEntries;
       std::vector<std::vector<int>> want;
       std::vector<bool> grouped(static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) {
@@ -229,7 +229,7 @@ TEST(IsEqual, GroupFinderMatchesPairwiseRule) {
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, want[r]) << "row " << r;
       }
-      EXPECT_EQ(cat.eng.nFiles, files);
+      EXPECT_EQ(cat.eng.FilesInGroups, files);
     }
   }
 }

@@ -19,8 +19,8 @@ using namespace tspot::engine;
 using tspot::test::ScopedMount;
 using tspot::test::TempDir;
 
-FINFO File(const std::string& path, int64_t mtime, int kind = kPlain) {
-  FINFO f(path);
+FileRecord File(const std::string& path, int64_t mtime, int kind = kPlain) {
+  FileRecord f(path);
   f.MTime = mtime;
   f.SetKind(kind);
   f.Size = 1;
@@ -28,9 +28,9 @@ FINFO File(const std::string& path, int64_t mtime, int kind = kPlain) {
 }
 
 TEST(KeepPolicy, PicksByKeepFolderThenRule) {
-  const std::vector<FINFO> group{File("/home/u/b/long-name.jpg", 300),
-                                 File("/home/u/a.jpg", 100, kSymlink), File("/backup/x/a.jpg", 200),
-                                 File("/home/u/c.jpg", 50), File("/backup2/a.jpg", 10)};
+  const std::vector<FileRecord> group{
+      File("/home/u/b/long-name.jpg", 300), File("/home/u/a.jpg", 100, kSymlink),
+      File("/backup/x/a.jpg", 200), File("/home/u/c.jpg", 50), File("/backup2/a.jpg", 10)};
   struct Case {
     std::vector<std::string> keep;
     KeepRule rule;
@@ -47,8 +47,8 @@ TEST(KeepPolicy, PicksByKeepFolderThenRule) {
       {{"/backup", "/backup2"}, KeepRule::Oldest, 4},
       {{"/nowhere"}, KeepRule::Oldest, 4},
   };
-  std::vector<const FINFO*> rows;
-  for (const FINFO& f : group) rows.push_back(&f);
+  std::vector<const FileRecord*> rows;
+  for (const FileRecord& f : group) rows.push_back(&f);
   for (const Case& c : cases) {
     KeepPolicy p{c.keep, c.rule};
     EXPECT_EQ(p.Pick(rows), c.kept) << KeepRuleName(c.rule) << " " << c.keep.size();
@@ -74,7 +74,7 @@ TEST(KeepPolicy, RuleNames) {
 TEST(KeepPolicy, PreSelectionFollowsThePolicy) {
   SearchResult eng;
   for (const char* p : {"/data/Copy of a", "/backup/a", "/data/a", "/data/z/a"})
-    eng.FileList.push_back(File(p, 0));
+    eng.FileRecords.push_back(File(p, 0));
   const std::vector<int> order{0, 1, 2, 3};
   // By default: the rows that look like copies.
   EXPECT_EQ(PreSelect(eng, order), (std::vector<bool>{true, false, false, false}));
@@ -130,7 +130,7 @@ TEST(KeepPolicy, AKeepFolderIsKnownByItsIdentity) {
     EXPECT_TRUE(p.InKeepFolderNow(c.file)) << c.keep;
     EXPECT_FALSE(p.InKeepFolderNow(other)) << c.keep;
     // The kept file of the group is the one in the keep folder, wherever it is listed.
-    FINFO a(other), b(c.file);
+    FileRecord a(other), b(c.file);
     a.SetKind(kPlain);
     b.SetKind(kPlain);
     EXPECT_EQ(p.Pick({&a, &b}), 1) << c.keep;

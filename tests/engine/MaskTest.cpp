@@ -2,7 +2,7 @@
 
 #include "engine/Mask.h"
 
-using tspot::engine::matchex;
+using tspot::engine::MaskMatches;
 
 namespace {
 
@@ -55,17 +55,17 @@ TEST(Mask, Table) {
       {"*/a/b", "a", 1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(matchex(c.name, c.mask), c.expected)
+    EXPECT_EQ(MaskMatches(c.name, c.mask), c.expected)
         << "mask '" << c.mask << "' name '" << c.name << "'";
 }
 
 TEST(Mask, RecmatchAbandonsWhenTextRunsOut) {
-  using tspot::engine::recmatch;
-  EXPECT_EQ(recmatch(U"*?", U""), 2);
-  EXPECT_EQ(recmatch(U"*", U""), 1);
-  EXPECT_EQ(recmatch(U"A*B", U"AXXB"), 1);
-  EXPECT_EQ(tspot::engine::doblanks("\"ab\""), U"AB");
-  EXPECT_EQ(tspot::engine::doblanks("\""), U"\"");
+  using tspot::engine::MatchMaskPattern;
+  EXPECT_EQ(MatchMaskPattern(U"*?", U""), 2);
+  EXPECT_EQ(MatchMaskPattern(U"*", U""), 1);
+  EXPECT_EQ(MatchMaskPattern(U"A*B", U"AXXB"), 1);
+  EXPECT_EQ(tspot::engine::UnquoteUpper("\"ab\""), U"AB");
+  EXPECT_EQ(tspot::engine::UnquoteUpper("\""), U"\"");
 }
 
 // The mask has always read a run of two or more stars at the end of a pattern as at least one
@@ -77,19 +77,19 @@ TEST(Mask, AStarRunThatEndsAPatternTakesACharacter) {
       {"***.txt", "a.txt", 1}, {"***.txt", ".txt", 0}, {"*.txt", ".txt", 1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(matchex(c.name, c.mask), c.expected)
+    EXPECT_EQ(MaskMatches(c.name, c.mask), c.expected)
         << "mask '" << c.mask << "' name '" << c.name << "'";
-  using tspot::engine::recmatch;
-  EXPECT_EQ(recmatch(U"**", U""), 2);
-  EXPECT_EQ(recmatch(U"**", U"X"), 1);
-  EXPECT_EQ(recmatch(U"A**", U"A"), 2);
-  EXPECT_EQ(recmatch(U"B*", U"A"), 0);
+  using tspot::engine::MatchMaskPattern;
+  EXPECT_EQ(MatchMaskPattern(U"**", U""), 2);
+  EXPECT_EQ(MatchMaskPattern(U"**", U"X"), 1);
+  EXPECT_EQ(MatchMaskPattern(U"A**", U"A"), 2);
+  EXPECT_EQ(MatchMaskPattern(U"B*", U"A"), 0);
 }
 
 TEST(Mask, ManyStarsEndQuickly) {
   // The abandon value stops the star loops once the text ran out.
   std::string name(200, 'a');
-  EXPECT_EQ(matchex(name, "*a*a*a*a*a*a*a*a*a*a*b"), 0);
+  EXPECT_EQ(MaskMatches(name, "*a*a*a*a*a*a*a*a*a*a*b"), 0);
 }
 
 }  // namespace

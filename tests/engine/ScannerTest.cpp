@@ -18,18 +18,18 @@ using tspot::test::WholeSearch;
 
 // Runs a whole search of `root` and returns path -> entry (paths relative to the fixture).
 struct Searched : WholeSearch<> {
-  std::map<std::string, FINFO> byName;
+  std::map<std::string, FileRecord> byName;
 
   void Run(const TempDir& t, const std::string& root) { Run(t, std::vector<std::string>{root}); }
   void Run(const TempDir& t, std::vector<std::string> roots) {
     WholeSearch::Run(std::move(roots));
-    for (const auto& f : eng.FileList) {
+    for (const auto& f : eng.FileRecords) {
       std::string rel = f.Path().substr(t.path().size() + 1);
       byName[rel] = f;
     }
   }
   bool Has(const std::string& rel) const { return byName.count(rel) != 0; }
-  const FINFO& At(const std::string& rel) { return byName.at(rel); }
+  const FileRecord& At(const std::string& rel) { return byName.at(rel); }
 };
 
 TEST(Scanner, HiddenSystemAndPlainFiles) {
@@ -47,10 +47,10 @@ TEST(Scanner, HiddenSystemAndPlainFiles) {
   EXPECT_EQ(s.At("a.txt").Kind(), kPlain);
   EXPECT_EQ(s.At("a.txt").Size, 5);
   EXPECT_EQ(s.At("a.txt").Target(), t / "a.txt");
-  EXPECT_EQ(s.eng.nTotal, 2);
-  EXPECT_EQ(s.eng.nTotal, 2);
+  EXPECT_EQ(s.eng.TotalEntries, 2);
+  EXPECT_EQ(s.eng.TotalEntries, 2);
   // Sorted by size: the 5-byte file first.
-  EXPECT_EQ(s.eng.FileList[0].Path(), t / "a.txt");
+  EXPECT_EQ(s.eng.FileRecords[0].Path(), t / "a.txt");
 }
 
 TEST(Scanner, SymlinkWithAndWithoutChecking) {
@@ -68,7 +68,7 @@ TEST(Scanner, SymlinkWithAndWithoutChecking) {
     ASSERT_TRUE(s.Has("dangling"));
     EXPECT_EQ(s.At("dangling").Target(), "");
     EXPECT_EQ(s.At("dangling").Size, -1);
-    EXPECT_EQ(s.eng.FileList[0].Path(), t / "dangling");  // -1 sorts first
+    EXPECT_EQ(s.eng.FileRecords[0].Path(), t / "dangling");  // -1 sorts first
   }
   {
     Searched s;  // Not checking links: a symlink is no file whose contents could be compared.
@@ -132,7 +132,7 @@ TEST(Scanner, ShortcutsEmptyAndMissingTargets) {
   EXPECT_EQ(s.At("to-full.LNK").Size, 5);
   ASSERT_TRUE(s.Has("to-missing.lnk"));
   EXPECT_EQ(s.At("to-missing.lnk").Size, -1);
-  EXPECT_EQ(s.eng.FileList[0].Path(), t / "to-missing.lnk");
+  EXPECT_EQ(s.eng.FileRecords[0].Path(), t / "to-missing.lnk");
   EXPECT_EQ(s.At("photo.lnk.bak").Kind(), kPlain);
 }
 
@@ -144,7 +144,7 @@ TEST(Scanner, LinkLoopsAndOverlappingRootsScanOnce) {
   ASSERT_EQ(::symlink(".", (t / "a/self").c_str()), 0);
   Searched s;
   s.Run(t, {t / "a", t / "a", t / "a/b"});
-  EXPECT_EQ(s.eng.nTotal, 2);
+  EXPECT_EQ(s.eng.TotalEntries, 2);
 }
 
 TEST(Scanner, NonUtf8NameSurvives) {
@@ -154,8 +154,8 @@ TEST(Scanner, NonUtf8NameSurvives) {
   Searched s;
   s.opts.MaskEdit = "*.txt";
   s.Run(t, t.path());
-  ASSERT_EQ(s.eng.nTotal, 1);
-  EXPECT_EQ(s.eng.FileList[0].Path(), t / name);
+  ASSERT_EQ(s.eng.TotalEntries, 1);
+  EXPECT_EQ(s.eng.FileRecords[0].Path(), t / name);
 }
 
 TEST(Scanner, NoSubdirectoriesAndMask) {
@@ -201,17 +201,17 @@ TEST(Scanner, CancelKeepsWhatWasFound) {
   // The cancel came in the fifth folder, and no folder was entered after it.
   EXPECT_EQ(host.entered, 5);
   EXPECT_EQ(host.enteredAfterCancel, 0);
-  EXPECT_GE(eng.nTotal, 4);  // what was found before the cancel stays
-  EXPECT_LT(eng.nTotal, 50);
-  EXPECT_EQ(eng.FileList.size(), static_cast<size_t>(eng.nTotal));
+  EXPECT_GE(eng.TotalEntries, 4);  // what was found before the cancel stays
+  EXPECT_LT(eng.TotalEntries, 50);
+  EXPECT_EQ(eng.FileRecords.size(), static_cast<size_t>(eng.TotalEntries));
   EXPECT_TRUE(eng.GroupStart.empty());  // a cancelled scan is not grouped
-  EXPECT_EQ(eng.nGroups, 0);
+  EXPECT_EQ(eng.GroupsRecorded, 0);
   EXPECT_TRUE(eng.Cancelled);
 
   // The same tree searched to the end: every file, one group.
   WholeSearch<> whole;
   whole.Run({t.path()});
-  EXPECT_EQ(whole.eng.nTotal, 50);
+  EXPECT_EQ(whole.eng.TotalEntries, 50);
   EXPECT_EQ(whole.eng.GroupStart.size(), 1u);
   EXPECT_FALSE(whole.eng.Cancelled);
 }

@@ -30,13 +30,13 @@ TEST(SearchDriver, RootsAreScannedAsGivenInOrder) {
   WholeSearch<> s;
   const SearchResult& eng = s.eng;
   s.Run({t / "a/"});
-  ASSERT_EQ(eng.nTotal, 1);
-  EXPECT_EQ(eng.FileList[0].Path(), t / "a/x.txt");
+  ASSERT_EQ(eng.TotalEntries, 1);
+  EXPECT_EQ(eng.FileRecords[0].Path(), t / "a/x.txt");
 
   s.Run({t / "music;live", "", t / "b/"});
-  ASSERT_EQ(eng.nTotal, 2);
-  EXPECT_EQ(eng.FileList[0].Path(), t / "b/y.txt");
-  EXPECT_EQ(eng.FileList[1].Path(), t / "music;live/z.txt");
+  ASSERT_EQ(eng.TotalEntries, 2);
+  EXPECT_EQ(eng.FileRecords[0].Path(), t / "b/y.txt");
+  EXPECT_EQ(eng.FileRecords[1].Path(), t / "music;live/z.txt");
 }
 
 TEST(SearchDriver, RelativeRootBecomesAbsolute) {
@@ -48,8 +48,8 @@ TEST(SearchDriver, RelativeRootBecomesAbsolute) {
   WholeSearch<> s;
   s.Run({"r"});
   ASSERT_EQ(::chdir(cwd), 0);
-  ASSERT_EQ(s.eng.nTotal, 1);
-  EXPECT_EQ(s.eng.FileList[0].Path(), t / "r/x.txt");
+  ASSERT_EQ(s.eng.TotalEntries, 1);
+  EXPECT_EQ(s.eng.FileRecords[0].Path(), t / "r/x.txt");
 }
 
 TEST(SearchDriver, NoRootFindsNothing) {
@@ -58,8 +58,8 @@ TEST(SearchDriver, NoRootFindsNothing) {
   for (const std::vector<std::string>& roots :
        {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     const SearchResult eng = Search(opts, observer);
-    EXPECT_TRUE(eng.FileList.empty());
-    EXPECT_EQ(eng.nTotal + eng.nGroups, 0);
+    EXPECT_TRUE(eng.FileRecords.empty());
+    EXPECT_EQ(eng.TotalEntries + eng.GroupsRecorded, 0);
     EXPECT_TRUE(eng.GroupStart.empty());
     EXPECT_FALSE(eng.Cancelled);
     opts.Roots = roots;
@@ -76,10 +76,10 @@ class Recorder : public SearchObserver {
   void GroupFound(const SearchResult& eng, size_t group) override {
     // Delivered in order, complete: the group's entries are there, with its counters.
     EXPECT_EQ(group, groups.size());
-    EXPECT_EQ(eng.nGroups, static_cast<int>(group) + 1);
+    EXPECT_EQ(eng.GroupsRecorded, static_cast<int>(group) + 1);
     std::vector<std::string> paths;
     for (int e : eng.EntriesOfGroup(group))
-      paths.push_back(eng.FileList[static_cast<size_t>(e)].Path());
+      paths.push_back(eng.FileRecords[static_cast<size_t>(e)].Path());
     groups.push_back(std::move(paths));
   }
   bool CancelRequested() override {
@@ -109,12 +109,12 @@ TEST(SearchDriver, OptionsInResultOut) {
   Recorder observer;
   const SearchResult eng = Search(opts, observer);
   EXPECT_FALSE(eng.Cancelled);
-  EXPECT_EQ(eng.nTotal, 6);
-  EXPECT_EQ(eng.nGroups, 2);
-  EXPECT_EQ(eng.nFiles, 5);
-  EXPECT_EQ(eng.nFirst, 5 + 7);
-  EXPECT_EQ(eng.nSecond, 5 + 7 * 2);
-  EXPECT_EQ(eng.nReclaimable, eng.nSecond);
+  EXPECT_EQ(eng.TotalEntries, 6);
+  EXPECT_EQ(eng.GroupsRecorded, 2);
+  EXPECT_EQ(eng.FilesInGroups, 5);
+  EXPECT_EQ(eng.FirstFilesBytes, 5 + 7);
+  EXPECT_EQ(eng.FurtherFilesBytes, 5 + 7 * 2);
+  EXPECT_EQ(eng.ReclaimableBytes, eng.FurtherFilesBytes);
   EXPECT_EQ(eng.GroupByDigest, (std::vector<char>{0, 0}));
   EXPECT_EQ(eng.PartialLimit, -1);
   ASSERT_EQ(observer.groups.size(), 2u);
@@ -146,10 +146,10 @@ TEST(SearchDriver, CancelDuringTheComparisonKeepsTheGroupsFound) {
   Recorder observer(1);
   const SearchResult eng = Search(opts, observer);
   EXPECT_TRUE(eng.Cancelled);
-  EXPECT_GE(eng.nGroups, 1);
-  EXPECT_LT(eng.nGroups, 60);
-  EXPECT_EQ(static_cast<size_t>(eng.nGroups), observer.groups.size());
-  EXPECT_EQ(eng.nTotal, 120);  // the scan was whole
+  EXPECT_GE(eng.GroupsRecorded, 1);
+  EXPECT_LT(eng.GroupsRecorded, 60);
+  EXPECT_EQ(static_cast<size_t>(eng.GroupsRecorded), observer.groups.size());
+  EXPECT_EQ(eng.TotalEntries, 120);  // the scan was whole
 }
 
 TEST(SearchDriver, SortIsStableAndKeepsEveryRecord) {
@@ -160,24 +160,24 @@ TEST(SearchDriver, SortIsStableAndKeepsEveryRecord) {
   const int64_t large[] = {
       int64_t{1} << 40, (int64_t{1} << 40) + 256, int64_t{1} << 32, INT64_MAX, 65535, 65536};
   for (int i = 0; i < 10000; ++i) {
-    FINFO f("/p/" + std::to_string(i));
+    FileRecord f("/p/" + std::to_string(i));
     f.Size = i % 11 == 0 ? large[i % 6] : (i * 7919) % 13 - 1;
     if (i % 3 == 0) f.SetTarget("/t/" + std::to_string(i % 5));
-    eng.FileList.push_back(std::move(f));
+    eng.FileRecords.push_back(std::move(f));
   }
-  std::vector<FINFO> expected(eng.FileList.begin(), eng.FileList.end());
+  std::vector<FileRecord> expected(eng.FileRecords.begin(), eng.FileRecords.end());
   std::stable_sort(expected.begin(), expected.end(),
-                   [](const FINFO& a, const FINFO& b) { return Compare(a, b) < 0; });
+                   [](const FileRecord& a, const FileRecord& b) { return Compare(a, b) < 0; });
   SortCatalogue(eng);
-  ASSERT_EQ(eng.FileList.size(), expected.size());
+  ASSERT_EQ(eng.FileRecords.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(eng.FileList[i].Path(), expected[i].Path());
-    EXPECT_EQ(eng.FileList[i].Target(), expected[i].Target());
+    EXPECT_EQ(eng.FileRecords[i].Path(), expected[i].Path());
+    EXPECT_EQ(eng.FileRecords[i].Target(), expected[i].Target());
   }
 }
 
 TEST(SearchDriver, TargetIsStoredOnlyWhenItDiffers) {
-  FINFO f("/a");
+  FileRecord f("/a");
   EXPECT_EQ(f.Target(), "/a");
   f.SetTarget("");
   EXPECT_EQ(f.Target(), "");
@@ -185,14 +185,14 @@ TEST(SearchDriver, TargetIsStoredOnlyWhenItDiffers) {
   f.SetPath("/b");  // renaming keeps what the entry stands for
   EXPECT_EQ(f.Path(), "/b");
   EXPECT_EQ(f.Target(), "/a");
-  FINFO copy = f;
+  FileRecord copy = f;
   f.SetTarget("/b");
   EXPECT_EQ(copy.Target(), "/a");
   EXPECT_EQ(f.Target(), "/b");
 }
 
 TEST(SearchDriver, CompareOrdersBySizeThenTargetBytes) {
-  FINFO a("/p/1"), b("/p/2"), c("/p/3");
+  FileRecord a("/p/1"), b("/p/2"), c("/p/3");
   a.Size = 10;
   a.SetTarget("/b");
   b.Size = 10;
@@ -201,7 +201,7 @@ TEST(SearchDriver, CompareOrdersBySizeThenTargetBytes) {
   c.SetTarget("");
   EXPECT_GT(Compare(a, b), 0);
   EXPECT_LT(Compare(c, b), 0);
-  FINFO e1("/p/4"), e2("/p/5");
+  FileRecord e1("/p/4"), e2("/p/5");
   e1.Size = e2.Size = 1;
   e1.SetTarget("");
   e2.SetTarget("");

@@ -8,7 +8,7 @@ using namespace tspot::engine;
 
 const NumberSeparators kC{",", "."};
 
-TEST(SizeFormat, MyFormat2Table) {
+TEST(SizeFormat, FormatSizePairTable) {
   struct Case {
     int64_t first, second;
     const char* text;
@@ -27,22 +27,22 @@ TEST(SizeFormat, MyFormat2Table) {
       {0, 0, " +  =  bytes"},
       {100, 100, "100 + 100 = 200 bytes"},
   };
-  for (const Case& c : cases) EXPECT_EQ(MyFormat2(c.first, c.second, kC), c.text) << c.first;
+  for (const Case& c : cases) EXPECT_EQ(FormatSizePair(c.first, c.second, kC), c.text) << c.first;
 }
 
-TEST(SizeFormat, MyFormatAndDigits) {
-  EXPECT_EQ(MyFormat(1234567, kC), "1,234,567");
-  EXPECT_EQ(MyFormat(0, kC), "");
-  EXPECT_EQ(MyFormat(-1, kC), "-1");
-  EXPECT_EQ(MyFormat(-1234, kC), "-1,234");
+TEST(SizeFormat, FormatCountAndDigits) {
+  EXPECT_EQ(FormatCount(1234567, kC), "1,234,567");
+  EXPECT_EQ(FormatCount(0, kC), "");
+  EXPECT_EQ(FormatCount(-1, kC), "-1");
+  EXPECT_EQ(FormatCount(-1234, kC), "-1,234");
   EXPECT_EQ(FormatOptionalDigits(0.5, 2, kC), ".5");
   EXPECT_EQ(FormatOptionalDigits(0.5, 0, kC), "1");  // halves away from zero
   EXPECT_EQ(FormatOptionalDigits(-0.5, 0, kC), "-1");
   EXPECT_EQ(FormatOptionalDigits(0.004, 2, kC), "");
   EXPECT_EQ(FormatOptionalDigits(999.995, 2, kC), "1,000");  // 999.99499... in binary
   EXPECT_EQ(FormatOptionalDigits(999.9951, 2, kC), "1,000");
-  EXPECT_EQ(MyFormat(1234567, NumberSeparators{".", ","}), "1.234.567");
-  EXPECT_EQ(MyFormat2(1536, 3072, NumberSeparators{".", ","}), "1,5 + 3 = 4,5 kB");
+  EXPECT_EQ(FormatCount(1234567, NumberSeparators{".", ","}), "1.234.567");
+  EXPECT_EQ(FormatSizePair(1536, 3072, NumberSeparators{".", ","}), "1,5 + 3 = 4,5 kB");
 }
 
 TEST(SizeFormat, SeparatorsOfTheCLocale) {

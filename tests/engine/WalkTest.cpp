@@ -32,7 +32,7 @@ struct Searched : WholeSearch<> {
   std::set<std::string> Run(const TempDir& t, std::vector<std::string> roots) {
     WholeSearch::Run(std::move(roots));
     std::set<std::string> rel;
-    for (const auto& f : eng.FileList)
+    for (const auto& f : eng.FileRecords)
       rel.insert(f.Path().compare(0, t.path().size() + 1, t.path() + "/") == 0
                      ? f.Path().substr(t.path().size() + 1)
                      : f.Path());
@@ -181,7 +181,7 @@ TEST(Walk, DeepTreeUnderFewDescriptors) {
   Searched s;
   s.Run(t, t.path());
   ::setrlimit(RLIMIT_NOFILE, &old);
-  EXPECT_EQ(s.eng.nTotal, 200);
+  EXPECT_EQ(s.eng.TotalEntries, 200);
   EXPECT_TRUE(s.eng.Unreadable.empty()) << s.eng.Unreadable.front().path;
 }
 
@@ -231,9 +231,9 @@ void ExpectTheOrderOfOneWalk(const std::string& root) {
     ScanState state{eng, opts, observer, cancel, pace, {}, MountRules()};
     FindFiles(state, root);
     std::vector<std::string> got;
-    for (const auto& f : eng.FileList) got.push_back(f.Path());
+    for (const auto& f : eng.FileRecords) got.push_back(f.Path());
     ASSERT_EQ(got, expected) << "round " << round;
-    EXPECT_EQ(eng.nTotal, static_cast<int>(expected.size()));
+    EXPECT_EQ(eng.TotalEntries, static_cast<int>(expected.size()));
   }
 }
 
@@ -328,7 +328,7 @@ TEST(Walk, ACancelWhileALargeFolderIsListedInPartsEndsTheWalk) {
   for (int round = 0; round < 3; ++round) {
     WholeSearch<CancelAt> s("/a/big/");
     s.Run({t.path()});
-    EXPECT_LT(s.eng.nTotal, 6050);
+    EXPECT_LT(s.eng.TotalEntries, 6050);
     EXPECT_TRUE(s.eng.GroupStart.empty());
     EXPECT_TRUE(s.eng.Cancelled);
   }

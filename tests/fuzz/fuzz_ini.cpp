@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/IniFile.h"
 #include "settings/StrToInt.h"
-#include "settings/TINI.h"
 
 namespace {
 
-using tspot::settings::TINI;
+using tspot::settings::IniFile;
 
 // One in-memory file reused by every run; the store opens it through /proc like any path.
 class MemFile {
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string once;
   std::vector<std::string> keys;
   {
-    TINI ini(file.Fill(std::string_view(reinterpret_cast<const char*>(data), size)));
+    IniFile ini(file.Fill(std::string_view(reinterpret_cast<const char*>(data), size)));
     once = ini.Serialize();
     // Read every key of the first sections as a number and a string.
     for (const char* section : {"Options", "Directories", "Patterns"}) {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (ini.Modified()) std::abort();
   }
-  TINI again(file.Fill(once));
+  IniFile again(file.Fill(once));
   if (again.Serialize() != once) std::abort();
   return 0;
 }

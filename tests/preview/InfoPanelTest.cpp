@@ -18,7 +18,7 @@
 namespace {
 
 using namespace tspot::preview;
-using tspot::engine::FINFO;
+using tspot::engine::FileRecord;
 using tspot::test::TempDir;
 using tspot::test::WaitFor;
 
@@ -33,8 +33,8 @@ QString DateOf(const std::string& path) {
   return DateTimeText(*LastWriteTime(path), UsFormat().locale);
 }
 
-FINFO Entry(const std::string& path, int kind, const std::string& target, int64_t size) {
-  FINFO f(path);
+FileRecord Entry(const std::string& path, int kind, const std::string& target, int64_t size) {
+  FileRecord f(path);
   f.SetKind(kind);
   if (target != path) f.SetTarget(target);
   f.Size = size;
@@ -89,8 +89,8 @@ TEST(InfoText, DateTimeText) {
 class InfoPanelTest : public ::testing::Test {
  protected:
   void SetUp() override { panel_.SetFormat(UsFormat()); }
-  std::vector<InfoLine> Show(const FINFO& f,
-                             const tspot::engine::FileListType* catalogue = nullptr) {
+  std::vector<InfoLine> Show(const FileRecord& f,
+                             const tspot::engine::Catalogue* catalogue = nullptr) {
     panel_.Show(f, catalogue);
     return Lines(edit_);
   }
@@ -126,9 +126,9 @@ TEST_F(InfoPanelTest, Shortcut) {
   const std::string target = dir_.write("t.txt", "ab");
   const std::string lnk = dir_ / "a.lnk";
   ASSERT_EQ(tspot::platform::CreateShortcut(target, lnk), 0);
-  const std::string resolved = tspot::engine::TrueNameLnk(lnk);
+  const std::string resolved = tspot::engine::ResolveShortcutTarget(lnk);
   ASSERT_EQ(resolved, target);
-  const int64_t lnkSize = tspot::engine::MyGetFileSize(lnk);
+  const int64_t lnkSize = tspot::engine::FileSizeOf(lnk);
   const std::vector<InfoLine> want{
       {QString::fromStdString(lnk), true}, {SizeLine(lnkSize, UsFormat()), false},
       {"Date: " + DateOf(lnk), false},     {"", false},
@@ -182,7 +182,7 @@ TEST_F(InfoPanelTest, ThreeHardLinkedNames) {
   ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
   ASSERT_EQ(::link(a.c_str(), c.c_str()), 0);
   // The catalogue knows a and b; c is found by the walk.
-  tspot::engine::FileListType catalogue{Entry(a, 3, b, 4), Entry(b, 3, a, 4)};
+  tspot::engine::Catalogue catalogue{Entry(a, 3, b, 4), Entry(b, 3, a, 4)};
   bool complete = false;
   QObject::connect(&panel_, &InfoPanel::NamesComplete, [&] { complete = true; });
   auto lines = Show(catalogue[0], &catalogue);

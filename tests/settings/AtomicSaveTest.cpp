@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "settings/TINI.h"
+#include "settings/IniFile.h"
 #include "tests/support/TempDir.h"
 
 namespace tspot::settings {
@@ -39,7 +39,7 @@ bool IsLink(const std::string& path) {
 }
 
 // Changes x to 2 and saves; returns what Save() said.
-bool ChangeAndSave(TINI& ini) {
+bool ChangeAndSave(IniFile& ini) {
   EXPECT_TRUE(ini.WriteInteger("Options", "x", 2));
   return ini.Save();
 }
@@ -48,7 +48,7 @@ TEST(AtomicSave, ReplacesTheFileAndKeepsItsMode) {
   TempDir dir;
   std::string path = dir.write("tspot.ini", kOld);
   ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
-  TINI ini(path);
+  IniFile ini(path);
   EXPECT_TRUE(ChangeAndSave(ini));
   EXPECT_FALSE(ini.Modified());
   EXPECT_EQ(ReadFile(path), kNew);
@@ -58,7 +58,7 @@ TEST(AtomicSave, ReplacesTheFileAndKeepsItsMode) {
 
 TEST(AtomicSave, ANewFileIsPrivate) {
   TempDir dir;
-  TINI ini(dir / "tspot.ini");
+  IniFile ini(dir / "tspot.ini");
   EXPECT_TRUE(ChangeAndSave(ini));
   EXPECT_EQ(ModeOf(dir / "tspot.ini"), 0600u);
 }
@@ -66,7 +66,7 @@ TEST(AtomicSave, ANewFileIsPrivate) {
 TEST(AtomicSave, AFullDiskLeavesTheOldFile) {
   TempDir dir;
   std::string path = dir.write("tspot.ini", kOld);
-  TINI ini(path);
+  IniFile ini(path);
   ini.WriteString("Options", "padding", std::string(4096, 'p'));
   // A file size limit makes write() fail with EFBIG, as a full disk fails with ENOSPC.
   struct rlimit old {};
@@ -90,7 +90,7 @@ TEST(AtomicSave, AReadOnlyFolderLeavesTheOldFile) {
   TempDir dir;
   std::string path = dir.write("ro/tspot.ini", kOld);
   ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
-  TINI ini(path);
+  IniFile ini(path);
   EXPECT_FALSE(ChangeAndSave(ini));
   EXPECT_EQ(ReadFile(path), kOld);
   EXPECT_EQ(Names(dir / "ro"), std::set<std::string>{"tspot.ini"});
@@ -105,7 +105,7 @@ TEST(AtomicSave, ASymbolicLinkIsWrittenThroughAndStaysALink) {
   ASSERT_EQ(::symlink(target.c_str(), (dir / "hop/next.ini").c_str()), 0);
   ASSERT_EQ(::symlink("hop/next.ini", (dir / "tspot.ini").c_str()), 0);
   {
-    TINI ini(dir / "tspot.ini");
+    IniFile ini(dir / "tspot.ini");
     EXPECT_EQ(ini.ReadInteger("Options", "x", 0), 1);
     EXPECT_TRUE(ChangeAndSave(ini));
   }
@@ -122,7 +122,7 @@ TEST(AtomicSave, ADanglingLinkGetsItsTargetCreated) {
   dir.mkdir("real");
   ASSERT_EQ(::symlink("real/settings.ini", (dir / "tspot.ini").c_str()), 0);
   {
-    TINI ini(dir / "tspot.ini");
+    IniFile ini(dir / "tspot.ini");
     EXPECT_TRUE(ChangeAndSave(ini));
   }
   EXPECT_TRUE(IsLink(dir / "tspot.ini"));
@@ -133,7 +133,7 @@ TEST(AtomicSave, ALinkLoopFails) {
   TempDir dir;
   ASSERT_EQ(::symlink("b.ini", (dir / "a.ini").c_str()), 0);
   ASSERT_EQ(::symlink("a.ini", (dir / "b.ini").c_str()), 0);
-  TINI ini(dir / "a.ini");
+  IniFile ini(dir / "a.ini");
   EXPECT_FALSE(ChangeAndSave(ini));
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.ini", "b.ini"}));
 }

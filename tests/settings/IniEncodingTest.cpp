@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/TINI.h"
+#include "settings/IniFile.h"
 #include "tests/support/TempDir.h"
 
 namespace tspot::settings {
@@ -30,7 +30,7 @@ TEST(IniEncoding, Utf16InBothByteOrders) {
   for (bool bigEndian : {false, true}) {
     SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
     TempDir dir;
-    TINI ini(dir.write(
+    IniFile ini(dir.write(
         "t.ini", Utf16(u"[Options]\r\nMask=*.txt\r\nlast=/home/\u00e9\U0001F600\r\n", bigEndian)));
     EXPECT_EQ(ini.ReadString("Options", "Mask", ""), "*.txt");
     EXPECT_EQ(ini.ReadString("Options", "last", ""), "/home/\xC3\xA9\xF0\x9F\x98\x80");
@@ -40,7 +40,7 @@ TEST(IniEncoding, Utf16InBothByteOrders) {
 TEST(IniEncoding, Utf8WithAndWithoutByteOrderMark) {
   for (const std::string& prefix : {kBom, ""s}) {
     TempDir dir;
-    TINI ini(dir.write("t.ini", prefix + "[\xC3\x9C]\nk=\xC3\xA9\n"));
+    IniFile ini(dir.write("t.ini", prefix + "[\xC3\x9C]\nk=\xC3\xA9\n"));
     EXPECT_EQ(ini.ReadString("\xC3\x9C", "k", ""), "\xC3\xA9");
   }
 }
@@ -74,7 +74,7 @@ TEST(IniEncoding, DamagedFilesKeepWhatCanBeRead) {
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    TINI ini(dir.write("t.ini", c.file));
+    IniFile ini(dir.write("t.ini", c.file));
     EXPECT_EQ(ini.Serialize(), kBom + c.saved);
   }
 }
@@ -82,7 +82,7 @@ TEST(IniEncoding, DamagedFilesKeepWhatCanBeRead) {
 TEST(IniEncoding, AHugeLineLoads) {
   TempDir dir;
   std::string value(1 << 20, 'v');
-  TINI ini(dir.write("t.ini", "[A]\nk=" + value + "\n[B]\nk=1"));
+  IniFile ini(dir.write("t.ini", "[A]\nk=" + value + "\n[B]\nk=1"));
   EXPECT_EQ(ini.ReadString("A", "k", "").size(), value.size());
   EXPECT_EQ(ini.ReadInteger("B", "k", 0), 1);
 }
@@ -93,7 +93,7 @@ TEST(IniEncoding, AFolderOrFifoIsNeitherReadNorReplaced) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& path : {dir.mkdir("folder.ini"), fifo}) {
     SCOPED_TRACE(path);
-    TINI ini(path);  // a FIFO without a writer would block a plain open
+    IniFile ini(path);  // a FIFO without a writer would block a plain open
     std::vector<std::string> keys;
     EXPECT_FALSE(ini.ReadSection("A", keys));
     EXPECT_TRUE(ini.WriteString("A", "k", "v"));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/TINI.h"
+#include "settings/IniFile.h"
 #include "tests/support/TempDir.h"
 
 namespace tspot::settings {
@@ -87,7 +87,7 @@ TEST(SettingsLocation, FileBesideTheProgramElseTheConfigFolder) {
       EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
     {
-      TINI ini(path);
+      IniFile ini(path);
       EXPECT_TRUE(ini.WriteString("Options", "x", "1"));
       EXPECT_TRUE(ini.Save());
     }

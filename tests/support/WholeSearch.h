@@ -51,7 +51,7 @@ struct WholeSearch {
           engine::ListGroup(eng, anchor, engine::ReadCompareOptions(opts));
       eng.PartialLimit = listing.partialLimit;
       std::vector<std::string> paths;
-      for (int i : listing.entries) paths.push_back(eng.FileList[static_cast<size_t>(i)].Path());
+      for (int i : listing.entries) paths.push_back(eng.FileRecords[static_cast<size_t>(i)].Path());
       std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
         const std::string ua = platform::ToUpperUtf8(a), ub = platform::ToUpperUtf8(b);
         return ua != ub ? ua < ub : a < b;

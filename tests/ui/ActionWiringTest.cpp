@@ -26,7 +26,7 @@ namespace {
 
 using actions::Answer;
 using actions::Buttons;
-using ui::TMainForm;
+using ui::MainWindow;
 
 bool Exists(const std::string& p) {
   return ::access(p.c_str(), F_OK) == 0;
@@ -44,10 +44,10 @@ struct Tree {
 };
 
 // Paths of the equal-files rows, in display order.
-std::vector<std::string> Rows(TMainForm& form) {
+std::vector<std::string> Rows(MainWindow& form) {
   std::vector<std::string> out;
   for (const auto& r : form.EqualFileRows())
-    out.push_back(form.Result().FileList[static_cast<size_t>(r.index)].Path());
+    out.push_back(form.Result().FileRecords[static_cast<size_t>(r.index)].Path());
   return out;
 }
 
@@ -55,7 +55,7 @@ std::vector<std::string> Rows(TMainForm& form) {
 struct Answers {
   std::deque<Answer> queue;
   std::vector<std::pair<QString, QString>> asked;
-  void Install(TMainForm& form) {
+  void Install(MainWindow& form) {
     form.AskUser = [this](const QString& caption, const QString& text, Buttons b) {
       asked.emplace_back(caption, text);
       if (b == Buttons::Ok) return Answer::Ok;
@@ -70,7 +70,7 @@ struct Answers {
   }
 };
 
-void Search(TMainForm& form, const std::string& root) {
+void Search(MainWindow& form, const std::string& root) {
   form.Host().SetDirectoryHistory({root});
   RunSearch(form);
 }
@@ -80,8 +80,8 @@ TEST(WindowActions, DeleteRemovesTheFileAndItsRow) {
   auto form = MakeForm(t.dir);
   Answers answers;
   answers.Install(*form);
-  form->Recycle->setChecked(false);
-  form->Auto->setChecked(true);
+  form->UseTrashCheck->setChecked(false);
+  form->AutoAdvanceCheck->setChecked(true);
   Search(*form, t.dir.path());
   ASSERT_EQ(form->Groups().Count(), 2);
   ASSERT_EQ(Rows(*form), std::vector<std::string>({t.dir / "a/x1", t.dir / "b/x1"}));
@@ -95,13 +95,13 @@ TEST(WindowActions, DeleteRemovesTheFileAndItsRow) {
   EXPECT_EQ(Rows(*form), std::vector<std::string>({t.dir / "a/y2", t.dir / "b/y2"}));
 
   // Without it the group stays, less the deleted row, and the enabling pass follows.
-  form->Auto->setChecked(false);
+  form->AutoAdvanceCheck->setChecked(false);
   form->DeleteAction->trigger();
   EXPECT_FALSE(Exists(t.dir / "b/y2"));
   EXPECT_EQ(form->SelectedGroupRow(), 1);
   EXPECT_EQ(Rows(*form), std::vector<std::string>({t.dir / "a/y2"}));
   EXPECT_FALSE(form->DeleteAction->isEnabled());
-  EXPECT_FALSE(form->FolderAction->isEnabled());
+  EXPECT_FALSE(form->OpenFolderAction->isEnabled());
   EXPECT_TRUE(answers.asked.empty());
 }
 
@@ -111,7 +111,7 @@ TEST(WindowActions, DeletingEveryFileAsksFirst) {
   Answers answers;
   answers.Install(*form);
   answers.queue = {Answer::No};
-  form->Recycle->setChecked(false);
+  form->UseTrashCheck->setChecked(false);
   Search(*form, t.dir.path());
   form->SelectEqualRows({true, true});
   form->DeleteAction->trigger();
@@ -129,10 +129,10 @@ TEST(WindowActions, BatchHardLinksEveryGroup) {
   Answers answers;
   answers.Install(*form);
   answers.queue = {Answer::Yes};
-  form->Recycle->setChecked(false);  // the backups go for good (no trash on a tmpfs)
-  form->Auto->setChecked(true);
+  form->UseTrashCheck->setChecked(false);  // the backups go for good (no trash on a tmpfs)
+  form->AutoAdvanceCheck->setChecked(true);
   Search(*form, t.dir.path());
-  form->HardAll->trigger();
+  form->HardLinkAllAction->trigger();
   ASSERT_GE(answers.asked.size(), 1u);
   EXPECT_EQ(answers.asked[0].first, QStringLiteral("Warning in Twinspot"));
   EXPECT_EQ(
@@ -149,9 +149,9 @@ TEST(WindowActions, BatchHardLinksEveryGroup) {
   }
   // The controls the batch switched are back.
   EXPECT_TRUE(form->SearchAction->isEnabled());
-  EXPECT_TRUE(form->DirectoryAction->isEnabled());
-  EXPECT_TRUE(form->Directory->isEnabled());
-  EXPECT_FALSE(form->CancelAction1->isEnabled());
+  EXPECT_TRUE(form->BrowseAction->isEnabled());
+  EXPECT_TRUE(form->DirectoryBox->isEnabled());
+  EXPECT_FALSE(form->CancelSearchAction->isEnabled());
 }
 
 TEST(WindowActions, FolderOpensOncePerSelectedFile) {
@@ -161,24 +161,24 @@ TEST(WindowActions, FolderOpensOncePerSelectedFile) {
   form->ShowFolder = [&](const std::string& folder, const std::string& file) {
     opened.emplace_back(folder, file);
   };
-  form->Auto->setChecked(false);
+  form->AutoAdvanceCheck->setChecked(false);
   Search(*form, t.dir.path());
   form->SelectEqualRows({true, true});
-  form->FolderAction->trigger();
+  form->OpenFolderAction->trigger();
   EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{
                         {t.dir / "a", t.dir / "a/x1"}, {t.dir / "b", t.dir / "b/x1"}}));
 }
 
 // Records every name the preview is given.
-class RecordingForm : public TMainForm {
+class RecordingForm : public MainWindow {
  public:
-  using TMainForm::TMainForm;
+  using MainWindow::MainWindow;
   std::vector<std::string> names;
 
  protected:
   void PreviewSetName(const std::string& name, bool all) override {
     names.push_back(name);
-    TMainForm::PreviewSetName(name, all);
+    MainWindow::PreviewSetName(name, all);
   }
 };
 
@@ -187,9 +187,9 @@ TEST(WindowActions, PreviewShowsTheCurrentFileAndLetsGoBeforeAnAction) {
   RecordingForm form(t.dir / "tspot.ini");
   Answers answers;
   answers.Install(form);
-  form.Recycle->setChecked(false);
-  form.Auto->setChecked(false);
-  form.DoView->setChecked(true);
+  form.UseTrashCheck->setChecked(false);
+  form.AutoAdvanceCheck->setChecked(false);
+  form.PreviewCheck->setChecked(true);
   Search(form, t.dir.path());
   ASSERT_FALSE(form.names.empty());
   EXPECT_EQ(form.names.back(), t.dir / "b/x1");  // the first selected row
@@ -200,7 +200,7 @@ TEST(WindowActions, PreviewShowsTheCurrentFileAndLetsGoBeforeAnAction) {
   EXPECT_FALSE(Exists(t.dir / "b/x1"));
   // The refresh after the action: no row is selected, so the first row's file.
   EXPECT_EQ(form.names.back(), t.dir / "a/x1");
-  form.DoView->setChecked(false);
+  form.PreviewCheck->setChecked(false);
 }
 
 TEST(WindowActions, ContextMenuOfOneSelectedFile) {
@@ -218,7 +218,7 @@ TEST(WindowActions, ContextMenuOfOneSelectedFile) {
       if (!a->isSeparator()) entries << a->text();
     menu->close();  // dismissed: nothing is carried out
   });
-  form->Explorer->trigger();
+  form->ContextMenuAction->trigger();
   ASSERT_TRUE(shown);
   EXPECT_TRUE(entries.contains("&Open")) << entries.join(", ").toStdString();
   EXPECT_TRUE(entries.contains("Open containing &folder"));
@@ -232,12 +232,12 @@ TEST(WindowActions, AboutAndHelpOpenFromTheirActions) {
   auto form = MakeForm(dir);
   bool modal = false;
   QTimer::singleShot(0, form.get(), [&] {
-    modal = form->MyAboutBox->isVisible() && form->MyAboutBox->isModal();
-    form->MyAboutBox->BitBtnOK->click();
+    modal = form->AboutDialog->isVisible() && form->AboutDialog->isModal();
+    form->AboutDialog->OkButton->click();
   });
   form->AboutAction->trigger();
   EXPECT_TRUE(modal);
-  EXPECT_FALSE(form->MyAboutBox->isVisible());
+  EXPECT_FALSE(form->AboutDialog->isVisible());
 
   form->HelpAction->trigger();
   ui::HelpWindow* help = nullptr;

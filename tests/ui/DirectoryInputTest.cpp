@@ -24,7 +24,7 @@ namespace {
 
 using actions::Answer;
 using actions::Buttons;
-using ui::TMainForm;
+using ui::MainWindow;
 
 struct Asked {
   QString caption, text;
@@ -35,7 +35,7 @@ struct Asked {
 struct Questions {
   std::deque<Answer> answers;
   std::vector<Asked> asked;
-  void Install(TMainForm& form) {
+  void Install(MainWindow& form) {
     form.AskUser = [this](const QString& c, const QString& t, Buttons b) {
       asked.push_back({c, t, b});
       if (answers.empty()) {
@@ -77,17 +77,17 @@ TEST(DirectoryInput, BrowseOpensOnTheFirstRootAndAsksToAppend) {
       dialogs.emplace_back(title, initial);
       return std::optional<std::string>("/c");
     };
-    form->Directory->setEditText(QString::fromUtf8(c.text));
+    form->DirectoryBox->setEditText(QString::fromUtf8(c.text));
     // One catalogue entry: a reset would empty the catalogue.
     AddEntry(form->Result(), dir.write("seen", "x"));
-    form->DirectoryAction->trigger();
+    form->BrowseAction->trigger();
     ASSERT_EQ(dialogs.size(), 1u) << c.text;
     EXPECT_EQ(dialogs[0].first, QStringLiteral("Select directory"));
     EXPECT_EQ(dialogs[0].second, c.initial) << c.text;
     ASSERT_EQ(q.asked.size(), c.answer ? 1u : 0u) << c.text;
     if (c.answer) ExpectAppendQuestion(q.asked[0]);
-    EXPECT_EQ(form->Directory->currentText().toStdString(), c.result) << c.text;
-    EXPECT_EQ(form->Result().FileList.size(), 1u) << "no reset: " << c.text;
+    EXPECT_EQ(form->DirectoryBox->currentText().toStdString(), c.result) << c.text;
+    EXPECT_EQ(form->Result().FileRecords.size(), 1u) << "no reset: " << c.text;
   }
 }
 
@@ -99,9 +99,9 @@ TEST(DirectoryInput, CancelledBrowseChangesNothing) {
   form->ChooseFolder = [](const QString&, const std::string&) {
     return std::optional<std::string>();
   };
-  form->Directory->setEditText("/a");
-  form->DirectoryAction->trigger();
-  EXPECT_EQ(form->Directory->currentText(), QStringLiteral("/a"));
+  form->DirectoryBox->setEditText("/a");
+  form->BrowseAction->trigger();
+  EXPECT_EQ(form->DirectoryBox->currentText(), QStringLiteral("/a"));
   EXPECT_TRUE(q.asked.empty());
 }
 
@@ -161,16 +161,16 @@ TEST(DirectoryInput, DroppedFoldersAndFiles) {
     q.Install(*form);
     q.answers.push_back(c.answer);
     form->Host().SetDirectoryHistory({});
-    form->Directory->setEditText(ui::TextFromBytes(c.before));
-    form->MaskEdit->setEditText("*.jpg");
+    form->DirectoryBox->setEditText(ui::TextFromBytes(c.before));
+    form->MaskBox->setEditText("*.jpg");
     AddEntry(form->Result(), dir.write("seen", "x"));
     Drop(form.get(), c.dropped);
     ASSERT_EQ(q.asked.size(), 1u) << c.name;
     ExpectAppendQuestion(q.asked[0]);
     EXPECT_EQ(form->Host().DirectoryText(), c.text) << c.name;
-    EXPECT_EQ(form->MaskEdit->currentText(), c.mask) << c.name;
-    EXPECT_EQ(form->Result().FileList.size(), 1u) << "no reset: " << c.name;
-    EXPECT_EQ(form->Result().nTotal, 1) << c.name;  // nor a search
+    EXPECT_EQ(form->MaskBox->currentText(), c.mask) << c.name;
+    EXPECT_EQ(form->Result().FileRecords.size(), 1u) << "no reset: " << c.name;
+    EXPECT_EQ(form->Result().TotalEntries, 1) << c.name;  // nor a search
   }
 }
 
@@ -181,10 +181,10 @@ TEST(DirectoryInput, FilesDroppedOnATextBoxGoToTheWindow) {
   Questions q;
   q.Install(*form);
   q.answers.push_back(Answer::No);
-  form->MaskEdit->setEditText("*.*");
-  Drop(form->MaskEdit->lineEdit(), {photos});
+  form->MaskBox->setEditText("*.*");
+  Drop(form->MaskBox->lineEdit(), {photos});
   EXPECT_EQ(form->Host().DirectoryText(), photos);
-  EXPECT_EQ(form->MaskEdit->currentText(), QStringLiteral("*.*"));
+  EXPECT_EQ(form->MaskBox->currentText(), QStringLiteral("*.*"));
 }
 
 // The proposals for `prefix` once the folder has been read (the model reads on its own thread).
@@ -209,7 +209,7 @@ TEST(DirectoryInput, CompletionProposesDirectoriesOfTheRootBeingTyped) {
   dir.mkdir(".alhidden");
   dir.mkdir("beta");
   auto form = MakeForm(dir);
-  auto* completer = dynamic_cast<ui::DirCompleter*>(form->Directory->lineEdit()->completer());
+  auto* completer = dynamic_cast<ui::DirCompleter*>(form->DirectoryBox->lineEdit()->completer());
   ASSERT_NE(completer, nullptr);
   const QString base = QString::fromStdString(dir.path());
   QStringList got = Proposals(*completer, base + "/al", 2);

@@ -41,14 +41,14 @@ TEST(DirectoryText, TheWindowSplitsItsTextAndRecordsItAsTyped) {
   };
   for (const Case& c : cases) {
     auto form = MakeForm(dir);
-    form->Directory->setEditText(ui::TextFromBytes(c.text));
+    form->DirectoryBox->setEditText(ui::TextFromBytes(c.text));
     EXPECT_EQ(form->Host().Roots(), ui::SplitDirectoryText(c.text)) << c.text;
     RunSearch(*form);
     // (The window's settings keep the history of the cases before.)
     EXPECT_EQ(form->Host().DirectoryHistory().front(), c.history) << c.text;
     EXPECT_EQ(form->Host().DirectoryText(), c.history) << c.text;
     V files;
-    for (const auto& f : form->Result().FileList) files.push_back(f.Path());
+    for (const auto& f : form->Result().FileRecords) files.push_back(f.Path());
     EXPECT_EQ(files, c.files) << c.text;
   }
 }
@@ -59,17 +59,17 @@ TEST(DirectoryText, AnEmptyTextDoesNothing) {
   TempDir dir;
   auto form = MakeForm(dir);
   form->Host().SetDirectoryHistory({"keep"});
-  form->Directory->setEditText("");
+  form->DirectoryBox->setEditText("");
   AddEntry(form->Result(), dir.write("seen", "x"));
   RunSearch(*form);
   EXPECT_EQ(form->Host().DirectoryHistory(), V{"keep"});
-  EXPECT_EQ(form->Result().FileList.size(), 1u);
+  EXPECT_EQ(form->Result().FileRecords.size(), 1u);
 
-  form->Directory->setEditText(";;");
+  form->DirectoryBox->setEditText(";;");
   AddEntry(form->Result(), dir / "seen");
   RunSearch(*form);
   EXPECT_EQ(form->Host().DirectoryHistory(), (V{";;", "keep"}));
-  EXPECT_TRUE(form->Result().FileList.empty());
+  EXPECT_TRUE(form->Result().FileRecords.empty());
 }
 
 }  // namespace

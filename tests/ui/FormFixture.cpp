@@ -16,29 +16,29 @@ std::string IniText(std::initializer_list<const char*> lines) {
 
 int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size, int kind,
              const std::string& target) {
-  engine::FINFO f(path);
+  engine::FileRecord f(path);
   struct stat st;
   f.Size = ::stat(path.c_str(), &st) == 0 ? st.st_size : size;
   f.SetKind(kind);
   if (!target.empty()) f.SetTarget(target);
-  eng.FileList.push_back(std::move(f));
-  eng.nTotal = static_cast<int>(eng.FileList.size());
-  return eng.nTotal - 1;
+  eng.FileRecords.push_back(std::move(f));
+  eng.TotalEntries = static_cast<int>(eng.FileRecords.size());
+  return eng.TotalEntries - 1;
 }
 
-void WaitForSearch(ui::TMainForm& form) {
+void WaitForSearch(ui::MainWindow& form) {
   while (form.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void RunSearch(ui::TMainForm& form) {
+void RunSearch(ui::MainWindow& form) {
   form.SearchActionExecute();
   WaitForSearch(form);
 }
 
-std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini) {
+std::unique_ptr<ui::MainWindow> MakeForm(const TempDir& dir, const std::string& ini) {
   const std::string file = dir / "tspot.ini";
   if (!ini.empty()) std::ofstream(file, std::ios::binary) << ini;
-  return std::make_unique<ui::TMainForm>(file);
+  return std::make_unique<ui::MainWindow>(file);
 }
 
 }  // namespace tspot::test

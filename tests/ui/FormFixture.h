@@ -9,7 +9,7 @@
 
 #include "engine/SearchResult.h"
 #include "tests/support/TempDir.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowHost.h"
 
 namespace tspot::test {
@@ -22,12 +22,12 @@ int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size = 
              int kind = engine::kPlain, const std::string& target = {});
 
 // A window whose settings live in `dir`/tspot.ini (optionally written first).
-std::unique_ptr<ui::TMainForm> MakeForm(const TempDir& dir, const std::string& ini = {});
+std::unique_ptr<ui::MainWindow> MakeForm(const TempDir& dir, const std::string& ini = {});
 
 // Handles the window's events until its search (on its worker) has ended and been shown.
-void WaitForSearch(ui::TMainForm& form);
+void WaitForSearch(ui::MainWindow& form);
 // Starts a search as the Search action does and waits for it to end.
-void RunSearch(ui::TMainForm& form);
+void RunSearch(ui::MainWindow& form);
 
 }  // namespace tspot::test
 

@@ -49,9 +49,9 @@ TEST(AboutBoxTest, ShowsTheBuildsTextsAndLinks) {
   const AboutTexts build = AboutTexts::FromBuild();
   EXPECT_FALSE(build.legalCopyright.isEmpty());
   EXPECT_EQ(box.Copyright->text(), build.legalCopyright);
-  EXPECT_EQ(box.Freeware->text(), build.comments);
-  EXPECT_TRUE(box.Freeware->wordWrap());
-  EXPECT_EQ(box.Label1->text(), QStringLiteral("Bug reports and suggestions:"));
+  EXPECT_EQ(box.CommentsLabel->text(), build.comments);
+  EXPECT_TRUE(box.CommentsLabel->wordWrap());
+  EXPECT_EQ(box.BugReportsLabel->text(), QStringLiteral("Bug reports and suggestions:"));
 
   EXPECT_EQ(box.email->text(), QStringLiteral("twinspot@example.org"));
   EXPECT_EQ(box.homepage->text(), QStringLiteral("https://twinspot.example.org"));
@@ -65,15 +65,15 @@ TEST(AboutBoxTest, ShowsTheBuildsTextsAndLinks) {
   }
 
   EXPECT_FALSE(box.Icon->pixmap().isNull());  // the program's icon
-  EXPECT_EQ(box.BitBtnOK->text(), QStringLiteral("OK"));
-  EXPECT_TRUE(box.BitBtnOK->isDefault());
+  EXPECT_EQ(box.OkButton->text(), QStringLiteral("OK"));
+  EXPECT_TRUE(box.OkButton->isDefault());
   EXPECT_FALSE(box.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(box.windowFlags() & Qt::WindowMinMaxButtonsHint);
   box.show();
   EXPECT_GE(box.width(), 414);
   EXPECT_GE(box.height(), 192);
   EXPECT_EQ(box.minimumSize(), box.maximumSize());  // not resizable
-  box.BitBtnOK->click();
+  box.OkButton->click();
   EXPECT_FALSE(box.isVisible());
   EXPECT_EQ(box.result(), QDialog::Accepted);
 }
@@ -109,7 +109,7 @@ TEST(AboutBoxTest, MissingTextsKeepTheDesignTexts) {
     EXPECT_EQ(box.Name->text(), QString::fromUtf8(c.name));
     EXPECT_EQ(box.Version->text(), QString::fromUtf8(c.version));
     EXPECT_EQ(box.Copyright->text(), QString::fromUtf8(c.copyright));
-    EXPECT_EQ(box.Freeware->text(), QString::fromUtf8(c.notice));
+    EXPECT_EQ(box.CommentsLabel->text(), QString::fromUtf8(c.notice));
   }
 }
 
@@ -138,7 +138,7 @@ TEST(AboutBoxTest, LinksOpenMailAndWebPage) {
   Click(box.email, box.homepage);
   EXPECT_EQ(opened.size(), 2u);
   // Clicking elsewhere opens nothing, and a link click leaves the box open.
-  Click(box.Label1);
+  Click(box.BugReportsLabel);
   EXPECT_EQ(opened.size(), 2u);
   EXPECT_TRUE(box.isVisible());
 }

@@ -25,9 +25,9 @@ TEST(WindowKeys, ShortcutsAndTextBoxes) {
   form->show();
   QApplication::setActiveWindow(form.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  QWidget* directoryEdit = form->Directory->lineEdit();
-  QWidget* mainList = form->MainList;
-  QWidget* logList = form->LogList;
+  QWidget* directoryEdit = form->DirectoryBox->lineEdit();
+  QWidget* mainList = form->EqualFilesView;
+  QWidget* logList = form->GroupListView;
   struct Case {
     const char* name;
     QWidget* focus;
@@ -38,33 +38,34 @@ TEST(WindowKeys, ShortcutsAndTextBoxes) {
   } cases[] = {
       {"Del in the directory box", directoryEdit, form->DeleteAction, Qt::Key_Delete,
        Qt::NoModifier, false},
-      {"Shift+Del in the directory box", directoryEdit, form->Symblink, Qt::Key_Delete,
+      {"Shift+Del in the directory box", directoryEdit, form->SymlinkAction, Qt::Key_Delete,
        Qt::ShiftModifier, false},
       {"Del in the equal-files list", mainList, form->DeleteAction, Qt::Key_Delete, Qt::NoModifier,
        true},
-      {"Ctrl+Del in the equal-files list", mainList, form->HardlinkAction, Qt::Key_Delete,
+      {"Ctrl+Del in the equal-files list", mainList, form->HardLinkAction, Qt::Key_Delete,
        Qt::ControlModifier, true},
-      {"PgDn in the group list", logList, form->NextLogAction, Qt::Key_PageDown, Qt::NoModifier,
+      {"PgDn in the group list", logList, form->NextGroupAction, Qt::Key_PageDown, Qt::NoModifier,
        true},
-      {"PgUp in the group list", logList, form->PrevLogAction, Qt::Key_PageUp, Qt::NoModifier,
+      {"PgUp in the group list", logList, form->PreviousGroupAction, Qt::Key_PageUp, Qt::NoModifier,
        true},
-      {"F5 in the group list", logList, form->OpenLogAction, Qt::Key_F5, Qt::NoModifier, true},
-      {"Esc in the group list", logList, form->CancelAction1, Qt::Key_Escape, Qt::NoModifier, true},
+      {"F5 in the group list", logList, form->RefreshGroupAction, Qt::Key_F5, Qt::NoModifier, true},
+      {"Esc in the group list", logList, form->CancelSearchAction, Qt::Key_Escape, Qt::NoModifier,
+       true},
       // Del and its variants act on files only from the equal-files list.
       {"Del in the group list", logList, form->DeleteAction, Qt::Key_Delete, Qt::NoModifier, false},
-      {"Del in the group list removes the group", logList, form->DelLogAction, Qt::Key_Delete,
+      {"Del in the group list removes the group", logList, form->RemoveGroupAction, Qt::Key_Delete,
        Qt::NoModifier, true},
-      {"Del in the equal-files list keeps the group", mainList, form->DelLogAction, Qt::Key_Delete,
-       Qt::NoModifier, false},
-      {"Ctrl+Del in the group list", logList, form->HardlinkAction, Qt::Key_Delete,
+      {"Del in the equal-files list keeps the group", mainList, form->RemoveGroupAction,
+       Qt::Key_Delete, Qt::NoModifier, false},
+      {"Ctrl+Del in the group list", logList, form->HardLinkAction, Qt::Key_Delete,
        Qt::ControlModifier, false},
-      {"Shift+Del in the group list", logList, form->Symblink, Qt::Key_Delete, Qt::ShiftModifier,
-       false},
-      {"Alt+Del in the group list", logList, form->ShorcutAction, Qt::Key_Delete, Qt::AltModifier,
+      {"Shift+Del in the group list", logList, form->SymlinkAction, Qt::Key_Delete,
+       Qt::ShiftModifier, false},
+      {"Alt+Del in the group list", logList, form->ShortcutAction, Qt::Key_Delete, Qt::AltModifier,
        false},
       {"Ctrl+Shift+Del in the group list", logList, form->CloneAction, Qt::Key_Delete,
        Qt::ControlModifier | Qt::ShiftModifier, false},
-      {"Del in the file information", form->Info, form->DeleteAction, Qt::Key_Delete,
+      {"Del in the file information", form->FileInfoText, form->DeleteAction, Qt::Key_Delete,
        Qt::NoModifier, false},
   };
   for (const Case& c : cases) {
@@ -86,17 +87,17 @@ TEST(WindowKeys, DelInTheGroupListRemovesTheRowNotTheFiles) {
     ADD_FAILURE() << caption.toStdString() << ": " << text.toStdString();
     return actions::Answer::No;
   };
-  form->Recycle->setChecked(false);
+  form->UseTrashCheck->setChecked(false);
   form->show();
   QApplication::setActiveWindow(form.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  form->Directory->setEditText(QString::fromStdString(dir.path()));
+  form->DirectoryBox->setEditText(QString::fromStdString(dir.path()));
   form->SearchAction->trigger();
   WaitForSearch(*form);
   ASSERT_EQ(form->Groups().Count(), 2);
   ASSERT_GE(form->FirstSelectedEqualRow(), 0);  // a file is selected in the equal-files list
-  form->LogList->setFocus();
-  QTest::keyClick(form->LogList, Qt::Key_Delete);
+  form->GroupListView->setFocus();
+  QTest::keyClick(form->GroupListView, Qt::Key_Delete);
   EXPECT_EQ(form->Groups().Count(), 1);
   EXPECT_EQ(ReadFile(a), "same");
   EXPECT_EQ(ReadFile(b), "same");

@@ -27,9 +27,9 @@
 namespace tspot::test {
 namespace {
 
-using ui::TMainForm;
+using ui::MainWindow;
 
-void Settle(TMainForm& form) {
+void Settle(MainWindow& form) {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   if (QLayout* l = form.layout()) l->activate();
   QApplication::processEvents();
@@ -46,21 +46,21 @@ QString Describe(const QWidget* w) {
 // edits, labels, lists, the preview area and the splitter handles. Parts of a control (the
 // edit inside a combo box, a list's header and scroll bars, what the preview draws) are not
 // controls of their own.
-std::vector<std::pair<const QWidget*, QRect>> Controls(const TMainForm& form) {
+std::vector<std::pair<const QWidget*, QRect>> Controls(const MainWindow& form) {
   std::vector<std::pair<const QWidget*, QRect>> out;
   for (const QWidget* w : form.findChildren<QWidget*>()) {
     if (!w->isVisible() || w->isWindow()) continue;
     bool part = false;
     for (const QWidget* p = w->parentWidget(); p && p != &form; p = p->parentWidget())
       if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractScrollArea*>(p) ||
-          p == form.PanelView)
+          p == form.PreviewArea)
         part = true;
     if (part) continue;
     const bool control = qobject_cast<const QAbstractButton*>(w) ||
                          qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
                          qobject_cast<const QAbstractScrollArea*>(w) ||
                          qobject_cast<const QLabel*>(w) || qobject_cast<const QProgressBar*>(w) ||
-                         qobject_cast<const QSplitterHandle*>(w) || w == form.PanelView;
+                         qobject_cast<const QSplitterHandle*>(w) || w == form.PreviewArea;
     if (control) out.emplace_back(w, QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
   }
   return out;
@@ -68,7 +68,7 @@ std::vector<std::pair<const QWidget*, QRect>> Controls(const TMainForm& form) {
 
 // No two controls intersect; each lies wholly inside the window and inside its parent; a
 // button, check box or label is at least as large as its text needs.
-void ExpectNoOverlap(const TMainForm& form, const char* label) {
+void ExpectNoOverlap(const MainWindow& form, const char* label) {
   const auto controls = Controls(form);
   ASSERT_GT(controls.size(), 40u) << label;
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -122,11 +122,12 @@ TEST(WindowLayout, CheckBoxHints) {
   TempDir dir;
   auto form = MakeForm(dir);
   const std::vector<std::pair<QCheckBox*, std::pair<QString, QString>>> table = {
-      {form->Recycle, {"Recycle &bin", "Erase files to the trash"}},
-      {form->Auto, {"&Auto advance", "Go to the next group of equal files after any operation"}},
-      {form->SubDirectories, {"Search in s&ubdirectories", "Continue search into subdirectories"}},
-      {form->IncludeEmpty, {"Include &empty files", "Include files without contents"}},
-      {form->DoView, {"&Preview files", "Show a preview of files"}},
+      {form->UseTrashCheck, {"Recycle &bin", "Erase files to the trash"}},
+      {form->AutoAdvanceCheck,
+       {"&Auto advance", "Go to the next group of equal files after any operation"}},
+      {form->SubfoldersCheck, {"Search in s&ubdirectories", "Continue search into subdirectories"}},
+      {form->IncludeEmptyCheck, {"Include &empty files", "Include files without contents"}},
+      {form->PreviewCheck, {"&Preview files", "Show a preview of files"}},
   };
   for (const auto& [box, texts] : table) {
     EXPECT_EQ(box->text(), texts.first);
@@ -173,8 +174,8 @@ TEST(WindowLayout, GroupCaptionFitsBesideItsSortArrow) {
   auto form = MakeForm(dir);
   form->show();
   Settle(*form);
-  QHeaderView* header = form->LogList->header();
-  form->LogListColumnClick(0);
+  QHeaderView* header = form->GroupListView->header();
+  form->GroupHeaderClicked(0);
   ASSERT_TRUE(header->isSortIndicatorShown());
   EXPECT_GE(header->sectionSize(0), header->sectionSizeHint(0));
 }
@@ -217,7 +218,7 @@ TEST(WindowLayout, AboutColoursStayReadableOnADarkPalette) {
     QApplication::setPalette(pal);
     ui::AboutBox box;
     for (const QLabel* label :
-         {box.Name, box.Version, box.Copyright, box.Label1, box.email, box.homepage}) {
+         {box.Name, box.Version, box.Copyright, box.BugReportsLabel, box.email, box.homepage}) {
       const int text = label->palette().color(QPalette::WindowText).lightness();
       const int back = label->palette().color(QPalette::Window).lightness();
       EXPECT_GE(std::abs(text - back), 90)

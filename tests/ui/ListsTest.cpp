@@ -17,11 +17,11 @@
 namespace tspot::test {
 namespace {
 
-using ui::TMainForm;
+using ui::MainWindow;
 
 // A catalogue of `n` files of different sizes (so no two are equal) with group rows for
 // captions 1..n, and the equal-files rows 0..n-1.
-void Fill(TMainForm& form, const TempDir& dir, const std::vector<std::string>& names) {
+void Fill(MainWindow& form, const TempDir& dir, const std::vector<std::string>& names) {
   engine::SearchResult& eng = form.Result();
   for (size_t i = 0; i < names.size(); ++i)
     AddEntry(eng, dir.write(names[i], std::string(i + 1, 'x')));
@@ -32,7 +32,7 @@ void Fill(TMainForm& form, const TempDir& dir, const std::vector<std::string>& n
   form.FlushDisplay();
 }
 
-void SelectEqual(TMainForm& form, std::vector<bool> rows) {
+void SelectEqual(MainWindow& form, std::vector<bool> rows) {
   form.SelectEqualRows(rows);
 }
 
@@ -44,7 +44,7 @@ QString ShownTip(const QString& tip) {
   return doc.toPlainText();
 }
 
-std::vector<int> Captions(TMainForm& form) {
+std::vector<int> Captions(MainWindow& form) {
   std::vector<int> c;
   for (int r = 0; r < form.Groups().Count(); ++r) c.push_back(form.Groups().Caption(r));
   return c;
@@ -65,13 +65,14 @@ TEST(WindowLists, EqualFilesEnablingPass) {
   };
   for (const Case& c : cases) {
     SelectEqual(*form, c.selected);
-    form->PopupMenuEqualPopup();  // as opening the menu does
-    for (QAction* a : {form->FolderAction, form->DeleteAction, form->Explorer, form->Original})
+    form->UpdateEqualActions();  // as opening the menu does
+    for (QAction* a : {form->OpenFolderAction, form->DeleteAction, form->ContextMenuAction,
+                       form->CopyOriginalAction})
       EXPECT_EQ(a->isEnabled(), c.single) << a->text().toStdString();
-    for (QAction* a : {form->HardlinkAction, form->Symblink, form->ShorcutAction})
+    for (QAction* a : {form->HardLinkAction, form->SymlinkAction, form->ShortcutAction})
       EXPECT_EQ(a->isEnabled(), c.links) << a->text().toStdString();
-    for (QAction* a :
-         {form->DeleteAll, form->ShortcutAll, form->SoftAll, form->HardAll, form->OriginalAll})
+    for (QAction* a : {form->DeleteAllAction, form->ShortcutAllAction, form->SymlinkAllAction,
+                       form->HardLinkAllAction, form->CopyOriginalAllAction})
       EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();  // the catalogue holds files
   }
   EXPECT_EQ(form->FirstSelectedEqualRow(), 0);
@@ -84,20 +85,20 @@ TEST(WindowLists, EqualFilesEnablingPass) {
 TEST(WindowLists, GroupEnablingPass) {
   TempDir dir;
   auto form = MakeForm(dir);
-  form->PopupMenuGroupsPopup();
-  EXPECT_FALSE(form->DelAllAction->isEnabled());
+  form->UpdateGroupActions();
+  EXPECT_FALSE(form->ClearGroupsAction->isEnabled());
   EXPECT_FALSE(form->FindAllAction->isEnabled());
   form->Host().SetDirectoryHistory({dir.path()});
   Fill(*form, dir, {"a", "b"});
-  form->PopupMenuGroupsPopup();
+  form->UpdateGroupActions();
   EXPECT_TRUE(form->FindAllAction->isEnabled());
-  EXPECT_TRUE(form->DelAllAction->isEnabled());
-  for (QAction* a :
-       {form->OpenLogAction, form->NextLogAction, form->PrevLogAction, form->DelLogAction})
+  EXPECT_TRUE(form->ClearGroupsAction->isEnabled());
+  for (QAction* a : {form->RefreshGroupAction, form->NextGroupAction, form->PreviousGroupAction,
+                     form->RemoveGroupAction})
     EXPECT_FALSE(a->isEnabled());
   form->SelectGroupRow(0);
-  for (QAction* a :
-       {form->OpenLogAction, form->NextLogAction, form->PrevLogAction, form->DelLogAction})
+  for (QAction* a : {form->RefreshGroupAction, form->NextGroupAction, form->PreviousGroupAction,
+                     form->RemoveGroupAction})
     EXPECT_TRUE(a->isEnabled());
 }
 
@@ -105,17 +106,17 @@ TEST(WindowLists, NextAndPreviousStopAtTheEnds) {
   TempDir dir;
   auto form = MakeForm(dir);
   Fill(*form, dir, {"a", "b", "c"});
-  form->NextLogActionExecute();  // nothing selected: nothing happens
+  form->GoToNextGroup();  // nothing selected: nothing happens
   EXPECT_EQ(form->SelectedGroupRow(), -1);
   form->SelectGroupRow(2);
-  form->NextLogActionExecute();
+  form->GoToNextGroup();
   EXPECT_EQ(form->SelectedGroupRow(), 2);
-  form->PrevLogActionExecute();
+  form->GoToPreviousGroup();
   EXPECT_EQ(form->SelectedGroupRow(), 1);
-  form->PrevLogActionExecute();
-  form->PrevLogActionExecute();
+  form->GoToPreviousGroup();
+  form->GoToPreviousGroup();
   EXPECT_EQ(form->SelectedGroupRow(), 0);
-  form->NextLogActionExecute();
+  form->GoToNextGroup();
   EXPECT_EQ(form->SelectedGroupRow(), 1);
 }
 
@@ -123,49 +124,49 @@ TEST(WindowLists, RemoveAndClearTouchOnlyTheGroupList) {
   TempDir dir;
   auto form = MakeForm(dir);
   Fill(*form, dir, {"a", "b", "c"});
-  form->PopupMenuEqualPopup();
+  form->UpdateEqualActions();
   form->SelectGroupRow(1);
-  ASSERT_TRUE(form->NextLogAction->isEnabled());
-  form->DelLogActionExecute();
+  ASSERT_TRUE(form->NextGroupAction->isEnabled());
+  form->RemoveSelectedGroup();
   EXPECT_EQ(Captions(*form), (std::vector<int>{1, 3}));
   EXPECT_EQ(form->SelectedGroupRow(), -1);
-  EXPECT_TRUE(form->NextLogAction->isEnabled());  // no enabling pass ran
-  form->DelLogActionExecute();                    // nothing selected: nothing happens
+  EXPECT_TRUE(form->NextGroupAction->isEnabled());  // no enabling pass ran
+  form->RemoveSelectedGroup();                      // nothing selected: nothing happens
   EXPECT_EQ(form->Groups().Count(), 2);
-  form->DelAllActionExecute();
+  form->ClearGroupList();
   EXPECT_EQ(form->Groups().Count(), 0);
-  EXPECT_EQ(form->Result().FileList.size(), 3u);
-  EXPECT_TRUE(form->DeleteAll->isEnabled());  // the catalogue still holds files
+  EXPECT_EQ(form->Result().FileRecords.size(), 3u);
+  EXPECT_TRUE(form->DeleteAllAction->isEnabled());  // the catalogue still holds files
 }
 
 TEST(WindowLists, SortDirectionsOfAFreshRun) {
   TempDir dir;
   auto form = MakeForm(dir);
-  EXPECT_EQ(form->SortMode, 0);
-  EXPECT_EQ(form->SortOrder, 1);
-  EXPECT_EQ(form->SortOrderMain, 1);
+  EXPECT_EQ(form->GroupSortColumn, 0);
+  EXPECT_EQ(form->GroupSortOrder, 1);
+  EXPECT_EQ(form->EqualSortOrder, 1);
   Fill(*form, dir, {"b", "C", "a"});
-  QHeaderView* groups = form->LogList->header();
+  QHeaderView* groups = form->GroupListView->header();
 
-  form->LogListColumnClick(0);  // "Group": descending first, as it is already by number
+  form->GroupHeaderClicked(0);  // "Group": descending first, as it is already by number
   EXPECT_EQ(Captions(*form), (std::vector<int>{3, 2, 1}));
   EXPECT_EQ(groups->sortIndicatorOrder(), Qt::DescendingOrder);
-  form->LogListColumnClick(0);
+  form->GroupHeaderClicked(0);
   EXPECT_EQ(Captions(*form), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(groups->sortIndicatorOrder(), Qt::AscendingOrder);
 
-  form->LogListColumnClick(1);  // "File": by path ignoring case, ascending
+  form->GroupHeaderClicked(1);  // "File": by path ignoring case, ascending
   EXPECT_EQ(Captions(*form), (std::vector<int>{3, 1, 2}));  // a, b, C
   EXPECT_EQ(groups->sortIndicatorSection(), 1);
-  form->LogListColumnClick(0);
+  form->GroupHeaderClicked(0);
   EXPECT_EQ(Captions(*form), (std::vector<int>{1, 2, 3}));
 
-  form->MainListColumnClick(0);  // "Equal files": descending first
-  EXPECT_EQ(form->SortOrderMain, -1);
+  form->EqualHeaderClicked(0);  // "Equal files": descending first
+  EXPECT_EQ(form->EqualSortOrder, -1);
   EXPECT_EQ(form->EqualFiles().Indexes(), (std::vector<int>{1, 0, 2}));  // C, b, a
-  EXPECT_EQ(form->MainList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(form->EqualFilesView->header()->sortIndicatorOrder(), Qt::DescendingOrder);
   // The next listing sorts in the same direction.
-  form->MainListColumnClick(-1);
+  form->EqualHeaderClicked(-1);
   EXPECT_EQ(form->EqualFiles().Indexes(), (std::vector<int>{1, 0, 2}));
 }
 
@@ -174,7 +175,7 @@ TEST(WindowLists, SortKeepsTheSelectedRow) {
   auto form = MakeForm(dir);
   Fill(*form, dir, {"b", "c", "a"});
   form->SelectEqualRows({false, true, false});  // "c"
-  form->MainListColumnClick(0);                 // c, b, a
+  form->EqualHeaderClicked(0);                  // c, b, a
   EXPECT_EQ(form->FirstSelectedEqualRow(), 0);
 }
 
@@ -195,9 +196,9 @@ TEST(WindowLists, RowTipsAndImagesByKind) {
   EXPECT_FALSE(m.data(m.index(1, 0), Qt::DecorationRole).value<QIcon>().isNull());
   // The list's own hint follows the first selected row's target.
   form->SelectEqualRows({false, true, true});
-  EXPECT_EQ(form->MainList->statusTip().toStdString(), real);
+  EXPECT_EQ(form->EqualFilesView->statusTip().toStdString(), real);
   form->SelectEqualRows({false, false, false});
-  EXPECT_TRUE(form->MainList->statusTip().isEmpty());
+  EXPECT_TRUE(form->EqualFilesView->statusTip().isEmpty());
 }
 
 TEST(WindowLists, NamesWithMarkupShowLiterallyInTipsAndInformation) {
@@ -219,10 +220,10 @@ TEST(WindowLists, NamesWithMarkupShowLiterallyInTipsAndInformation) {
     std::vector<bool> selected(4, false);
     selected[static_cast<size_t>(row)] = true;
     form->SelectEqualRows(selected);
-    EXPECT_EQ(ShownTip(form->MainList->toolTip()).toStdString(), target);
-    EXPECT_EQ(form->MainList->statusTip().toStdString(), target);
+    EXPECT_EQ(ShownTip(form->EqualFilesView->toolTip()).toStdString(), target);
+    EXPECT_EQ(form->EqualFilesView->statusTip().toStdString(), target);
     // The panel's first line is the row's own path, and "pointing to" lists the target.
-    const QString info = form->Info->toPlainText();
+    const QString info = form->FileInfoText->toPlainText();
     EXPECT_TRUE(info.startsWith(QString::fromStdString(dir / ("link to " + names[row])) + "\n"))
         << info.toStdString();
     EXPECT_TRUE(info.contains("\n" + QString::fromStdString(target) + "\n")) << info.toStdString();
@@ -230,21 +231,22 @@ TEST(WindowLists, NamesWithMarkupShowLiterallyInTipsAndInformation) {
   // A plain file has no tip at all, on its row or on the list.
   EXPECT_FALSE(m.data(m.index(3, 0), Qt::ToolTipRole).isValid());
   form->SelectEqualRows({false, false, false, true});
-  EXPECT_TRUE(form->MainList->toolTip().isEmpty());
-  EXPECT_TRUE(form->Info->toPlainText().startsWith(QString::fromStdString(dir / "<i>plain")));
+  EXPECT_TRUE(form->EqualFilesView->toolTip().isEmpty());
+  EXPECT_TRUE(
+      form->FileInfoText->toPlainText().startsWith(QString::fromStdString(dir / "<i>plain")));
 }
 
 TEST(WindowLists, DoNotCheckEnablesIgnoreLinks) {
   TempDir dir;
   auto form = MakeForm(dir);
-  form->IgnoreLinks->setEnabled(true);
-  form->DoNotCheck->setChecked(false);
-  form->IgnoreLinks->setChecked(true);
-  form->DoNotCheck->setChecked(true);
-  EXPECT_FALSE(form->IgnoreLinks->isEnabled());
-  EXPECT_TRUE(form->IgnoreLinks->isChecked());  // the check mark stays
-  form->DoNotCheck->setChecked(false);
-  EXPECT_TRUE(form->IgnoreLinks->isEnabled());
+  form->IgnoreLinksCheck->setEnabled(true);
+  form->SkipLinkCheck->setChecked(false);
+  form->IgnoreLinksCheck->setChecked(true);
+  form->SkipLinkCheck->setChecked(true);
+  EXPECT_FALSE(form->IgnoreLinksCheck->isEnabled());
+  EXPECT_TRUE(form->IgnoreLinksCheck->isChecked());  // the check mark stays
+  form->SkipLinkCheck->setChecked(false);
+  EXPECT_TRUE(form->IgnoreLinksCheck->isEnabled());
 }
 
 TEST(WindowLists, ManyGroupsArriveInBatches) {
@@ -252,8 +254,8 @@ TEST(WindowLists, ManyGroupsArriveInBatches) {
   auto form = MakeForm(dir);
   engine::SearchResult& eng = form->Result();
   const int n = 100000;
-  eng.FileList.resize(n);
-  eng.nTotal = n;
+  eng.FileRecords.resize(n);
+  eng.TotalEntries = n;
   int inserts = 0;
   QObject::connect(&form->Groups(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
   for (int i = 0; i < n; ++i) form->Groups().Append(i + 1);
@@ -261,7 +263,7 @@ TEST(WindowLists, ManyGroupsArriveInBatches) {
   form->FlushDisplay();
   EXPECT_EQ(inserts, 1);
   EXPECT_EQ(form->Groups().rowCount(), n);
-  form->LogListColumnClick(0);
+  form->GroupHeaderClicked(0);
   EXPECT_EQ(form->Groups().Caption(0), n);
 }
 

@@ -24,7 +24,7 @@
 namespace tspot::test {
 namespace {
 
-using ui::TMainForm;
+using ui::MainWindow;
 
 TEST(WindowResults, ProgressTellsTheComparisonAndEndsWithTheSearch) {
   TempDir dir;
@@ -36,20 +36,20 @@ TEST(WindowResults, ProgressTellsTheComparisonAndEndsWithTheSearch) {
   QStringList seen;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (form->ProgressText->isVisible() && !seen.contains(form->ProgressText->text()))
-      seen << form->ProgressText->text();
+    if (form->ProgressLabel->isVisible() && !seen.contains(form->ProgressLabel->text()))
+      seen << form->ProgressLabel->text();
   });
   watch.start(0);
-  form->Directory->setEditText(QString::fromStdString(dir / "big"));
+  form->DirectoryBox->setEditText(QString::fromStdString(dir / "big"));
   form->SearchAction->trigger();
   WaitForSearch(*form);
   watch.stop();
-  ASSERT_EQ(form->Result().nGroups, 1);
+  ASSERT_EQ(form->Result().GroupsRecorded, 1);
   bool comparing = false;
   for (const QString& text : seen)
     if (text.startsWith("Comparing: ") && text.contains(" of 64 MiB")) comparing = true;
   EXPECT_TRUE(comparing) << seen.join(" | ").toStdString();
-  EXPECT_FALSE(form->ProgressText->isVisible());
+  EXPECT_FALSE(form->ProgressLabel->isVisible());
   EXPECT_FALSE(form->ProgressBar->isVisible());
 }
 
@@ -60,23 +60,23 @@ TEST(WindowResults, ReclaimableLeavesOutHardLinksOfTheKeptFile) {
   dir.write("g/c", "0123456789");
   dir.write("g/d", "0123456789");
   auto form = MakeForm(dir);
-  form->Directory->setEditText(QString::fromStdString(dir / "g"));
+  form->DirectoryBox->setEditText(QString::fromStdString(dir / "g"));
   form->SearchAction->trigger();
   WaitForSearch(*form);
-  ASSERT_EQ(form->Result().nGroups, 1);
+  ASSERT_EQ(form->Result().GroupsRecorded, 1);
   // Four names of 10 bytes: the summary adds up 30 further bytes, but b is the kept file
   // itself under another name: only c and d free their 10 bytes each.
-  EXPECT_EQ(form->Result().nSecond, 30);
-  EXPECT_EQ(form->Result().nReclaimable, 20);
-  EXPECT_EQ(form->Reclaim->text(), QStringLiteral("Reclaimable: 20 bytes"));
+  EXPECT_EQ(form->Result().FurtherFilesBytes, 30);
+  EXPECT_EQ(form->Result().ReclaimableBytes, 20);
+  EXPECT_EQ(form->ReclaimableField->text(), QStringLiteral("Reclaimable: 20 bytes"));
 
   // A keep folder holding c: c stays too.
-  form->KeepFolders->setEditText(QString::fromStdString(dir / "g/c"));
-  EXPECT_EQ(form->Result().nReclaimable, 20);  // a file is no folder: nothing below it
-  form->KeepFolders->setEditText(QString::fromStdString(dir / "g"));
-  EXPECT_EQ(form->Result().nReclaimable, 0);
-  form->KeepFolders->setEditText(QString());
-  EXPECT_EQ(form->Reclaim->text(), QStringLiteral("Reclaimable: 20 bytes"));
+  form->KeepFoldersBox->setEditText(QString::fromStdString(dir / "g/c"));
+  EXPECT_EQ(form->Result().ReclaimableBytes, 20);  // a file is no folder: nothing below it
+  form->KeepFoldersBox->setEditText(QString::fromStdString(dir / "g"));
+  EXPECT_EQ(form->Result().ReclaimableBytes, 0);
+  form->KeepFoldersBox->setEditText(QString());
+  EXPECT_EQ(form->ReclaimableField->text(), QStringLiteral("Reclaimable: 20 bytes"));
 }
 
 TEST(WindowResults, KeepFieldAndRuleFeedTheEngine) {
@@ -96,7 +96,7 @@ TEST(WindowResults, KeepFieldAndRuleFeedTheEngine) {
   TempDir dir;
   auto form = MakeForm(dir);
   for (const Case& c : cases) {
-    form->KeepFolders->setEditText(QString::fromUtf8(c.text));
+    form->KeepFoldersBox->setEditText(QString::fromUtf8(c.text));
     form->KeepRule->setCurrentIndex(c.rule);
     EXPECT_EQ(form->Result().Keep.keepFolders, c.folders) << c.text;
     EXPECT_EQ(form->Result().Keep.rule, c.expected) << c.text;
@@ -110,22 +110,22 @@ TEST(WindowResults, KeepFolderGuidesThePreSelectionAndIsSaved) {
   dir.write("zz/photo.jpg", "same bytes");
   {
     auto form = MakeForm(dir);
-    form->KeepFolders->setEditText(QString::fromStdString(dir / "keep"));
+    form->KeepFoldersBox->setEditText(QString::fromStdString(dir / "keep"));
     form->KeepRule->setCurrentIndex(static_cast<int>(engine::KeepRule::LongestPath));
-    form->Directory->setEditText(QString::fromStdString(dir.path()));
+    form->DirectoryBox->setEditText(QString::fromStdString(dir.path()));
     form->SearchAction->trigger();
     WaitForSearch(*form);
-    ASSERT_EQ(form->Result().nGroups, 1);
+    ASSERT_EQ(form->Result().GroupsRecorded, 1);
     // Every row selected but the one under the keep folder.
-    for (const TMainForm::EqualRow& r : form->EqualFileRows()) {
-      const std::string& path = form->Result().FileList[static_cast<size_t>(r.index)].Path();
+    for (const MainWindow::EqualRow& r : form->EqualFileRows()) {
+      const std::string& path = form->Result().FileRecords[static_cast<size_t>(r.index)].Path();
       EXPECT_EQ(r.selected, path != dir / "keep/photo.jpg") << path;
     }
-    EXPECT_EQ(form->KeepFolders->itemText(0), QString::fromStdString(dir / "keep"));
+    EXPECT_EQ(form->KeepFoldersBox->itemText(0), QString::fromStdString(dir / "keep"));
   }
   auto form = MakeForm(dir);
-  EXPECT_EQ(form->KeepFolders->currentText(), QString::fromStdString(dir / "keep"));
-  EXPECT_EQ(form->KeepFolders->count(), 1);
+  EXPECT_EQ(form->KeepFoldersBox->currentText(), QString::fromStdString(dir / "keep"));
+  EXPECT_EQ(form->KeepFoldersBox->count(), 1);
   EXPECT_EQ(form->KeepRule->currentIndex(), static_cast<int>(engine::KeepRule::LongestPath));
   EXPECT_EQ(form->Result().Keep.keepFolders, std::vector<std::string>{dir / "keep"});
 }
@@ -144,23 +144,23 @@ TEST(WindowResults, KeepFoldersAreKnownByIdentityAndAMissingOneStopsSearchAndAct
     told.push_back(text);
     return actions::Answer::Ok;
   };
-  form->Recycle->setChecked(false);
-  form->KeepFolders->setEditText(QString::fromStdString(dir / "kl"));
+  form->UseTrashCheck->setChecked(false);
+  form->KeepFoldersBox->setEditText(QString::fromStdString(dir / "kl"));
   EXPECT_TRUE(form->KeepProblem().isEmpty());
-  form->Directory->setEditText(QString::fromStdString(dir / "real"));
+  form->DirectoryBox->setEditText(QString::fromStdString(dir / "real"));
   form->SearchAction->trigger();
   WaitForSearch(*form);
-  ASSERT_EQ(form->Result().nGroups, 1);
-  for (const TMainForm::EqualRow& r : form->EqualFileRows()) {
-    const std::string& path = form->Result().FileList[static_cast<size_t>(r.index)].Path();
+  ASSERT_EQ(form->Result().GroupsRecorded, 1);
+  for (const MainWindow::EqualRow& r : form->EqualFileRows()) {
+    const std::string& path = form->Result().FileRecords[static_cast<size_t>(r.index)].Path();
     EXPECT_EQ(r.selected, path == dir / "real/a-other/photo.jpg") << path;
   }
-  EXPECT_EQ(form->Result().nReclaimable, 10);
+  EXPECT_EQ(form->Result().ReclaimableBytes, 10);
   EXPECT_TRUE(told.empty());
 
   // A keep folder that is not there: said at once, and told when an action or a search starts.
   const QString missing = QString::fromStdString(dir / "gone");
-  form->KeepFolders->setEditText(missing);
+  form->KeepFoldersBox->setEditText(missing);
   EXPECT_TRUE(form->KeepProblem().contains(missing)) << form->KeepProblem().toStdString();
   form->DeleteAction->trigger();
   ASSERT_EQ(told.size(), 1u);
@@ -171,11 +171,11 @@ TEST(WindowResults, KeepFoldersAreKnownByIdentityAndAMissingOneStopsSearchAndAct
   WaitForSearch(*form);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_TRUE(told[1].contains(missing)) << told[1].toStdString();
-  EXPECT_EQ(form->Result().FileList.size(), 2u);  // the earlier result stands: no search ran
+  EXPECT_EQ(form->Result().FileRecords.size(), 2u);  // the earlier result stands: no search ran
 }
 
 // Two groups (three-byte and four-byte files), searched at once.
-std::unique_ptr<TMainForm> SearchTwoGroups(const TempDir& dir) {
+std::unique_ptr<MainWindow> SearchTwoGroups(const TempDir& dir) {
   dir.write("a/x1", "one");
   dir.write("b/x1", "one");
   dir.write("a/y2", "two!");
@@ -193,13 +193,13 @@ TEST(WindowResults, AfterAnActionThePanelShowsTheRowSelectedNow) {
   form->AskUser = [](const QString&, const QString&, actions::Buttons) {
     return actions::Answer::Ok;
   };
-  form->Recycle->setChecked(false);
-  form->Auto->setChecked(true);
+  form->UseTrashCheck->setChecked(false);
+  form->AutoAdvanceCheck->setChecked(true);
   form->DeleteAction->trigger();  // b/x1; the next group is listed with b/y2 selected
   ASSERT_EQ(form->SelectedGroupRow(), 1);
   ASSERT_EQ(form->FirstSelectedEqualRow(), 1);
-  EXPECT_TRUE(form->Info->toPlainText().startsWith(QString::fromStdString(dir / "b/y2")))
-      << form->Info->toPlainText().toStdString();
+  EXPECT_TRUE(form->FileInfoText->toPlainText().startsWith(QString::fromStdString(dir / "b/y2")))
+      << form->FileInfoText->toPlainText().toStdString();
 }
 
 TEST(WindowResults, AVanishedGroupPassesTheHighlightOn) {
@@ -213,8 +213,8 @@ TEST(WindowResults, AVanishedGroupPassesTheHighlightOn) {
   ASSERT_EQ(::unlink((dir / "b/x1").c_str()), 0);
   form->SelectGroupRow(0);
   std::vector<std::string> rows;
-  for (const TMainForm::EqualRow& r : form->EqualFileRows())
-    rows.push_back(form->Result().FileList[static_cast<size_t>(r.index)].Path());
+  for (const MainWindow::EqualRow& r : form->EqualFileRows())
+    rows.push_back(form->Result().FileRecords[static_cast<size_t>(r.index)].Path());
   EXPECT_EQ(rows, std::vector<std::string>({dir / "a/y2", dir / "b/y2"}));
   EXPECT_EQ(form->SelectedGroupRow(), 1);
 }

@@ -17,7 +17,7 @@
 namespace tspot::test {
 namespace {
 
-using ui::TMainForm;
+using ui::MainWindow;
 
 void Idle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -29,18 +29,18 @@ TEST(SearchInput, EnterInTheDirectoryOrMaskBoxStartsTheSearch) {
   dir.write("a/two.txt", "same");
   dir.write("a/three.bin", "same");
   auto form = MakeForm(dir);
-  form->Directory->setEditText(QString::fromStdString(dir / "a"));
-  QTest::keyClick(form->Directory->lineEdit(), Qt::Key_Return);
+  form->DirectoryBox->setEditText(QString::fromStdString(dir / "a"));
+  QTest::keyClick(form->DirectoryBox->lineEdit(), Qt::Key_Return);
   Idle();
   WaitForSearch(*form);
-  EXPECT_EQ(form->Result().nTotal, 3);
-  EXPECT_EQ(form->Result().nGroups, 1);
+  EXPECT_EQ(form->Result().TotalEntries, 3);
+  EXPECT_EQ(form->Result().GroupsRecorded, 1);
 
-  form->MaskEdit->setEditText(QStringLiteral("*.txt"));
-  QTest::keyClick(form->MaskEdit->lineEdit(), Qt::Key_Enter);
+  form->MaskBox->setEditText(QStringLiteral("*.txt"));
+  QTest::keyClick(form->MaskBox->lineEdit(), Qt::Key_Enter);
   Idle();
   WaitForSearch(*form);
-  EXPECT_EQ(form->Result().nTotal, 2);
+  EXPECT_EQ(form->Result().TotalEntries, 2);
   EXPECT_EQ(form->Host().MaskHistory(), std::vector<std::string>{"*.txt"});
 }
 
@@ -59,7 +59,7 @@ TEST(SearchInput, CompleterLeavesTheTypedTextAloneAndClicksGoThrough) {
   auto form = MakeForm(dir);
   form->show();
   QApplication::setActiveWindow(form.get());
-  QLineEdit* edit = form->Directory->lineEdit();
+  QLineEdit* edit = form->DirectoryBox->lineEdit();
   edit->setFocus();
   auto* completer = dynamic_cast<ui::DirCompleter*>(edit->completer());
   ASSERT_NE(completer, nullptr);
@@ -80,11 +80,11 @@ TEST(SearchInput, CompleterLeavesTheTypedTextAloneAndClicksGoThrough) {
   edit->clear();
   QTest::keyClicks(edit, base + "/photos");
   ASSERT_TRUE(WaitForProposals(*completer));
-  QTest::mouseClick(form->Go, Qt::LeftButton);
+  QTest::mouseClick(form->SearchButton, Qt::LeftButton);
   Idle();
   WaitForSearch(*form);
   EXPECT_FALSE(completer->popup()->isVisible());
-  EXPECT_EQ(form->Result().nGroups, 1);
+  EXPECT_EQ(form->Result().GroupsRecorded, 1);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <future>
 
-#include "settings/TINI.h"
+#include "settings/IniFile.h"
 #include "tests/ui/FormFixture.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
@@ -26,7 +26,7 @@
 namespace tspot::test {
 namespace {
 
-using ui::TMainForm;
+using ui::MainWindow;
 
 void Idle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -38,20 +38,20 @@ TEST(WindowSearch, CommandLineSearchesEveryRoot) {
   dir.write("a/sub/two", "22");
   dir.write("b c/three", "333");
   auto form = MakeForm(dir);
-  form->MaskEdit->setEditText("*.jpg");
+  form->MaskBox->setEditText("*.jpg");
   form->StartWithRoots({dir / "a", dir / "b c"});
-  EXPECT_EQ(form->Result().nTotal, 0);  // not before the first idle moment
+  EXPECT_EQ(form->Result().TotalEntries, 0);  // not before the first idle moment
   Idle();
   WaitForSearch(*form);
   const std::string joined = dir / "a" + ";" + dir / "b c";
   EXPECT_EQ(form->Host().DirectoryText(), joined);
-  EXPECT_TRUE(form->MaskEdit->currentText().isEmpty());
+  EXPECT_TRUE(form->MaskBox->currentText().isEmpty());
   EXPECT_EQ(form->Host().DirectoryHistory(), std::vector<std::string>{joined});
-  EXPECT_EQ(form->Result().nTotal, 3);
-  EXPECT_EQ(form->Total->text(), "3");
+  EXPECT_EQ(form->Result().TotalEntries, 3);
+  EXPECT_EQ(form->TotalField->text(), "3");
   EXPECT_TRUE(form->SearchAction->isEnabled());
-  EXPECT_FALSE(form->CancelAction1->isEnabled());
-  EXPECT_TRUE(form->Directory->isEnabled());
+  EXPECT_FALSE(form->CancelSearchAction->isEnabled());
+  EXPECT_TRUE(form->DirectoryBox->isEnabled());
   // Only once per run.
   form->StartWithRoots({dir / "a"});
   Idle();
@@ -71,30 +71,30 @@ TEST(WindowSearch, SearchListsGroupsAndWalksThem) {
   form->Host().SetDirectoryHistory({dir.path()});
   RunSearch(*form);
   ASSERT_EQ(form->Groups().Count(), 2);
-  EXPECT_EQ(form->InfoEdit->text().toStdString().rfind("2 groups, 5 files, ", 0), 0u)
-      << form->InfoEdit->text().toStdString();
+  EXPECT_EQ(form->SummaryLine->text().toStdString().rfind("2 groups, 5 files, ", 0), 0u)
+      << form->SummaryLine->text().toStdString();
   EXPECT_EQ(form->SelectedGroupRow(), 0);
   auto rows = form->EqualFileRows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(form->Result().FileList[static_cast<size_t>(rows[0].index)].Path(), dir / "a/one");
+  EXPECT_EQ(form->Result().FileRecords[static_cast<size_t>(rows[0].index)].Path(), dir / "a/one");
   EXPECT_FALSE(rows[0].selected);
   EXPECT_TRUE(rows[1].selected);  // no copy-like name: the last row
-  EXPECT_TRUE(form->NextLogAction->isEnabled());
-  EXPECT_TRUE(form->DeleteAll->isEnabled());
+  EXPECT_TRUE(form->NextGroupAction->isEnabled());
+  EXPECT_TRUE(form->DeleteAllAction->isEnabled());
 
-  form->NextLogActionExecute();
+  form->GoToNextGroup();
   EXPECT_EQ(form->SelectedGroupRow(), 1);
   rows = form->EqualFileRows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(form->Result().FileList[static_cast<size_t>(rows[2].index)].Path(),
+  EXPECT_EQ(form->Result().FileRecords[static_cast<size_t>(rows[2].index)].Path(),
             dir / "b/two - copy");
   EXPECT_EQ(std::vector<bool>({rows[0].selected, rows[1].selected, rows[2].selected}),
             std::vector<bool>({false, false, true}));
-  form->NextLogActionExecute();  // the last group: nothing happens
+  form->GoToNextGroup();  // the last group: nothing happens
   EXPECT_EQ(form->SelectedGroupRow(), 1);
   EXPECT_EQ(form->EqualFiles().Count(), 3);
-  form->PrevLogActionExecute();
-  form->PrevLogActionExecute();  // the first group: nothing happens
+  form->GoToPreviousGroup();
+  form->GoToPreviousGroup();  // the first group: nothing happens
   EXPECT_EQ(form->SelectedGroupRow(), 0);
   EXPECT_EQ(form->EqualFiles().Count(), 2);
 }
@@ -104,8 +104,8 @@ TEST(WindowSearch, NoArgumentsSearchNothing) {
   auto form = MakeForm(dir);
   form->StartWithRoots({});
   Idle();
-  EXPECT_TRUE(form->Total->text().isEmpty());
-  EXPECT_EQ(form->Directory->count(), 0);
+  EXPECT_TRUE(form->TotalField->text().isEmpty());
+  EXPECT_EQ(form->DirectoryBox->count(), 0);
 }
 
 TEST(WindowSearch, NonUtf8RootKeepsItsBytes) {
@@ -117,8 +117,8 @@ TEST(WindowSearch, NonUtf8RootKeepsItsBytes) {
   Idle();
   WaitForSearch(*form);
   EXPECT_EQ(form->Host().DirectoryText(), odd);
-  ASSERT_EQ(form->Result().nTotal, 1);
-  EXPECT_EQ(form->Result().FileList[0].Path(), odd + "/x");
+  ASSERT_EQ(form->Result().TotalEntries, 1);
+  EXPECT_EQ(form->Result().FileRecords[0].Path(), odd + "/x");
 }
 
 TEST(WindowSearch, ClosingDuringASearchSavesAndEnds) {
@@ -133,10 +133,10 @@ TEST(WindowSearch, ClosingDuringASearchSavesAndEnds) {
   QTimer::singleShot(0, form.get(), [&] { form->close(); });
   RunSearch(*form);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_LT(form->Result().nTotal, files);  // the scan stopped early
+  EXPECT_LT(form->Result().TotalEntries, files);  // the scan stopped early
   EXPECT_TRUE(form->SearchAction->isEnabled());
   form.reset();
-  settings::TINI ini(dir / "tspot.ini");
+  settings::IniFile ini(dir / "tspot.ini");
   EXPECT_EQ(ini.ReadString("Directories", "0", ""), dir / "t");
   EXPECT_EQ(ini.ReadString("Options", "last", ""), dir / "t");
 }
@@ -151,16 +151,16 @@ TEST(WindowSearch, ResetDuringAListingWaitsForIt) {
   form->Host().SetDirectoryHistory({dir / "t"});
   RunSearch(*form);
   ASSERT_EQ(form->Groups().Count(), 1);
-  form->DelAllActionExecute();
+  form->ClearGroupList();
   form->Groups().Append(1);
   form->FlushDisplay();
   // Changed since the search: the listing reads both files again.
   ::utimes(a.c_str(), nullptr);
   ::utimes(b.c_str(), nullptr);
-  QTimer::singleShot(0, form.get(), [&] { form->Directory->setEditText("/elsewhere"); });
+  QTimer::singleShot(0, form.get(), [&] { form->DirectoryBox->setEditText("/elsewhere"); });
   form->SelectGroupRow(0);
   Idle();
-  EXPECT_TRUE(form->Result().FileList.empty());
+  EXPECT_TRUE(form->Result().FileRecords.empty());
   EXPECT_EQ(form->Groups().Count(), 0);
   EXPECT_EQ(form->EqualFiles().Count(), 0);
 }
@@ -189,10 +189,10 @@ TEST(WindowSearch, GroupsAreListedAndCancelWorksWhileTheWorkerSearches) {
   // The worker holds after the first group: the window is free.
   EXPECT_TRUE(form->Searching());
   EXPECT_FALSE(form->SearchAction->isEnabled());
-  EXPECT_TRUE(form->CancelAction1->isEnabled());
-  EXPECT_FALSE(form->Directory->isEnabled());
-  EXPECT_TRUE(form->Result().FileList.empty());  // the catalogue stays the worker's
-  EXPECT_EQ(form->InfoEdit->text().toStdString(), "1 groups, 2 files, 1 + 1 = 2 bytes");
+  EXPECT_TRUE(form->CancelSearchAction->isEnabled());
+  EXPECT_FALSE(form->DirectoryBox->isEnabled());
+  EXPECT_TRUE(form->Result().FileRecords.empty());  // the catalogue stays the worker's
+  EXPECT_EQ(form->SummaryLine->text().toStdString(), "1 groups, 2 files, 1 + 1 = 2 bytes");
   form->SelectGroupRow(0);
   auto rows = form->EqualFileRows();
   ASSERT_EQ(rows.size(), 2u);
@@ -201,31 +201,31 @@ TEST(WindowSearch, GroupsAreListedAndCancelWorksWhileTheWorkerSearches) {
   EXPECT_EQ(form->Record(rows[1].index)->Path(), dir / "b/f0");
   EXPECT_FALSE(rows[0].selected);
   EXPECT_TRUE(rows[1].selected);
-  form->LogListColumnClick(1);  // sorting by path during the search
+  form->GroupHeaderClicked(1);  // sorting by path during the search
   EXPECT_EQ(form->Groups().Count(), 1);
   EXPECT_EQ(form->SelectedGroupRow(), 0);
 
-  form->CancelAction1->trigger();
+  form->CancelSearchAction->trigger();
   release.set_value();
   WaitForSearch(*form);
   const engine::SearchResult& eng = form->Result();
   EXPECT_TRUE(eng.Cancelled);
-  EXPECT_EQ(eng.nTotal, 20);
-  EXPECT_EQ(eng.nGroups, 1);  // the cancel came before the next run
+  EXPECT_EQ(eng.TotalEntries, 20);
+  EXPECT_EQ(eng.GroupsRecorded, 1);  // the cancel came before the next run
   EXPECT_EQ(form->Groups().Count(), 1);
-  EXPECT_EQ(form->Total->text(), "20");
-  EXPECT_EQ(form->InfoEdit->text().toStdString(), "1 groups, 2 files, 1 + 1 = 2 bytes");
+  EXPECT_EQ(form->TotalField->text(), "20");
+  EXPECT_EQ(form->SummaryLine->text().toStdString(), "1 groups, 2 files, 1 + 1 = 2 bytes");
   EXPECT_TRUE(form->SearchAction->isEnabled());
-  EXPECT_FALSE(form->CancelAction1->isEnabled());
-  EXPECT_TRUE(form->Directory->isEnabled());
-  EXPECT_TRUE(form->MaskEdit->isEnabled());
+  EXPECT_FALSE(form->CancelSearchAction->isEnabled());
+  EXPECT_TRUE(form->DirectoryBox->isEnabled());
+  EXPECT_TRUE(form->MaskBox->isEnabled());
   EXPECT_FALSE(form->ProgressBar->isVisible());
   // The group selected during the search stays listed, now from the result.
   EXPECT_EQ(form->SelectedGroupRow(), 0);
   rows = form->EqualFileRows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(eng.FileList[static_cast<size_t>(rows[0].index)].Path(), dir / "a/f0");
-  EXPECT_EQ(form->Current->text(), "");
+  EXPECT_EQ(eng.FileRecords[static_cast<size_t>(rows[0].index)].Path(), dir / "a/f0");
+  EXPECT_EQ(form->CurrentField->text(), "");
 }
 
 // A search that finds nothing ends with the fields as they were, the summary empty.
@@ -237,16 +237,16 @@ TEST(WindowSearch, EmptySearchEndsClean) {
   form->Host().SetDirectoryHistory({dir / "t"});
   RunSearch(*form);
   EXPECT_FALSE(form->Result().Cancelled);
-  EXPECT_EQ(form->Result().nTotal, 2);
-  EXPECT_EQ(form->Total->text(), "2");
-  EXPECT_TRUE(form->InfoEdit->text().isEmpty());
-  EXPECT_TRUE(form->Reclaim->text().isEmpty());
-  EXPECT_TRUE(form->Current->text().isEmpty());
+  EXPECT_EQ(form->Result().TotalEntries, 2);
+  EXPECT_EQ(form->TotalField->text(), "2");
+  EXPECT_TRUE(form->SummaryLine->text().isEmpty());
+  EXPECT_TRUE(form->ReclaimableField->text().isEmpty());
+  EXPECT_TRUE(form->CurrentField->text().isEmpty());
   EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
   EXPECT_EQ(form->Groups().Count(), 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(form->SearchAction->isEnabled());
-  EXPECT_FALSE(form->CancelAction1->isEnabled());
+  EXPECT_FALSE(form->CancelSearchAction->isEnabled());
 }
 
 TEST(WindowSearch, UserEditRunsTheResetProgramWritesDoNot) {
@@ -259,32 +259,32 @@ TEST(WindowSearch, UserEditRunsTheResetProgramWritesDoNot) {
   form->EqualFiles().Append(0);
   form->FlushDisplay();
   form->Host().SetDirectoryHistory({"/x", "/y"});  // a program write
-  form->Directory->setCurrentIndex(1);             // picking a history entry is a user's
-  EXPECT_EQ(eng.FileList.size(), 0u);
+  form->DirectoryBox->setCurrentIndex(1);          // picking a history entry is a user's
+  EXPECT_EQ(eng.FileRecords.size(), 0u);
   EXPECT_EQ(form->Groups().Count(), 0);
   EXPECT_EQ(form->EqualFiles().Count(), 0);
 
   AddEntry(eng, dir / "a");
   form->Host().SetDirectoryHistory({"/z"});
-  EXPECT_EQ(eng.FileList.size(), 1u);
-  form->Directory->lineEdit()->insert("/more");  // typing
-  EXPECT_EQ(eng.FileList.size(), 0u);
-  EXPECT_TRUE(form->Current->text().isEmpty());
-  EXPECT_FALSE(form->CancelAction1->isEnabled());
+  EXPECT_EQ(eng.FileRecords.size(), 1u);
+  form->DirectoryBox->lineEdit()->insert("/more");  // typing
+  EXPECT_EQ(eng.FileRecords.size(), 0u);
+  EXPECT_TRUE(form->CurrentField->text().isEmpty());
+  EXPECT_FALSE(form->CancelSearchAction->isEnabled());
 }
 
 TEST(WindowSearch, CurrentFieldSetsTheAnchor) {
   TempDir dir;
   auto form = MakeForm(dir);
   form->SetCurrentText("12");
-  EXPECT_EQ(form->nCurrent, 12);
-  form->nCurrent = 99;
-  form->Mb->setText("4");  // re-reads Current, not Mb
-  EXPECT_EQ(form->nCurrent, 12);
+  EXPECT_EQ(form->CurrentEntry, 12);
+  form->CurrentEntry = 99;
+  form->CompareFirstEdit->setText("4");  // re-reads Current, not Mb
+  EXPECT_EQ(form->CurrentEntry, 12);
   form->SetCurrentText("");
-  EXPECT_EQ(form->nCurrent, 0);
+  EXPECT_EQ(form->CurrentEntry, 0);
   form->FlushDisplay();
-  EXPECT_TRUE(form->Current->text().isEmpty());
+  EXPECT_TRUE(form->CurrentField->text().isEmpty());
 }
 
 TEST(WindowSearch, HintsGoToTheStatusBarOnly) {
@@ -292,10 +292,10 @@ TEST(WindowSearch, HintsGoToTheStatusBarOnly) {
   auto form = MakeForm(dir);
   form->show();
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-  QCoreApplication::sendEvent(form->Cancel, &enter);
+  QCoreApplication::sendEvent(form->CancelButton, &enter);
   EXPECT_EQ(form->statusBar()->currentMessage(), "Cancel search");
-  QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), form->Cancel->mapToGlobal(QPoint(1, 1)));
-  EXPECT_TRUE(QCoreApplication::sendEvent(form->Cancel, &tip));  // swallowed: no tip
+  QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), form->CancelButton->mapToGlobal(QPoint(1, 1)));
+  EXPECT_TRUE(QCoreApplication::sendEvent(form->CancelButton, &tip));  // swallowed: no tip
 }
 
 TEST(WindowSearch, ActionTable) {
@@ -308,20 +308,22 @@ TEST(WindowSearch, ActionTable) {
     const char* keys;
   } rows[] = {
       {form->SearchAction, "&Search", "Start searching equal files", ""},
-      {form->CancelAction1, "Cancel", "Cancel search", "Esc"},
-      {form->FolderAction, "&Folder", "Open the folder containing the selected files",
+      {form->CancelSearchAction, "Cancel", "Cancel search", "Esc"},
+      {form->OpenFolderAction, "&Folder", "Open the folder containing the selected files",
        "Ctrl+Return"},
       {form->DeleteAction, "Delete", "Delete from the disk the selected file(s)", "Del"},
-      {form->HardlinkAction, "Hard link", "Substitute a hard link for this file(s)", "Ctrl+Del"},
-      {form->Symblink, "Symbolic link", "Substitute a symbolic link for this file", "Shift+Del"},
-      {form->ShorcutAction, "Shortcut", "Substitute a shortcut for this file(s)", "Alt+Del"},
-      {form->Explorer, "Explorer &menu", "Open the context menu for the selected file(s)", "F10"},
-      {form->NextLogAction, "Next", "Next group of equal files", "PgDown"},
-      {form->PrevLogAction, "Previous", "Previous group of equal files", "PgUp"},
-      {form->OpenLogAction, "Refresh", "Display (again) this group of equal files", "F5"},
-      {form->Original, "Copy", "Replace shortcuts and links by a copy of the original target file",
-       "Ins"},
-      {form->DelAllAction, "&Clear",
+      {form->HardLinkAction, "Hard link", "Substitute a hard link for this file(s)", "Ctrl+Del"},
+      {form->SymlinkAction, "Symbolic link", "Substitute a symbolic link for this file",
+       "Shift+Del"},
+      {form->ShortcutAction, "Shortcut", "Substitute a shortcut for this file(s)", "Alt+Del"},
+      {form->ContextMenuAction, "Explorer &menu", "Open the context menu for the selected file(s)",
+       "F10"},
+      {form->NextGroupAction, "Next", "Next group of equal files", "PgDown"},
+      {form->PreviousGroupAction, "Previous", "Previous group of equal files", "PgUp"},
+      {form->RefreshGroupAction, "Refresh", "Display (again) this group of equal files", "F5"},
+      {form->CopyOriginalAction, "Copy",
+       "Replace shortcuts and links by a copy of the original target file", "Ins"},
+      {form->ClearGroupsAction, "&Clear",
        "Remove all groups from the list (not the files from the disk)", ""},
   };
   for (const Row& r : rows) {

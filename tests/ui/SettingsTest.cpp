@@ -11,13 +11,13 @@
 #include <QScreen>
 #include <QSplitter>
 
-#include "settings/TINI.h"
+#include "settings/IniFile.h"
 #include "tests/ui/FormFixture.h"
 
 namespace tspot::test {
 namespace {
 
-using ui::TMainForm;
+using ui::MainWindow;
 
 QString Items(const QComboBox* box) {
   QStringList l;
@@ -28,28 +28,30 @@ QString Items(const QComboBox* box) {
 TEST(WindowSettings, FirstStartWithoutSettingsFile) {
   TempDir dir;
   auto form = MakeForm(dir);
-  for (QCheckBox* c :
-       {form->Recycle, form->Auto, form->SubDirectories, form->DoNotCheck, form->DoView})
+  for (QCheckBox* c : {form->UseTrashCheck, form->AutoAdvanceCheck, form->SubfoldersCheck,
+                       form->SkipLinkCheck, form->PreviewCheck})
     EXPECT_TRUE(c->isChecked()) << c->text().toStdString();
-  for (QCheckBox* c : {form->IgnoreLinks, form->PreviewAll, form->IncludeEmpty, form->SameName})
+  for (QCheckBox* c : {form->IgnoreLinksCheck, form->PreviewAllCheck, form->IncludeEmptyCheck,
+                       form->SameNameCheck})
     EXPECT_FALSE(c->isChecked()) << c->text().toStdString();
-  EXPECT_FALSE(form->IgnoreLinks->isEnabled());  // links are not examined
-  EXPECT_TRUE(form->PreviewAll->isEnabled());    // the preview is on
+  EXPECT_FALSE(form->IgnoreLinksCheck->isEnabled());  // links are not examined
+  EXPECT_TRUE(form->PreviewAllCheck->isEnabled());    // the preview is on
   EXPECT_TRUE(form->UseCacheAction->isChecked());
   EXPECT_TRUE(form->Host().UseContentsCache());
-  EXPECT_EQ(form->Directory->count(), 0);
-  EXPECT_EQ(form->MaskEdit->count(), 0);
-  EXPECT_TRUE(form->Directory->currentText().isEmpty());
-  EXPECT_TRUE(form->Mb->text().isEmpty());
+  EXPECT_EQ(form->DirectoryBox->count(), 0);
+  EXPECT_EQ(form->MaskBox->count(), 0);
+  EXPECT_TRUE(form->DirectoryBox->currentText().isEmpty());
+  EXPECT_TRUE(form->CompareFirstEdit->text().isEmpty());
   // After the start-up passes and the reset.
   EXPECT_TRUE(form->SearchAction->isEnabled());
-  EXPECT_TRUE(form->DirectoryAction->isEnabled());
-  EXPECT_FALSE(form->CancelAction1->isEnabled());
+  EXPECT_TRUE(form->BrowseAction->isEnabled());
+  EXPECT_FALSE(form->CancelSearchAction->isEnabled());
   EXPECT_FALSE(form->FindAllAction->isEnabled());  // no directory text
-  for (QAction* a : {form->NextLogAction, form->PrevLogAction, form->OpenLogAction,
-                     form->DelLogAction, form->DelAllAction, form->FolderAction, form->DeleteAction,
-                     form->Explorer, form->Original, form->HardlinkAction, form->Symblink,
-                     form->ShorcutAction, form->DeleteAll, form->OriginalAll})
+  for (QAction* a : {form->NextGroupAction, form->PreviousGroupAction, form->RefreshGroupAction,
+                     form->RemoveGroupAction, form->ClearGroupsAction, form->OpenFolderAction,
+                     form->DeleteAction, form->ContextMenuAction, form->CopyOriginalAction,
+                     form->HardLinkAction, form->SymlinkAction, form->ShortcutAction,
+                     form->DeleteAllAction, form->CopyOriginalAllAction})
     EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   // Read at the start, written once at the end.
   EXPECT_TRUE(ReadFile(dir / "tspot.ini").empty());
@@ -64,43 +66,43 @@ TEST(WindowSettings, RoundTripThroughTheDefaultFile) {
   const std::string saved = old ? old : "";
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   {
-    TMainForm form;
+    MainWindow form;
     EXPECT_EQ(form.SettingsFile(), config + "/Orlivane/tspot.ini");
     form.move(30, 40);
     form.resize(700, 520);
-    form.Recycle->setChecked(false);
-    form.DoNotCheck->setChecked(false);
-    form.IgnoreLinks->setChecked(true);
-    form.SameName->setChecked(true);
-    form.DoView->setChecked(false);
+    form.UseTrashCheck->setChecked(false);
+    form.SkipLinkCheck->setChecked(false);
+    form.IgnoreLinksCheck->setChecked(true);
+    form.SameNameCheck->setChecked(true);
+    form.PreviewCheck->setChecked(false);
     form.UseCacheAction->setChecked(false);
-    form.Mb->setText("5");
+    form.CompareFirstEdit->setText("5");
     form.Host().SetDirectoryHistory({"/srv/b", "/srv/a;/x"});
     form.Host().SetMaskHistory({"*.jpg", "*.png"});
   }
   {
-    TMainForm form;
+    MainWindow form;
     EXPECT_EQ(form.x(), 30);
     EXPECT_EQ(form.y(), 40);
     EXPECT_EQ(form.width(), 700);
     EXPECT_EQ(form.height(), 520);
-    EXPECT_FALSE(form.Recycle->isChecked());
-    EXPECT_TRUE(form.Auto->isChecked());
-    EXPECT_FALSE(form.DoNotCheck->isChecked());
-    EXPECT_TRUE(form.IgnoreLinks->isChecked());
-    EXPECT_TRUE(form.IgnoreLinks->isEnabled());
-    EXPECT_TRUE(form.SameName->isChecked());
-    EXPECT_FALSE(form.DoView->isChecked());
-    EXPECT_FALSE(form.PreviewAll->isEnabled());
-    EXPECT_EQ(form.Mb->text(), "5");
+    EXPECT_FALSE(form.UseTrashCheck->isChecked());
+    EXPECT_TRUE(form.AutoAdvanceCheck->isChecked());
+    EXPECT_FALSE(form.SkipLinkCheck->isChecked());
+    EXPECT_TRUE(form.IgnoreLinksCheck->isChecked());
+    EXPECT_TRUE(form.IgnoreLinksCheck->isEnabled());
+    EXPECT_TRUE(form.SameNameCheck->isChecked());
+    EXPECT_FALSE(form.PreviewCheck->isChecked());
+    EXPECT_FALSE(form.PreviewAllCheck->isEnabled());
+    EXPECT_EQ(form.CompareFirstEdit->text(), "5");
     EXPECT_FALSE(form.UseCacheAction->isChecked());
     EXPECT_FALSE(form.Host().UseContentsCache());
-    EXPECT_EQ(Items(form.Directory), "/srv/b|/srv/a;/x");
-    EXPECT_EQ(form.Directory->currentText(), "/srv/b");
-    EXPECT_EQ(Items(form.MaskEdit), "*.jpg|*.png");
-    EXPECT_EQ(form.MaskEdit->currentText(), "*.jpg");
+    EXPECT_EQ(Items(form.DirectoryBox), "/srv/b|/srv/a;/x");
+    EXPECT_EQ(form.DirectoryBox->currentText(), "/srv/b");
+    EXPECT_EQ(Items(form.MaskBox), "*.jpg|*.png");
+    EXPECT_EQ(form.MaskBox->currentText(), "*.jpg");
   }
-  settings::TINI ini(config + "/Orlivane/tspot.ini");
+  settings::IniFile ini(config + "/Orlivane/tspot.ini");
   EXPECT_EQ(ini.ReadString("Options", "last", "?"), "/srv/b");
   EXPECT_EQ(ini.ReadString("Options", "Mask", "?"), "*.jpg");
   EXPECT_EQ(ini.ReadString("Directories", "1", "?"), "/srv/a;/x");
@@ -115,7 +117,7 @@ TEST(WindowSettings, WritesEveryKeyInOrder) {
   TempDir dir;
   MakeForm(dir).reset();
   std::vector<std::string> keys;
-  settings::TINI ini(dir / "tspot.ini");
+  settings::IniFile ini(dir / "tspot.ini");
   ASSERT_TRUE(ini.ReadSection("Options", keys));
   const std::vector<std::string> expected{"x",
                                           "y",
@@ -146,9 +148,9 @@ TEST(WindowSettings, InfoHeightIsRestored) {
   {
     auto form = MakeForm(dir, IniText({"[Options]", "cx=760", "cy=560", "Info height=200"}));
     form->show();
-    EXPECT_EQ(form->PanelText->height(), 200);
+    EXPECT_EQ(form->FileInfoPane->height(), 200);
   }
-  settings::TINI ini(dir / "tspot.ini");
+  settings::IniFile ini(dir / "tspot.ini");
   EXPECT_EQ(ini.ReadInteger("Options", "Info height", 0), 200);
 }
 
@@ -185,7 +187,7 @@ TEST(WindowSettings, GeometryIsKeptOnTheScreen) {
       EXPECT_EQ(form->geometry(), c.shown) << c.lines[0] << " " << c.lines[2];
     }
     // What is saved is what the window had, so the next start is sane too.
-    settings::TINI saved(dir / "tspot.ini");
+    settings::IniFile saved(dir / "tspot.ini");
     EXPECT_EQ(QRect(saved.ReadInteger("Options", "x", -1), saved.ReadInteger("Options", "y", -1),
                     saved.ReadInteger("Options", "cx", -1), saved.ReadInteger("Options", "cy", -1)),
               c.shown)
@@ -204,7 +206,7 @@ TEST(WindowSettings, LongTextsAreSavedWhole) {
     EXPECT_EQ(form->Host().DirectoryText(), folder);
   }
   {
-    settings::TINI ini(dir / "tspot.ini");
+    settings::IniFile ini(dir / "tspot.ini");
     EXPECT_EQ(ini.ReadString("Options", "last", ""), folder);
     EXPECT_EQ(ini.ReadString("Directories", "0", ""), folder);
     EXPECT_EQ(ini.ReadString("Options", "Mask", ""), mask);
@@ -219,10 +221,10 @@ TEST(WindowSettings, DirectoryHistoryStopsAtTheFirstGap) {
   TempDir dir;
   {
     auto form = MakeForm(dir, IniText({"[Options]", "[Directories]", "0=/d0", "1=/d1", "3=/d3"}));
-    EXPECT_EQ(Items(form->Directory), "/d0|/d1");
-    EXPECT_EQ(form->Directory->currentText(), "/d0");  // "last" missing: the first item
+    EXPECT_EQ(Items(form->DirectoryBox), "/d0|/d1");
+    EXPECT_EQ(form->DirectoryBox->currentText(), "/d0");  // "last" missing: the first item
   }
-  settings::TINI ini(dir / "tspot.ini");
+  settings::IniFile ini(dir / "tspot.ini");
   std::vector<std::string> keys;
   ASSERT_TRUE(ini.ReadSection("Directories", keys));
   EXPECT_EQ(keys, (std::vector<std::string>{"0", "1"}));
@@ -236,20 +238,20 @@ TEST(WindowSettings, PatternKeysBeyondTheHistoryStay) {
   for (const auto& l : lines) text += l + "\r\n";
   {
     auto form = MakeForm(dir, text);
-    EXPECT_EQ(form->MaskEdit->count(), 25);
+    EXPECT_EQ(form->MaskBox->count(), 25);
     // What a search leaves: twenty items, the newest first.
     std::vector<std::string> twenty{"*.new"};
     for (int i = 0; i < 19; ++i) twenty.push_back("*.m" + std::to_string(i));
     form->Host().SetMaskHistory(twenty);
   }
   {
-    settings::TINI ini(dir / "tspot.ini");
+    settings::IniFile ini(dir / "tspot.ini");
     EXPECT_EQ(ini.ReadString("Patterns", "0", ""), "*.new");
     EXPECT_EQ(ini.ReadString("Patterns", "19", ""), "*.m18");
     EXPECT_EQ(ini.ReadString("Patterns", "24", ""), "*.m24");
   }
   auto again = MakeForm(dir);
-  EXPECT_EQ(again->MaskEdit->count(), 25);
+  EXPECT_EQ(again->MaskBox->count(), 25);
 }
 
 TEST(WindowSettings, BooleanValues) {
@@ -257,13 +259,13 @@ TEST(WindowSettings, BooleanValues) {
   auto form = MakeForm(
       dir, IniText({"[Options]", "Same name=2", "recycle=yes", "auto=0", "Do not check links=0",
                     "Ignore links=yes", "Include empty=-1", "x=abc"}));
-  EXPECT_TRUE(form->SameName->isChecked());
-  EXPECT_TRUE(form->Recycle->isChecked());  // default
-  EXPECT_FALSE(form->Auto->isChecked());
-  EXPECT_FALSE(form->DoNotCheck->isChecked());
-  EXPECT_FALSE(form->IgnoreLinks->isChecked());  // default
-  EXPECT_TRUE(form->IgnoreLinks->isEnabled());
-  EXPECT_TRUE(form->IncludeEmpty->isChecked());
+  EXPECT_TRUE(form->SameNameCheck->isChecked());
+  EXPECT_TRUE(form->UseTrashCheck->isChecked());  // default
+  EXPECT_FALSE(form->AutoAdvanceCheck->isChecked());
+  EXPECT_FALSE(form->SkipLinkCheck->isChecked());
+  EXPECT_FALSE(form->IgnoreLinksCheck->isChecked());  // default
+  EXPECT_TRUE(form->IgnoreLinksCheck->isEnabled());
+  EXPECT_TRUE(form->IncludeEmptyCheck->isChecked());
 }
 
 TEST(WindowSettings, NonUtf8HistorySurvives) {

@@ -60,16 +60,16 @@ TEST(WindowUndo, TheItemNamesTheRunAndUndoesItAfterAYes) {
     answers.pop_front();
     return a;
   };
-  form->Recycle->setChecked(false);
-  emit form->PopupMenuEqual->aboutToShow();
+  form->UseTrashCheck->setChecked(false);
+  emit form->EqualFilesMenu->aboutToShow();
   EXPECT_FALSE(form->UndoAction->isEnabled());
 
   form->Host().SetDirectoryHistory({t.path()});
   RunSearch(*form);
-  form->HardAll->trigger();
+  form->HardLinkAllAction->trigger();
   ASSERT_EQ(InodeOf(t / "a/x1"), InodeOf(t / "b/x1"));
 
-  emit form->PopupMenuEqual->aboutToShow();
+  emit form->EqualFilesMenu->aboutToShow();
   EXPECT_TRUE(form->UndoAction->isEnabled());
   EXPECT_TRUE(form->UndoAction->text().contains("hard link all"))
       << form->UndoAction->text().toStdString();
@@ -86,7 +86,7 @@ TEST(WindowUndo, TheItemNamesTheRunAndUndoesItAfterAYes) {
   form->UndoAction->trigger();
   EXPECT_NE(InodeOf(t / "a/x1"), InodeOf(t / "b/x1"));
   EXPECT_EQ(ReadFile(t / "b/x1"), "one");
-  emit form->PopupMenuEqual->aboutToShow();
+  emit form->EqualFilesMenu->aboutToShow();
   EXPECT_FALSE(form->UndoAction->isEnabled());
 }
 

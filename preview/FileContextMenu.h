@@ -14,7 +14,7 @@ class QWidget;
 namespace tspot::preview {
 
 // Flags of the menu: which paths take part.
-enum ExplorerFlags : int {
+enum ContextMenuFlags : int {
   kAnyFolder = 1,   // paths from any folder (else only those in the first path's folder)
   kAcceptDirs = 2,  // folders too
   kOnlyDirs = 4,    // folders only (implies kAcceptDirs)
@@ -44,7 +44,7 @@ std::vector<std::string> AcceptedPaths(const std::vector<std::string>& paths, in
 //  - "Open containing &folder";
 //  - "&Copy path" or "&Copy paths";
 //  - "Move to &trash".
-std::vector<MenuEntry> ExplorerMenuEntries(const std::vector<std::string>& accepted);
+std::vector<MenuEntry> ContextMenuEntries(const std::vector<std::string>& accepted);
 
 // Carries out one entry for the paths. The paths are checked again first: those that vanished
 // meanwhile are left out, and with none left nothing runs. True when the command ran without a
@@ -54,7 +54,7 @@ bool RunMenuEntry(const MenuEntry& entry, const std::vector<std::string>& paths)
 // Opens the menu for the selected `paths` at `pos` (screen coordinates; null: the mouse
 // cursor), owned by `owner` (may be null), and carries out the command chosen. False when no
 // path takes part, the menu was dismissed, or the command failed.
-bool DoExplorerContextMenu(const std::vector<std::string>& paths, QWidget* owner,
-                           const QPoint* pos = nullptr, int flags = kAnyFolder);
+bool ShowFileContextMenu(const std::vector<std::string>& paths, QWidget* owner,
+                         const QPoint* pos = nullptr, int flags = kAnyFolder);
 
 }  // namespace tspot::preview

@@ -1,4 +1,4 @@
-#include "preview/ExplorerMenu.h"
+#include "preview/FileContextMenu.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword macro; this file uses
 // only Q_SIGNALS-free Qt classes, so the macro is dropped before GIO's headers.
@@ -184,7 +184,7 @@ std::vector<std::string> AcceptedPaths(const std::vector<std::string>& paths, in
   return out;
 }
 
-std::vector<MenuEntry> ExplorerMenuEntries(const std::vector<std::string>& accepted) {
+std::vector<MenuEntry> ContextMenuEntries(const std::vector<std::string>& accepted) {
   std::vector<MenuEntry> out;
   if (accepted.empty()) return out;
   bool everyDefault = true;
@@ -257,11 +257,11 @@ bool RunMenuEntry(const MenuEntry& entry, const std::vector<std::string>& paths)
   return false;
 }
 
-bool DoExplorerContextMenu(const std::vector<std::string>& paths, QWidget* owner, const QPoint* pos,
-                           int flags) {
+bool ShowFileContextMenu(const std::vector<std::string>& paths, QWidget* owner, const QPoint* pos,
+                         int flags) {
   const std::vector<std::string> accepted = AcceptedPaths(paths, flags);
   if (accepted.empty()) return false;
-  const std::vector<MenuEntry> entries = ExplorerMenuEntries(accepted);
+  const std::vector<MenuEntry> entries = ContextMenuEntries(accepted);
   QMenu menu(owner);
   QMenu* openWith = nullptr;
   std::map<QAction*, size_t> index;

@@ -23,15 +23,15 @@ enum Kind : int { kPlain = 0, kShortcut = 1, kSymlink = 2, kHardLink = 3 };
 
 class Catalogue;
 
-class FINFO {
+class FileRecord {
  public:
-  FINFO() = default;
-  explicit FINFO(std::string path);
-  FINFO(const FINFO& other);
-  FINFO& operator=(const FINFO& other);
-  FINFO(FINFO&& other) noexcept;
-  FINFO& operator=(FINFO&& other) noexcept;
-  ~FINFO() { Release(); }
+  FileRecord() = default;
+  explicit FileRecord(std::string path);
+  FileRecord(const FileRecord& other);
+  FileRecord& operator=(const FileRecord& other);
+  FileRecord(FileRecord&& other) noexcept;
+  FileRecord& operator=(FileRecord&& other) noexcept;
+  ~FileRecord() { Release(); }
 
   // The full path as the scan built it (bytes, never re-encoded). Built on each call.
   std::string Path() const;
@@ -107,6 +107,6 @@ class FINFO {
   uintptr_t loc_ = 0;
 };
 
-static_assert(sizeof(FINFO) <= 48, "a catalogue record stays small");
+static_assert(sizeof(FileRecord) <= 48, "a catalogue record stays small");
 
 }  // namespace tspot::engine

@@ -1,4 +1,4 @@
-#include "preview/DoPreview.h"
+#include "preview/PreviewPane.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -64,7 +64,7 @@ std::shared_ptr<ViewerRegistry> WithFake(const QString& type, FakeLog* log,
   return reg;
 }
 
-class DoPreviewTest : public ::testing::Test {
+class PreviewPaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pane_.resize(200, 100);
@@ -81,7 +81,7 @@ class DoPreviewTest : public ::testing::Test {
   std::string png_, text_, binary_;
 };
 
-TEST_F(DoPreviewTest, OrderOfChoices) {
+TEST_F(PreviewPaneTest, OrderOfChoices) {
   FakeLog log;
   auto fake = WithFake("image/png", &log, FakeViewer::kShow);
   auto builtin = ViewerRegistry::Builtin();
@@ -95,18 +95,18 @@ TEST_F(DoPreviewTest, OrderOfChoices) {
     const char* viewer;
   };
   const Case cases[] = {
-      {"a picture with a viewer uses the viewer", fake, png_, false, true, DoPreview::kViewer,
+      {"a picture with a viewer uses the viewer", fake, png_, false, true, PreviewPane::kViewer,
        "fake"},
-      {"a picture without a viewer is a picture", builtin, png_, false, true, DoPreview::kPicture,
+      {"a picture without a viewer is a picture", builtin, png_, false, true, PreviewPane::kPicture,
        ""},
-      {"a picture stays a picture with All", builtin, png_, true, true, DoPreview::kPicture, ""},
-      {"text has the text viewer", builtin, text_, false, true, DoPreview::kViewer, "text"},
-      {"binary without All: nothing", builtin, binary_, false, false, DoPreview::kNothing, ""},
-      {"binary with All: the text viewer", builtin, binary_, true, true, DoPreview::kViewer,
+      {"a picture stays a picture with All", builtin, png_, true, true, PreviewPane::kPicture, ""},
+      {"text has the text viewer", builtin, text_, false, true, PreviewPane::kViewer, "text"},
+      {"binary without All: nothing", builtin, binary_, false, false, PreviewPane::kNothing, ""},
+      {"binary with All: the text viewer", builtin, binary_, true, true, PreviewPane::kViewer,
        "text"},
   };
   for (const auto& c : cases) {
-    DoPreview p(std::string(), &pane_, nullptr, c.reg);
+    PreviewPane p(std::string(), &pane_, nullptr, c.reg);
     EXPECT_EQ(p.SetName(c.file, c.all), c.shown) << c.what;
     EXPECT_EQ(p.Mode(), c.mode) << c.what;
     EXPECT_EQ(p.ViewerName(), QString::fromLatin1(c.viewer)) << c.what;
@@ -116,9 +116,9 @@ TEST_F(DoPreviewTest, OrderOfChoices) {
   EXPECT_EQ(log.type, "image/png");
 }
 
-TEST_F(DoPreviewTest, ParentTypeFindsTheTextViewer) {
+TEST_F(PreviewPaneTest, ParentTypeFindsTheTextViewer) {
   const std::string c = dir_.write("main.c", "int main(void) { return 0; }\n");
-  DoPreview p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
+  PreviewPane p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
   ASSERT_TRUE(p.SetName(c, false));
   EXPECT_EQ(p.FileType().name(), "text/x-csrc");
   EXPECT_EQ(p.ViewerName(), "text");
@@ -127,23 +127,24 @@ TEST_F(DoPreviewTest, ParentTypeFindsTheTextViewer) {
   EXPECT_EQ(tv->Text(), "int main(void) { return 0; }\n");
 }
 
-TEST_F(DoPreviewTest, RefusingViewerFallsThroughAtOnce) {
+TEST_F(PreviewPaneTest, RefusingViewerFallsThroughAtOnce) {
   FakeLog log;
-  DoPreview p(std::string(), &pane_, nullptr, WithFake("image/png", &log, FakeViewer::kRefuse));
+  PreviewPane p(std::string(), &pane_, nullptr, WithFake("image/png", &log, FakeViewer::kRefuse));
   EXPECT_TRUE(p.SetName(png_, false));
-  EXPECT_EQ(p.Mode(), DoPreview::kPicture);
+  EXPECT_EQ(p.Mode(), PreviewPane::kPicture);
   EXPECT_EQ(log.loads, 1);
 }
 
-TEST_F(DoPreviewTest, ViewerFailingLaterFallsThrough) {
+TEST_F(PreviewPaneTest, ViewerFailingLaterFallsThrough) {
   FakeLog log;
-  DoPreview p(std::string(), &pane_, nullptr, WithFake("image/png", &log, FakeViewer::kFailLater));
+  PreviewPane p(std::string(), &pane_, nullptr,
+                WithFake("image/png", &log, FakeViewer::kFailLater));
   int changes = 0;
-  QObject::connect(&p, &DoPreview::Changed, [&](int) { ++changes; });
+  QObject::connect(&p, &PreviewPane::Changed, [&](int) { ++changes; });
   EXPECT_TRUE(p.SetName(png_, false));
-  EXPECT_EQ(p.Mode(), DoPreview::kViewer);
+  EXPECT_EQ(p.Mode(), PreviewPane::kViewer);
   ASSERT_TRUE(WaitFor([&] { return changes > 0; }));
-  EXPECT_EQ(p.Mode(), DoPreview::kPicture);
+  EXPECT_EQ(p.Mode(), PreviewPane::kPicture);
 
   // A late failure of a viewer the preview already left is ignored.
   changes = 0;
@@ -154,33 +155,33 @@ TEST_F(DoPreviewTest, ViewerFailingLaterFallsThrough) {
   EXPECT_EQ(p.ViewerName(), "text");
 }
 
-TEST_F(DoPreviewTest, NothingShownForMissingAndSpecialFiles) {
-  DoPreview p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
+TEST_F(PreviewPaneTest, NothingShownForMissingAndSpecialFiles) {
+  PreviewPane p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
   EXPECT_FALSE(p.SetName(std::string(), true));
   EXPECT_FALSE(p.SetName(dir_ / "missing.png", true));
   const std::string fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(p.SetName(fifo, true));  // never opened for reading: it would block
-  EXPECT_EQ(p.Mode(), DoPreview::kNothing);
+  EXPECT_EQ(p.Mode(), PreviewPane::kNothing);
 }
 
-TEST_F(DoPreviewTest, TextViewerReadsOnlyTheHead) {
+TEST_F(PreviewPaneTest, TextViewerReadsOnlyTheHead) {
   const std::string big = dir_.write("big.txt", std::string(1 << 20, 'x'));
-  DoPreview p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
+  PreviewPane p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
   ASSERT_TRUE(p.SetName(big, false));
   auto* tv = dynamic_cast<TextViewer*>(p.CurrentViewer());
   ASSERT_NE(tv, nullptr);
   EXPECT_EQ(tv->Text().size(), kTextViewBytes);
 }
 
-TEST_F(DoPreviewTest, EmptyNameReleasesTheFile) {
+TEST_F(PreviewPaneTest, EmptyNameReleasesTheFile) {
   FakeLog log;
   for (const std::string& file : {png_, text_, binary_}) {
-    DoPreview p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
+    PreviewPane p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
     ASSERT_TRUE(p.SetName(file, true)) << file;
     EXPECT_FALSE(HeldOpen(file)) << file;
     EXPECT_FALSE(p.SetName(std::string(), true));
-    EXPECT_EQ(p.Mode(), DoPreview::kNothing);
+    EXPECT_EQ(p.Mode(), PreviewPane::kNothing);
     EXPECT_FALSE(HeldOpen(file)) << file;
     // Renamed and deleted right away.
     const std::string moved = file + ".moved";
@@ -189,15 +190,15 @@ TEST_F(DoPreviewTest, EmptyNameReleasesTheFile) {
   }
 }
 
-TEST_F(DoPreviewTest, PaintFitsThePictureAndFollowsThePane) {
-  DoPreview p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
+TEST_F(PreviewPaneTest, PaintFitsThePictureAndFollowsThePane) {
+  PreviewPane p(std::string(), &pane_, nullptr, ViewerRegistry::Builtin());
   ASSERT_TRUE(p.SetName(png_, false));
   EXPECT_EQ(p.Rect(), pane_.contentsRect());
   QImage target(200, 100, QImage::Format_RGB32);
   target.fill(Qt::white);
   {
     QPainter painter(&target);
-    EXPECT_TRUE(p.DoPaint(painter));
+    EXPECT_TRUE(p.PaintPane(painter));
   }
   // 40 by 20 in 200 by 100: the whole pane.
   EXPECT_EQ(target.pixelColor(1, 1), QColor(Qt::red));
@@ -210,7 +211,7 @@ TEST_F(DoPreviewTest, PaintFitsThePictureAndFollowsThePane) {
 
   p.Clean();
   QPainter painter(&target);
-  EXPECT_FALSE(p.DoPaint(painter));
+  EXPECT_FALSE(p.PaintPane(painter));
   EXPECT_FALSE(p.SetRect(QRect(0, 0, 50, 50)));
 }
 
@@ -225,26 +226,26 @@ std::shared_ptr<ViewerRegistry> WithThumbnailer(QStringList exec, int limitMs) {
   return reg;
 }
 
-TEST_F(DoPreviewTest, ThumbnailerPicture) {
+TEST_F(PreviewPaneTest, ThumbnailerPicture) {
   // cp stands in for a thumbnailer: its "thumbnail" is the PNG itself. The name is not UTF-8,
   // so the input reaches it through a link in the private folder.
   const std::string odd = dir_ / "odd\xff.png";
   ASSERT_EQ(::rename(png_.c_str(), odd.c_str()), 0);
-  DoPreview p(std::string(), &pane_, nullptr, WithThumbnailer({"/bin/cp", "%i", "%o"}, 20000));
+  PreviewPane p(std::string(), &pane_, nullptr, WithThumbnailer({"/bin/cp", "%i", "%o"}, 20000));
   ASSERT_TRUE(p.SetName(odd, false));
   auto* tv = dynamic_cast<ThumbnailViewer*>(p.CurrentViewer());
   ASSERT_NE(tv, nullptr);
   const QString work = tv->WorkFolder();
   EXPECT_FALSE(work.isEmpty());
   ASSERT_TRUE(WaitFor([&] { return tv->Ready(); }));
-  EXPECT_EQ(p.Mode(), DoPreview::kViewer);
+  EXPECT_EQ(p.Mode(), PreviewPane::kViewer);
   auto* view = qobject_cast<PictureView*>(tv->Widget());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->Image().size(), QSize(40, 20));
   EXPECT_FALSE(QDir(work).exists());  // the private folder is gone once the picture is read
 }
 
-TEST_F(DoPreviewTest, ThumbnailerFailureFallsThrough) {
+TEST_F(PreviewPaneTest, ThumbnailerFailureFallsThrough) {
   struct Case {
     QStringList exec;
     int limitMs;
@@ -257,17 +258,17 @@ TEST_F(DoPreviewTest, ThumbnailerFailureFallsThrough) {
   };
   for (const auto& c : cases) {
     // A text file registered as the thumbnailer's type would be shown as text with All.
-    DoPreview p(std::string(), &pane_, nullptr, WithThumbnailer(c.exec, c.limitMs));
+    PreviewPane p(std::string(), &pane_, nullptr, WithThumbnailer(c.exec, c.limitMs));
     int changed = -1;
-    QObject::connect(&p, &DoPreview::Changed, [&](int mode) { changed = mode; });
+    QObject::connect(&p, &PreviewPane::Changed, [&](int mode) { changed = mode; });
     ASSERT_TRUE(p.SetName(png_, false)) << c.exec.join(' ').toStdString();
     ASSERT_TRUE(WaitFor([&] { return changed >= 0; })) << c.exec.join(' ').toStdString();
-    EXPECT_EQ(changed, DoPreview::kPicture);
-    EXPECT_EQ(p.Mode(), DoPreview::kPicture);
+    EXPECT_EQ(changed, PreviewPane::kPicture);
+    EXPECT_EQ(p.Mode(), PreviewPane::kPicture);
   }
 }
 
-TEST_F(DoPreviewTest, DesktopThumbnailer) {
+TEST_F(PreviewPaneTest, DesktopThumbnailer) {
   // The desktop's own thumbnailer for PNG, when installed: its Exec line as the desktop
   // describes it (-s %s %u %o), with a name that is not UTF-8 passed as a URI.
   const auto all = LoadThumbnailers({"/usr/share/thumbnailers"});
@@ -279,7 +280,7 @@ TEST_F(DoPreviewTest, DesktopThumbnailer) {
   auto reg = std::make_shared<ViewerRegistry>();
   const Thumbnailer th = *it;
   reg->Register("image/png", th.name, [th] { return std::make_unique<ThumbnailViewer>(th); });
-  DoPreview p(std::string(), &pane_, nullptr, reg);
+  PreviewPane p(std::string(), &pane_, nullptr, reg);
   ASSERT_TRUE(p.SetName(odd, false));
   auto* tv = dynamic_cast<ThumbnailViewer*>(p.CurrentViewer());
   ASSERT_NE(tv, nullptr);
@@ -295,8 +296,8 @@ TEST_F(DoPreviewTest, DesktopThumbnailer) {
   EXPECT_TRUE(view->HasImage());
 }
 
-TEST_F(DoPreviewTest, EmptyNameEndsARunningThumbnailer) {
-  DoPreview p(std::string(), &pane_, nullptr, WithThumbnailer({"/bin/sleep", "30"}, 60000));
+TEST_F(PreviewPaneTest, EmptyNameEndsARunningThumbnailer) {
+  PreviewPane p(std::string(), &pane_, nullptr, WithThumbnailer({"/bin/sleep", "30"}, 60000));
   ASSERT_TRUE(p.SetName(png_, false));
   auto* tv = dynamic_cast<ThumbnailViewer*>(p.CurrentViewer());
   ASSERT_NE(tv, nullptr);
@@ -304,7 +305,7 @@ TEST_F(DoPreviewTest, EmptyNameEndsARunningThumbnailer) {
   const auto pid = static_cast<pid_t>(tv->ProcessId());
   const QString work = tv->WorkFolder();
   int changes = 0;
-  QObject::connect(&p, &DoPreview::Changed, [&](int) { ++changes; });
+  QObject::connect(&p, &PreviewPane::Changed, [&](int) { ++changes; });
 
   EXPECT_FALSE(p.SetName(std::string(), false));
   errno = 0;
@@ -314,7 +315,7 @@ TEST_F(DoPreviewTest, EmptyNameEndsARunningThumbnailer) {
   EXPECT_FALSE(HeldOpen(png_));
   WaitFor([] { return false; }, 50);
   EXPECT_EQ(changes, 0);  // its result, if any, is dropped
-  EXPECT_EQ(p.Mode(), DoPreview::kNothing);
+  EXPECT_EQ(p.Mode(), PreviewPane::kNothing);
 }
 
 }  // namespace

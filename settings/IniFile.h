@@ -16,21 +16,21 @@
 
 namespace tspot::settings {
 
-class TINI {
+class IniFile {
  public:
   static constexpr int kMaxSections = 32;
   // A larger file is read only this far; a real settings file is a few kilobytes.
   static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
   // Opens the default settings file (DefaultSettingsPath(platform::ExecutableDir())) and loads it.
-  TINI();
+  IniFile();
   // Opens and loads `fileName` as given; an empty name means the default file. A file that
   // cannot be read gives an empty store.
-  explicit TINI(const std::string& fileName);
+  explicit IniFile(const std::string& fileName);
   // Saves when the store was modified (a failure is ignored; call Save() first to check).
-  ~TINI();
-  TINI(const TINI&) = delete;
-  TINI& operator=(const TINI&) = delete;
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
 
   // The stored value, or `def` when the section or key is missing.
   std::string ReadString(std::string_view section, std::string_view key,

@@ -1,4 +1,4 @@
-#include "preview/DoPreview.h"
+#include "preview/PreviewPane.h"
 
 #include <unistd.h>
 
@@ -37,8 +37,8 @@ QMimeType DetectType(const std::string& path) {
 
 }  // namespace
 
-DoPreview::DoPreview(const std::string& name, QWidget* wnd, const QRect* rect,
-                     std::shared_ptr<const ViewerRegistry> registry)
+PreviewPane::PreviewPane(const std::string& name, QWidget* wnd, const QRect* rect,
+                         std::shared_ptr<const ViewerRegistry> registry)
     : registry_(registry ? std::move(registry) : ViewerRegistry::Default()), wnd_(wnd) {
   if (wnd) {
     followPane_ = rect == nullptr;
@@ -52,13 +52,13 @@ DoPreview::DoPreview(const std::string& name, QWidget* wnd, const QRect* rect,
   Show(false);
 }
 
-DoPreview::~DoPreview() {
+PreviewPane::~PreviewPane() {
   Clean();
   if (wnd_) wnd_->removeEventFilter(this);
   delete host_.data();
 }
 
-void DoPreview::EnsureHost() {
+void PreviewPane::EnsureHost() {
   if (host_ || !wnd_) return;
   host_ = new QWidget(wnd_);
   host_->setGeometry(rect_);
@@ -71,14 +71,14 @@ void DoPreview::EnsureHost() {
   host_->show();
 }
 
-bool DoPreview::SetName(const std::string& name, bool all) {
+bool PreviewPane::SetName(const std::string& name, bool all) {
   Clean();
   name_ = name;
   all_ = all;
   return Show(all);
 }
 
-bool DoPreview::SetNameRect(const std::string& name, const QRect& rect, bool all) {
+bool PreviewPane::SetNameRect(const std::string& name, const QRect& rect, bool all) {
   Clean();
   followPane_ = false;
   rect_ = rect;
@@ -88,7 +88,7 @@ bool DoPreview::SetNameRect(const std::string& name, const QRect& rect, bool all
   return Show(all);
 }
 
-bool DoPreview::Show(bool all) {
+bool PreviewPane::Show(bool all) {
   type_ = QMimeType();
   if (name_.empty()) return false;
   type_ = DetectType(name_);
@@ -96,14 +96,14 @@ bool DoPreview::Show(bool all) {
     Clean();  // not a regular file, or it cannot be opened: nothing to show
     return false;
   }
-  if (DoPreviewOLE(false)) return true;
-  if (GetPreviewImage()) return true;
-  if (all && DoPreviewOLE(true)) return true;
+  if (ShowInViewer(false)) return true;
+  if (ShowPicture()) return true;
+  if (all && ShowInViewer(true)) return true;
   Clean();
   return false;
 }
 
-bool DoPreview::DoPreviewOLE(bool txt) {
+bool PreviewPane::ShowInViewer(bool txt) {
   Clean();
   EnsureHost();
   if (!host_) return false;  // no pane to show anything in
@@ -119,7 +119,7 @@ bool DoPreview::DoPreviewOLE(bool txt) {
   req.rect = rect_;
   // Always handled later from the event loop: a viewer may report its failure from inside
   // Load or from one of its own signals.
-  QPointer<DoPreview> self(this);
+  QPointer<PreviewPane> self(this);
   req.failed = [self, attempt] {
     if (!self) return;
     QMetaObject::invokeMethod(
@@ -144,7 +144,7 @@ bool DoPreview::DoPreviewOLE(bool txt) {
   return true;
 }
 
-bool DoPreview::GetPreviewImage() {
+bool PreviewPane::ShowPicture() {
   Clean();
   EnsureHost();
   if (!canvas_) return false;
@@ -170,17 +170,17 @@ bool DoPreview::GetPreviewImage() {
   return true;
 }
 
-void DoPreview::ViewerFailed(quint64 attempt) {
+void PreviewPane::ViewerFailed(quint64 attempt) {
   if (attempt != attempt_ || mode_ != kViewer) return;  // an older viewer, already gone
   const bool wasFallback = viewerIsFallback_;
   Clean();
   bool shown = false;
-  if (!wasFallback) shown = GetPreviewImage() || (all_ && DoPreviewOLE(true));
+  if (!wasFallback) shown = ShowPicture() || (all_ && ShowInViewer(true));
   if (!shown) Clean();
   emit Changed(mode_);
 }
 
-bool DoPreview::SetRect(const QRect& rect) {
+bool PreviewPane::SetRect(const QRect& rect) {
   rect_ = rect;
   if (host_) host_->setGeometry(rect_);
   switch (mode_) {
@@ -195,12 +195,12 @@ bool DoPreview::SetRect(const QRect& rect) {
   }
 }
 
-bool DoPreview::DoPaint(QPainter& painter) {
+bool PreviewPane::PaintPane(QPainter& painter) {
   if (mode_ != kPicture || !canvas_) return false;
   return canvas_->Paint(painter, QRect(QPoint(0, 0), rect_.size()));
 }
 
-void DoPreview::Clean() {
+void PreviewPane::Clean() {
   ++attempt_;
   if (viewer_) {
     viewer_->Unload();
@@ -215,7 +215,7 @@ void DoPreview::Clean() {
   mode_ = kNothing;
 }
 
-bool DoPreview::eventFilter(QObject* watched, QEvent* event) {
+bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
   if (watched == wnd_ && event->type() == QEvent::Resize && followPane_ && wnd_)
     SetRect(wnd_->contentsRect());
   return QObject::eventFilter(watched, event);

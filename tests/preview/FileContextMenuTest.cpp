@@ -1,4 +1,4 @@
-#include "preview/ExplorerMenu.h"
+#include "preview/FileContextMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ bool OffersTestApp(const std::vector<MenuEntry>& entries) {
   return false;
 }
 
-TEST(ExplorerMenu, AcceptPath) {
+TEST(FileContextMenu, AcceptPath) {
   TempDir dir;
   const std::string a = dir.write("a.txt", "a");
   const std::string other = dir.write("sub/b.txt", "b");
@@ -56,10 +56,10 @@ TEST(ExplorerMenu, AcceptPath) {
     EXPECT_EQ(AcceptPath(c.index, a, c.path, c.flags), c.accepted) << c.path << " " << c.flags;
 }
 
-TEST(ExplorerMenu, OneFile) {
+TEST(FileContextMenu, OneFile) {
   TempDir dir;
   const std::string a = dir.write("a.txt", "alpha");
-  const auto entries = ExplorerMenuEntries(AcceptedPaths({a}, kAnyFolder));
+  const auto entries = ContextMenuEntries(AcceptedPaths({a}, kAnyFolder));
   EXPECT_EQ(Commands(entries),
             (std::vector<MenuEntry::Command>{MenuEntry::kOpen, MenuEntry::kOpenFolder,
                                              MenuEntry::kCopyPaths, MenuEntry::kTrash}));
@@ -74,13 +74,13 @@ TEST(ExplorerMenu, OneFile) {
   }
 }
 
-TEST(ExplorerMenu, SeveralFiles) {
+TEST(FileContextMenu, SeveralFiles) {
   TempDir dir;
   const std::string a = dir.write("a.txt", "alpha");
   const std::string b = dir.write("b.txt", "beta");
   const std::string bin = dir.write("c.bin", std::string("\x00\x01\x02\xff", 4));
 
-  auto texts = ExplorerMenuEntries(AcceptedPaths({a, b}, kAnyFolder));
+  auto texts = ContextMenuEntries(AcceptedPaths({a, b}, kAnyFolder));
   EXPECT_TRUE(OffersTestApp(texts));
   for (const auto& e : texts) {
     if (e.command == MenuEntry::kCopyPaths) {
@@ -90,31 +90,31 @@ TEST(ExplorerMenu, SeveralFiles) {
 
   // Only applications for every file's type are offered; a file without a default application
   // disables "Open".
-  auto mixed = ExplorerMenuEntries(AcceptedPaths({a, bin}, kAnyFolder));
+  auto mixed = ContextMenuEntries(AcceptedPaths({a, bin}, kAnyFolder));
   EXPECT_FALSE(OffersTestApp(mixed));
   ASSERT_FALSE(mixed.empty());
   EXPECT_EQ(mixed.front().command, MenuEntry::kOpen);
 }
 
-TEST(ExplorerMenu, VanishedFiles) {
+TEST(FileContextMenu, VanishedFiles) {
   TempDir dir;
   const std::string a = dir.write("a.txt", "alpha");
   const std::string gone = dir / "gone.txt";
   EXPECT_EQ(AcceptedPaths({gone, a, gone}, kAnyFolder), std::vector<std::string>{a});
   EXPECT_TRUE(AcceptedPaths({gone}, kAnyFolder).empty());
-  EXPECT_TRUE(ExplorerMenuEntries({}).empty());
-  EXPECT_FALSE(DoExplorerContextMenu({gone}, nullptr));  // no menu at all
+  EXPECT_TRUE(ContextMenuEntries({}).empty());
+  EXPECT_FALSE(ShowFileContextMenu({gone}, nullptr));  // no menu at all
 
   // A file that vanishes between the menu and the command is left out; with none left,
   // nothing runs.
-  const auto entries = ExplorerMenuEntries({a});
+  const auto entries = ContextMenuEntries({a});
   ASSERT_EQ(::unlink(a.c_str()), 0);
   QApplication::clipboard()->setText("before");
   for (const auto& e : entries) EXPECT_FALSE(RunMenuEntry(e, {a})) << e.text.toStdString();
   EXPECT_EQ(QApplication::clipboard()->text(), "before");
 }
 
-TEST(ExplorerMenu, CopyPaths) {
+TEST(FileContextMenu, CopyPaths) {
   TempDir dir;
   const std::string a = dir.write("a.txt", "alpha");
   const std::string odd = dir.write("b\xff.txt", "beta");
@@ -128,10 +128,10 @@ TEST(ExplorerMenu, CopyPaths) {
   EXPECT_TRUE(data->urls()[1].toEncoded().endsWith("/b%FF.txt"));
 }
 
-TEST(ExplorerMenu, OpenRunsTheDefaultApplication) {
+TEST(FileContextMenu, OpenRunsTheDefaultApplication) {
   TempDir dir;
   const std::string a = dir.write("a.txt", "opened by the default application");
-  const auto entries = ExplorerMenuEntries({a});
+  const auto entries = ContextMenuEntries({a});
   ASSERT_FALSE(entries.empty());
   ::unlink(tspot::test::OpenedMarker().c_str());
   ASSERT_TRUE(RunMenuEntry(entries.front(), {a}));

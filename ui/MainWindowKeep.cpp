@@ -14,14 +14,14 @@
 #include "ui/DirectoryText.h"
 #include "ui/GroupListModel.h"
 #include "ui/History.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PathText.h"
 #include "ui/WindowHost.h"
 
 namespace tspot::ui {
 
-void TMainForm::SetUpKeep() {
-  connect(KeepFolders, &QComboBox::editTextChanged, this, [this] { KeepChange(); });
+void MainWindow::SetUpKeep() {
+  connect(KeepFoldersBox, &QComboBox::editTextChanged, this, [this] { KeepChange(); });
   connect(KeepRule, &QComboBox::currentIndexChanged, this, [this] {
     KeepChange();
     // The group on display is pre-selected afresh under the new rule.
@@ -31,22 +31,22 @@ void TMainForm::SetUpKeep() {
   KeepChange();
 }
 
-void TMainForm::KeepChange() {
+void MainWindow::KeepChange() {
   engine::KeepPolicy keep;
-  keep.keepFolders = KeepFoldersFromText(BytesFromText(KeepFolders->currentText()));
+  keep.keepFolders = KeepFoldersFromText(BytesFromText(KeepFoldersBox->currentText()));
   keep.rule = static_cast<engine::KeepRule>(std::clamp(KeepRule->currentIndex(), 0, 4));
   // A folder being typed does not exist yet: the field says so, and only a search or an
   // action started with it is refused (KeepFoldersUsable).
   keepProblem_ = DisplayText(keep.Resolve());
-  KeepFolders->setToolTip(keepProblem_.isEmpty() ? QString() : PlainTip(keepProblem_));
-  KeepFolders->setStyleSheet(keepProblem_.isEmpty() ? QString()
-                                                    : QStringLiteral("QComboBox { color: red; }"));
+  KeepFoldersBox->setToolTip(keepProblem_.isEmpty() ? QString() : PlainTip(keepProblem_));
+  KeepFoldersBox->setStyleSheet(
+      keepProblem_.isEmpty() ? QString() : QStringLiteral("QComboBox { color: red; }"));
   result_.Keep = std::move(keep);
-  result_.nReclaimable = engine::Reclaimable(result_);
+  result_.ReclaimableBytes = engine::Reclaimable(result_);
   ShowReclaimable();
 }
 
-bool TMainForm::KeepFoldersUsable() {
+bool MainWindow::KeepFoldersUsable() {
   KeepChange();
   if (keepProblem_.isEmpty()) return true;
   AskUser(QString::fromUtf8(actions::kErrorCaption),
@@ -55,31 +55,31 @@ bool TMainForm::KeepFoldersUsable() {
   return false;
 }
 
-void TMainForm::RememberKeepFolders() {
-  const std::string text = BytesFromText(KeepFolders->currentText());
+void MainWindow::RememberKeepFolders() {
+  const std::string text = BytesFromText(KeepFoldersBox->currentText());
   if (text.empty()) return;
   std::vector<std::string> items;
-  for (int i = 0; i < KeepFolders->count(); ++i)
-    items.push_back(BytesFromText(KeepFolders->itemText(i)));
+  for (int i = 0; i < KeepFoldersBox->count(); ++i)
+    items.push_back(BytesFromText(KeepFoldersBox->itemText(i)));
   UpdateHistory(items, text);
-  const QSignalBlocker quiet(KeepFolders);
-  KeepFolders->clear();
-  for (const std::string& s : items) KeepFolders->addItem(TextFromBytes(s));
-  KeepFolders->setCurrentIndex(0);
+  const QSignalBlocker quiet(KeepFoldersBox);
+  KeepFoldersBox->clear();
+  for (const std::string& s : items) KeepFoldersBox->addItem(TextFromBytes(s));
+  KeepFoldersBox->setCurrentIndex(0);
 }
 
-void TMainForm::ShowReclaimable() {
+void MainWindow::ShowReclaimable() {
   // Shown with the summary line, and empty when it is.
-  const int groups = search_ ? foundGroups_ : result_.nGroups;
-  const int64_t bytes = search_ ? foundReclaimable_ : result_.nReclaimable;
-  if (InfoEdit->text().isEmpty() || groups == 0) {
-    Reclaim->clear();
-    Reclaim->setToolTip(QString());
+  const int groups = search_ ? foundGroups_ : result_.GroupsRecorded;
+  const int64_t bytes = search_ ? foundReclaimable_ : result_.ReclaimableBytes;
+  if (SummaryLine->text().isEmpty() || groups == 0) {
+    ReclaimableField->clear();
+    ReclaimableField->setToolTip(QString());
     return;
   }
-  Reclaim->setText(tr("Reclaimable: %1").arg(DisplayText(engine::ShortSize(bytes))));
-  Reclaim->setCursorPosition(0);
-  Reclaim->setToolTip(DisplayText(engine::ReclaimableText(bytes)));
+  ReclaimableField->setText(tr("Reclaimable: %1").arg(DisplayText(engine::ShortSize(bytes))));
+  ReclaimableField->setCursorPosition(0);
+  ReclaimableField->setToolTip(DisplayText(engine::ReclaimableText(bytes)));
 }
 
 }  // namespace tspot::ui

@@ -1,6 +1,6 @@
 // The window's construction, the event bindings, and the window's own events (close, resize,
 // first show).
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,7 +29,7 @@
 
 namespace tspot::ui {
 
-TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
+MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
     : QMainWindow(parent), host_(std::make_unique<WindowHost>(*this)), settingsFile_(settingsFile) {
   const auto lookup = [this](int index) { return Record(index); };
   groups_ = new GroupListModel(lookup, this);
@@ -51,8 +51,8 @@ TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
          free.y() + std::max(0, (free.height() - height()) / 2));
   }
 
-  infoPanel_ = std::make_unique<preview::InfoPanel>(Info);
-  MyAboutBox = new AboutBox(this);
+  infoPanel_ = std::make_unique<preview::InfoPanel>(FileInfoText);
+  AboutDialog = new AboutBox(this);
   actionHost_ = std::make_unique<WindowActionHost>(*this);
   AskUser = [this](const QString& caption, const QString& text, actions::Buttons buttons) {
     return ShowMessageBox(this, caption, text, buttons);
@@ -69,69 +69,70 @@ TMainForm::TMainForm(const std::string& settingsFile, QWidget* parent)
   SetUpUndo();
   SetUpKeep();
 
-  DoViewClick();
-  PopupMenuEqualPopup();
-  PopupMenuGroupsPopup();
+  PreviewToggled();
+  UpdateEqualActions();
+  UpdateGroupActions();
   DirectoryChange();
   PlaceOnScreen();
 }
 
-TMainForm::~TMainForm() {
+MainWindow::~MainWindow() {
   SaveSettings();
   DestroyPreview();
 }
 
-WindowHost& TMainForm::Host() {
+WindowHost& MainWindow::Host() {
   return *host_;
 }
 
-void TMainForm::ConnectSignals() {
+void MainWindow::ConnectSignals() {
   // The reset runs when the user edits the directory text or picks a history entry; the
   // program's own writes are flagged and skipped.
-  connect(Directory, &QComboBox::editTextChanged, this, [this] {
+  connect(DirectoryBox, &QComboBox::editTextChanged, this, [this] {
     if (!programWrite_) DirectoryChange();
   });
-  connect(Mb, &QLineEdit::textChanged, this, [this] { CurrentChange(); });
-  connect(DoNotCheck, &QCheckBox::toggled, this, [this] { DoNotCheckClick(); });
-  connect(DoView, &QCheckBox::toggled, this, [this] { DoViewClick(); });
+  connect(CompareFirstEdit, &QLineEdit::textChanged, this, [this] { CurrentFieldEdited(); });
+  connect(SkipLinkCheck, &QCheckBox::toggled, this, [this] { LinkCheckToggled(); });
+  connect(PreviewCheck, &QCheckBox::toggled, this, [this] { PreviewToggled(); });
 
-  connect(LogList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+  connect(GroupListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection&) {
-            LogListSelectItem(selected);
+            GroupSelectionChanged(selected);
           });
-  connect(LogList, &QTreeView::doubleClicked, this, [this] { OpenLogActionExecute(); });
-  connect(LogList->header(), &QHeaderView::sectionClicked, this,
-          [this](int column) { LogListColumnClick(column); });
-  connect(MainList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { MainListSelectItem(); });
-  connect(MainList->header(), &QHeaderView::sectionClicked, this,
-          [this](int column) { MainListColumnClick(column); });
+  connect(GroupListView, &QTreeView::doubleClicked, this, [this] { RefreshGroup(); });
+  connect(GroupListView->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { GroupHeaderClicked(column); });
+  connect(EqualFilesView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { EqualSelectionChanged(); });
+  connect(EqualFilesView->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { EqualHeaderClicked(column); });
 
-  connect(MainList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PopupMenuEqual->popup(MainList->viewport()->mapToGlobal(pos));
+  connect(EqualFilesView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    EqualFilesMenu->popup(EqualFilesView->viewport()->mapToGlobal(pos));
   });
-  connect(LogList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    PopupMenuGroups->popup(LogList->viewport()->mapToGlobal(pos));
+  connect(GroupListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    GroupListMenu->popup(GroupListView->viewport()->mapToGlobal(pos));
   });
-  connect(Info, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { PopupMenuEdit->popup(Info->viewport()->mapToGlobal(pos)); });
+  connect(FileInfoText, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    InfoTextMenu->popup(FileInfoText->viewport()->mapToGlobal(pos));
+  });
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   // The close is never refused: a running search is stopped and its worker waited for, a
   // batch stops at its next step, and the settings are saved when the window is destroyed.
   closing_ = true;
   StopSearch();
-  actionHost_->bCancel = true;
+  actionHost_->StopRequested = true;
   event->accept();
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  if (HasPreview()) PreviewSetRect(PanelView->contentsRect());
+  if (HasPreview()) PreviewSetRect(PreviewArea->contentsRect());
 }
 
-void TMainForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
@@ -141,9 +142,9 @@ void TMainForm::showEvent(QShowEvent* event) {
   const int width = ColumnSplitter->width() - ColumnSplitter->handleWidth();
   const int w = std::max(0, std::min(leftWidth_, width));
   ColumnSplitter->setSizes({w, width - w});
-  const int total = Splitter->height() - Splitter->handleWidth();
-  const int h = std::max(0, std::min(infoHeight_, total - PanelView->minimumHeight()));
-  Splitter->setSizes({total - h, h});
+  const int total = PreviewSplitter->height() - PreviewSplitter->handleWidth();
+  const int h = std::max(0, std::min(infoHeight_, total - PreviewArea->minimumHeight()));
+  PreviewSplitter->setSizes({total - h, h});
 }
 
 }  // namespace tspot::ui

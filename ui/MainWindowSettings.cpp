@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/KeepPolicy.h"
-#include "settings/TINI.h"
-#include "ui/MainForm.h"
+#include "settings/IniFile.h"
+#include "ui/MainWindow.h"
 #include "ui/PathText.h"
 #include "ui/WindowPlacement.h"
 
@@ -25,25 +25,25 @@ constexpr const char* kOptions = "Options";
 
 struct BoolSetting {
   const char* key;
-  QCheckBox* TMainForm::*box;
+  QCheckBox* MainWindow::*box;
   bool def;
 };
 
 // In the order they are read and written.
 constexpr std::array<BoolSetting, 9> kBools{{
-    {"recycle", &TMainForm::Recycle, true},
-    {"auto", &TMainForm::Auto, true},
-    {"subdirectories", &TMainForm::SubDirectories, true},
-    {"Ignore links", &TMainForm::IgnoreLinks, false},
-    {"Do not check links", &TMainForm::DoNotCheck, true},
-    {"Preview all", &TMainForm::PreviewAll, false},
-    {"Include empty", &TMainForm::IncludeEmpty, false},
-    {"Same name", &TMainForm::SameName, false},
-    {"View", &TMainForm::DoView, true},
+    {"recycle", &MainWindow::UseTrashCheck, true},
+    {"auto", &MainWindow::AutoAdvanceCheck, true},
+    {"subdirectories", &MainWindow::SubfoldersCheck, true},
+    {"Ignore links", &MainWindow::IgnoreLinksCheck, false},
+    {"Do not check links", &MainWindow::SkipLinkCheck, true},
+    {"Preview all", &MainWindow::PreviewAllCheck, false},
+    {"Include empty", &MainWindow::IncludeEmptyCheck, false},
+    {"Same name", &MainWindow::SameNameCheck, false},
+    {"View", &MainWindow::PreviewCheck, true},
 }};
 
 // Keys "0", "1", ... up to the first missing or empty one.
-std::vector<std::string> ReadHistory(const settings::TINI& ini, const char* section) {
+std::vector<std::string> ReadHistory(const settings::IniFile& ini, const char* section) {
   std::vector<std::string> items;
   for (int n = 0;; ++n) {
     std::string s = ini.ReadString(section, std::to_string(n), "");
@@ -53,15 +53,15 @@ std::vector<std::string> ReadHistory(const settings::TINI& ini, const char* sect
   return items;
 }
 
-void WriteHistory(settings::TINI& ini, const char* section, const QComboBox* box) {
+void WriteHistory(settings::IniFile& ini, const char* section, const QComboBox* box) {
   for (int n = 0; n < box->count(); ++n)
     ini.WriteString(section, std::to_string(n), BytesFromText(box->itemText(n)));
 }
 
 }  // namespace
 
-void TMainForm::LoadSettings() {
-  settings::TINI ini(settingsFile_);
+void MainWindow::LoadSettings() {
+  settings::IniFile ini(settingsFile_);
   settingsFile_ = ini.FileName();
 
   // The geometry is placed on a screen once the layout is complete (PlaceOnScreen).
@@ -80,21 +80,22 @@ void TMainForm::LoadSettings() {
   const bool was = programWrite_;
   programWrite_ = true;
   const std::vector<std::string> dirs = ReadHistory(ini, "Directories");
-  for (const std::string& s : dirs) Directory->addItem(TextFromBytes(s));
-  Directory->setEditText(
+  for (const std::string& s : dirs) DirectoryBox->addItem(TextFromBytes(s));
+  DirectoryBox->setEditText(
       TextFromBytes(ini.ReadString(kOptions, "last", dirs.empty() ? "" : dirs.front())));
   programWrite_ = was;
 
   const std::vector<std::string> masks = ReadHistory(ini, "Patterns");
-  for (const std::string& s : masks) MaskEdit->addItem(TextFromBytes(s));
-  MaskEdit->setEditText(
+  for (const std::string& s : masks) MaskBox->addItem(TextFromBytes(s));
+  MaskBox->setEditText(
       TextFromBytes(ini.ReadString(kOptions, "Mask", masks.empty() ? "" : masks.front())));
 
-  Mb->setText(TextFromBytes(ini.ReadString(kOptions, "Mb", BytesFromText(Mb->text()))));
+  CompareFirstEdit->setText(
+      TextFromBytes(ini.ReadString(kOptions, "Mb", BytesFromText(CompareFirstEdit->text()))));
 
   const std::vector<std::string> keep = ReadHistory(ini, "Keep folders");
-  for (const std::string& s : keep) KeepFolders->addItem(TextFromBytes(s));
-  KeepFolders->setEditText(TextFromBytes(ini.ReadString(kOptions, "Keep", "")));
+  for (const std::string& s : keep) KeepFoldersBox->addItem(TextFromBytes(s));
+  KeepFoldersBox->setEditText(TextFromBytes(ini.ReadString(kOptions, "Keep", "")));
   engine::KeepRule rule = engine::KeepRule::First;
   // An unknown name keeps the first file, as before the rule existed.
   if (!engine::ParseKeepRule(ini.ReadString(kOptions, "Keep rule", "first"), rule))
@@ -104,7 +105,7 @@ void TMainForm::LoadSettings() {
   // The store was only read: destroying it leaves the file untouched.
 }
 
-void TMainForm::PlaceOnScreen() {
+void MainWindow::PlaceOnScreen() {
   // The file may hold any number: a window placed as read could be lost off every screen, or
   // so large that it can hardly be handled or closed. It is kept wholly on the screen that
   // holds most of it, at least as large as the layout needs.
@@ -121,31 +122,31 @@ void TMainForm::PlaceOnScreen() {
   resize(shown.size());
 }
 
-void TMainForm::SaveSettings() {
-  settings::TINI ini(settingsFile_);
+void MainWindow::SaveSettings() {
+  settings::IniFile ini(settingsFile_);
   ini.WriteInteger(kOptions, "x", x());
   ini.WriteInteger(kOptions, "y", y());
   ini.WriteInteger(kOptions, "cx", width());
   ini.WriteInteger(kOptions, "cy", height());
-  ini.WriteInteger(kOptions, "Info height", shown_ ? PanelText->height() : infoHeight_);
+  ini.WriteInteger(kOptions, "Info height", shown_ ? FileInfoPane->height() : infoHeight_);
   ini.WriteInteger(kOptions, "Left width",
                    shown_ ? ColumnSplitter->sizes().value(0, leftWidth_) : leftWidth_);
   for (const BoolSetting& b : kBools) ini.WriteBool(kOptions, b.key, (this->*b.box)->isChecked());
-  ini.WriteString(kOptions, "Mb", BytesFromText(Mb->text()));
+  ini.WriteString(kOptions, "Mb", BytesFromText(CompareFirstEdit->text()));
   ini.WriteBool(kOptions, "Contents cache", UseCacheAction->isChecked());
 
   ini.EraseSection("Directories");
-  WriteHistory(ini, "Directories", Directory);
-  ini.WriteString(kOptions, "last", BytesFromText(Directory->currentText()));
+  WriteHistory(ini, "Directories", DirectoryBox);
+  ini.WriteString(kOptions, "last", BytesFromText(DirectoryBox->currentText()));
 
   // Not erased first: keys beyond the current count keep their values and come back at the
   // next start.
-  WriteHistory(ini, "Patterns", MaskEdit);
-  ini.WriteString(kOptions, "Mask", BytesFromText(MaskEdit->currentText()));
+  WriteHistory(ini, "Patterns", MaskBox);
+  ini.WriteString(kOptions, "Mask", BytesFromText(MaskBox->currentText()));
 
   ini.EraseSection("Keep folders");
-  WriteHistory(ini, "Keep folders", KeepFolders);
-  ini.WriteString(kOptions, "Keep", BytesFromText(KeepFolders->currentText()));
+  WriteHistory(ini, "Keep folders", KeepFoldersBox);
+  ini.WriteString(kOptions, "Keep", BytesFromText(KeepFoldersBox->currentText()));
   ini.WriteString(kOptions, "Keep rule",
                   engine::KeepRuleName(static_cast<engine::KeepRule>(KeepRule->currentIndex())));
   // Destroying the store saves the file; a failure is not reported.

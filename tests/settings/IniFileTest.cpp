@@ -1,4 +1,4 @@
-#include "settings/TINI.h"
+#include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@ using namespace std::string_literals;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-TEST(TINI, ReadingOnlyLeavesTheFileByteForByte) {
+TEST(IniFile, ReadingOnlyLeavesTheFileByteForByte) {
   const std::vector<std::string> contents = {
       "; comment\n\n[Options]\nx=1\nstray line\n",  // comments, blanks, LF, no mark
       kBom + "[Options]\r\nx=1\r\n",
@@ -30,7 +30,7 @@ TEST(TINI, ReadingOnlyLeavesTheFileByteForByte) {
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     {
-      TINI ini(path);
+      IniFile ini(path);
       EXPECT_EQ(ini.ReadInteger("Options", "x", 7), bytes.find("x=1") != std::string::npos ? 1 : 7);
       std::vector<std::string> keys;
       ini.ReadSection("Options", keys);
@@ -45,23 +45,23 @@ TEST(TINI, ReadingOnlyLeavesTheFileByteForByte) {
   }
 }
 
-TEST(TINI, MissingFileIsEmptyAndNotCreatedByReading) {
+TEST(IniFile, MissingFileIsEmptyAndNotCreatedByReading) {
   TempDir dir;
   {
-    TINI ini(dir / "none.ini");
+    IniFile ini(dir / "none.ini");
     EXPECT_EQ(ini.ReadString("Options", "x", "d"), "d");
   }
   struct stat st;
   EXPECT_NE(::stat((dir / "none.ini").c_str(), &st), 0);
 }
 
-TEST(TINI, WritingRewritesTheWholeFileInTheExactFormat) {
+TEST(IniFile, WritingRewritesTheWholeFileInTheExactFormat) {
   TempDir dir;
   std::string path = dir.write("tspot.ini",
                                "orphan=1\n; comment\n\n[Options]\nx=1\nno equals sign\nk=\n"
                                "[Patterns]\r0=*.txt\r\n[Empty]");
   {
-    TINI ini(path);
+    IniFile ini(path);
     EXPECT_TRUE(ini.WriteString("Options", "Mask", "*.c"));
     EXPECT_TRUE(ini.WriteInteger("Directories", "0", -12));
     EXPECT_TRUE(ini.WriteBool("Options", "View", true));
@@ -78,7 +78,7 @@ struct LoadCase {
   std::string saved;
 };
 
-TEST(TINI, LoadingRules) {
+TEST(IniFile, LoadingRules) {
   const std::vector<LoadCase> cases = {
       {"header with trailing blank joins the previous section", "[A]\n[Options] \nk=v\n",
        "[A]\r\nk=v\r\n"},
@@ -99,18 +99,18 @@ TEST(TINI, LoadingRules) {
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    TINI ini(dir.write("t.ini", c.file));
+    IniFile ini(dir.write("t.ini", c.file));
     EXPECT_EQ(ini.Serialize(), kBom + c.saved);
   }
 }
 
-TEST(TINI, TheThirtyThirdSectionAndAllAfterItAreIgnored) {
+TEST(IniFile, TheThirtyThirdSectionAndAllAfterItAreIgnored) {
   TempDir dir;
   std::string file;
   for (int i = 1; i <= 33; ++i)
     file += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
   file += "[S1]\nk=late\n";
-  TINI ini(dir.write("t.ini", file));
+  IniFile ini(dir.write("t.ini", file));
   EXPECT_EQ(ini.ReadInteger("S32", "k", 0), 32);
   EXPECT_EQ(ini.ReadInteger("S33", "k", 0), 0);
   EXPECT_FALSE(ini.WriteString("New", "k", "v"));
@@ -122,11 +122,11 @@ TEST(TINI, TheThirtyThirdSectionAndAllAfterItAreIgnored) {
   EXPECT_TRUE(ini.ReadSection("New", keys));
 }
 
-TEST(TINI, TheFirstOfTwoSectionsOfOneNameIsReached) {
+TEST(IniFile, TheFirstOfTwoSectionsOfOneNameIsReached) {
   TempDir dir;
   std::string path = dir.write("t.ini", "[Options]\nx=1\n[Other]\n[Options]\nx=2\ny=3\n");
   {
-    TINI ini(path);
+    IniFile ini(path);
     EXPECT_EQ(ini.ReadInteger("Options", "x", 0), 1);
     EXPECT_EQ(ini.ReadInteger("Options", "y", 0), 0);
     EXPECT_TRUE(ini.WriteInteger("Options", "y", 4));
@@ -135,11 +135,11 @@ TEST(TINI, TheFirstOfTwoSectionsOfOneNameIsReached) {
             kBom + "[Options]\r\nx=1\r\ny=4\r\n[Other]\r\n[Options]\r\nx=2\r\ny=3\r\n");
 }
 
-TEST(TINI, TheFirstOfTwoEqualKeysWins) {
+TEST(IniFile, TheFirstOfTwoEqualKeysWins) {
   TempDir dir;
   std::string path = dir.write("t.ini", "[A]\nk=1\nk=2\n");
   {
-    TINI ini(path);
+    IniFile ini(path);
     EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
     EXPECT_TRUE(ini.WriteString("A", "k", "3"));
     std::vector<std::string> lines;
@@ -151,41 +151,41 @@ TEST(TINI, TheFirstOfTwoEqualKeysWins) {
   EXPECT_EQ(ReadFile(path), kBom + "[A]\r\nk=2\r\n");
 }
 
-TEST(TINI, NamesAndKeysAreCaseSensitive) {
+TEST(IniFile, NamesAndKeysAreCaseSensitive) {
   TempDir dir;
-  TINI ini(dir.write("t.ini", "[Options]\nMask=a\n"));
+  IniFile ini(dir.write("t.ini", "[Options]\nMask=a\n"));
   EXPECT_EQ(ini.ReadString("Options", "mask", "d"), "d");
   EXPECT_EQ(ini.ReadString("options", "Mask", "d"), "d");
   EXPECT_EQ(ini.ReadString("Options", "Mask", "d"), "a");
 }
 
-TEST(TINI, AnEqualsSignInAKeyIsStoredAsADoubleQuote) {
+TEST(IniFile, AnEqualsSignInAKeyIsStoredAsADoubleQuote) {
   TempDir dir;
   std::string path = dir / "t.ini";
   {
-    TINI ini(path);
+    IniFile ini(path);
     EXPECT_TRUE(ini.WriteString("A", "a=b", "v"));
     EXPECT_EQ(ini.ReadString("A", "a=b", ""), "v");
     EXPECT_EQ(ini.ReadString("A", "a\"b", ""), "v");
   }
   EXPECT_EQ(ReadFile(path), kBom + "[A]\r\na\"b=v\r\n");
-  TINI again(path);
+  IniFile again(path);
   EXPECT_EQ(again.ReadString("A", "a=b", ""), "v");
 }
 
-TEST(TINI, AOneCharacterKeyWithAnEmptyValueDoesNotSurviveASave) {
+TEST(IniFile, AOneCharacterKeyWithAnEmptyValueDoesNotSurviveASave) {
   TempDir dir;
   std::string path = dir / "t.ini";
   {
-    TINI ini(path);
+    IniFile ini(path);
     ini.WriteString("A", "k", "");
   }
   EXPECT_EQ(ReadFile(path), kBom + "[A]\r\nk=\r\n");
-  TINI again(path);
+  IniFile again(path);
   EXPECT_EQ(again.ReadString("A", "k", "gone"), "gone");
 }
 
-TEST(TINI, ReadIntegerIsStrict) {
+TEST(IniFile, ReadIntegerIsStrict) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"-5", -5},
       {"+7", 7},
@@ -217,7 +217,7 @@ TEST(TINI, ReadIntegerIsStrict) {
       {"0x1g", 99},
   };
   TempDir dir;
-  TINI ini(dir / "t.ini");
+  IniFile ini(dir / "t.ini");
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     ini.WriteString("N", "v", text);
@@ -227,7 +227,7 @@ TEST(TINI, ReadIntegerIsStrict) {
   EXPECT_EQ(ini.ReadInteger("Missing", "v", 99), 99);
 }
 
-TEST(TINI, ReadBoolReadsAnInteger) {
+TEST(IniFile, ReadBoolReadsAnInteger) {
   const std::vector<std::tuple<std::string, bool, bool>> cases = {
       // text, default, expected
       {"0", true, false},     {"1", false, true},    {"2", false, true},
@@ -235,7 +235,7 @@ TEST(TINI, ReadBoolReadsAnInteger) {
       {"true", false, false}, {"", true, true},      {"$0", true, false},
   };
   TempDir dir;
-  TINI ini(dir / "t.ini");
+  IniFile ini(dir / "t.ini");
   for (const auto& [text, def, expected] : cases) {
     SCOPED_TRACE(text);
     ini.WriteString("B", "v", text);
@@ -246,11 +246,11 @@ TEST(TINI, ReadBoolReadsAnInteger) {
   EXPECT_EQ(ini.ReadString("B", "w", ""), "0");
 }
 
-TEST(TINI, ErasingEverySectionLeavesTheByteOrderMark) {
+TEST(IniFile, ErasingEverySectionLeavesTheByteOrderMark) {
   TempDir dir;
   std::string path = dir.write("t.ini", "[A]\nk=1\n[B]\n[A]\n");
   {
-    TINI ini(path);
+    IniFile ini(path);
     EXPECT_TRUE(ini.EraseSection("A"));
     EXPECT_TRUE(ini.EraseSection("B"));
     EXPECT_TRUE(ini.EraseSection("A"));
@@ -259,9 +259,9 @@ TEST(TINI, ErasingEverySectionLeavesTheByteOrderMark) {
   EXPECT_EQ(ReadFile(path), kBom);
 }
 
-TEST(TINI, SectionListsAreReplacedOnlyWhenTheSectionExists) {
+TEST(IniFile, SectionListsAreReplacedOnlyWhenTheSectionExists) {
   TempDir dir;
-  TINI ini(dir.write("t.ini", "[A]\nk=1\nl=x=y\n[Empty]\n"));
+  IniFile ini(dir.write("t.ini", "[A]\nk=1\nl=x=y\n[Empty]\n"));
   std::vector<std::string> list = {"old"};
   EXPECT_FALSE(ini.ReadSection("Missing", list));
   EXPECT_FALSE(ini.ReadSectionValues("Missing", list));
@@ -276,9 +276,9 @@ TEST(TINI, SectionListsAreReplacedOnlyWhenTheSectionExists) {
   EXPECT_FALSE(ini.Modified());
 }
 
-TEST(TINI, ALineBreakCannotBeWritten) {
+TEST(IniFile, ALineBreakCannotBeWritten) {
   TempDir dir;
-  TINI ini(dir.write("t.ini", "[Directories]\n0=/a\n"));
+  IniFile ini(dir.write("t.ini", "[Directories]\n0=/a\n"));
   EXPECT_FALSE(ini.WriteString("Directories", "0", "/x\n[Options]\nrecycle=0"));
   EXPECT_FALSE(ini.WriteString("Directories", "1\r", "v"));
   EXPECT_FALSE(ini.WriteString("New\n", "k", "v"));
@@ -288,15 +288,15 @@ TEST(TINI, ALineBreakCannotBeWritten) {
   EXPECT_FALSE(ini.ReadSection("New\n", keys));
 }
 
-TEST(TINI, ANonUtf8PathSurvivesARoundTrip) {
+TEST(IniFile, ANonUtf8PathSurvivesARoundTrip) {
   TempDir dir;
   const std::string path = dir / "t.ini";
   const std::string latin1 = "/home/\xE9t\xE9";
   {
-    TINI ini(path);
+    IniFile ini(path);
     ini.WriteString("Directories", "0", latin1);
   }
-  TINI again(path);
+  IniFile again(path);
   EXPECT_EQ(again.ReadString("Directories", "0", ""), latin1);
 }
 

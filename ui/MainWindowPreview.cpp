@@ -1,4 +1,4 @@
-// The preview pane (drawn into PanelView) and the file information panel (Info). The window
+// The preview pane (drawn into PreviewArea) and the file information panel (Info). The window
 // calls these at the moments its lists and check boxes dictate:
 //   CreatePreview / DestroyPreview   "Preview files" checked or unchecked, and at the end
 //   PreviewSetName                   DrawItem with the current file; an empty name whenever a
@@ -9,34 +9,34 @@
 #include <QFrame>
 
 #include "ui/EqualFilesModel.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 
 namespace tspot::ui {
 
-bool TMainForm::HasPreview() const {
+bool MainWindow::HasPreview() const {
   return preview_ != nullptr;
 }
 
-void TMainForm::CreatePreview() {
-  preview_ = std::make_unique<preview::DoPreview>(std::string(), PanelView);
+void MainWindow::CreatePreview() {
+  preview_ = std::make_unique<preview::PreviewPane>(std::string(), PreviewArea);
 }
 
-void TMainForm::DestroyPreview() {
+void MainWindow::DestroyPreview() {
   preview_.reset();
 }
 
-void TMainForm::PreviewSetName(const std::string& name, bool all) {
+void MainWindow::PreviewSetName(const std::string& name, bool all) {
   if (preview_) preview_->SetName(name, all);
 }
 
-void TMainForm::PreviewSetRect(const QRect& rect) {
+void MainWindow::PreviewSetRect(const QRect& rect) {
   if (preview_) preview_->SetRect(rect);
 }
 
-void TMainForm::FillInfo(int row) {
+void MainWindow::FillInfo(int row) {
   // While a search runs, the other names of a file are not looked up in its catalogue.
-  if (const engine::FINFO* f = Record(equal_->IndexOf(row)))
-    infoPanel_->Show(*f, search_ ? nullptr : &result_.FileList);
+  if (const engine::FileRecord* f = Record(equal_->IndexOf(row)))
+    infoPanel_->Show(*f, search_ ? nullptr : &result_.FileRecords);
 }
 
 }  // namespace tspot::ui

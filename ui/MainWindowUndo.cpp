@@ -6,13 +6,13 @@
 
 #include "actions/Journal.h"
 #include "actions/Undo.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PathText.h"
 #include "ui/WindowActionHost.h"
 
 namespace tspot::ui {
 
-void TMainForm::SetUpUndo() {
+void MainWindow::SetUpUndo() {
   actionHost_->SetJournal(
       std::make_shared<actions::Journal>(actions::Journal::DefaultPath(), "window"));
   UndoAction = new QAction(tr("&Undo..."), this);
@@ -20,21 +20,21 @@ void TMainForm::SetUpUndo() {
       tr("Undo the last action or batch: files come back from the trash, "
          "links become separate files again"));
   addAction(UndoAction);
-  connect(UndoAction, &QAction::triggered, this, [this] { UndoActionExecute(); });
-  PopupMenuEqual->addSeparator();
-  PopupMenuEqual->addAction(UndoAction);
-  connect(PopupMenuEqual, &QMenu::aboutToShow, this, [this] { UndoActionPopup(); });
+  connect(UndoAction, &QAction::triggered, this, [this] { UndoLastRun(); });
+  EqualFilesMenu->addSeparator();
+  EqualFilesMenu->addAction(UndoAction);
+  connect(EqualFilesMenu, &QMenu::aboutToShow, this, [this] { UpdateUndoAction(); });
   UndoAction->setEnabled(false);
 }
 
-void TMainForm::UndoActionPopup() {
+void MainWindow::UpdateUndoAction() {
   auto plan = actions::LastRun(actions::Journal::Read(actionHost_->GetJournal()->Path()));
   UndoAction->setEnabled(plan.has_value() && !actionRunning_);
   UndoAction->setText(plan ? tr("&Undo %1...").arg(QString::fromStdString(plan->action))
                            : tr("&Undo (nothing to undo)"));
 }
 
-void TMainForm::UndoActionExecute() {
+void MainWindow::UndoLastRun() {
   if (actionRunning_ || search_ || closing_) return;
   actions::Journal& journal = *actionHost_->GetJournal();
   const actions::Journal::Contents contents = actions::Journal::Read(journal.Path());

@@ -2,18 +2,18 @@
 // The main window "Twinspot". It holds every control and action of the program, runs searches
 // on a worker (SearchRun) and keeps the result of the last one, whose groups it shows. Its
 // code is split by concern:
-//   MainForm.cpp           construction, event bindings, window events
-//   MainFormLayout.cpp     the controls and their arrangement
-//   MainFormActionTable.cpp the action table and the popup menus
-//   MainFormActions.cpp    the duplicate actions (through WindowActionHost), the context
+//   MainWindow.cpp           construction, event bindings, window events
+//   MainWindowLayout.cpp     the controls and their arrangement
+//   MainWindowActionTable.cpp the action table and the popup menus
+//   MainWindowActions.cpp    the duplicate actions (through WindowActionHost), the context
 //                          menu, help and about
-//   MainFormDirectory.cpp  the directory input: the folder dialog, drops, completion
-//   MainFormPreview.cpp    the preview pane and the file information panel
-//   MainFormSettings.cpp   reading the settings at start-up and saving them at the end
-//   MainFormKeep.cpp       the keep folders and the keep rule
-//   MainFormSearch.cpp     search, cancel, reset, command-line start, the progress and
+//   MainWindowDirectory.cpp  the directory input: the folder dialog, drops, completion
+//   MainWindowPreview.cpp    the preview pane and the file information panel
+//   MainWindowSettings.cpp   reading the settings at start-up and saving them at the end
+//   MainWindowKeep.cpp       the keep folders and the keep rule
+//   MainWindowSearch.cpp     search, cancel, reset, command-line start, the progress and
 //                          result fields
-//   MainFormLists.cpp      the group list and the equal-files list: selection, navigation,
+//   MainWindowLists.cpp      the group list and the equal-files list: selection, navigation,
 //                          sorting, removal, the enabling passes, DrawItem
 
 #include <QMainWindow>
@@ -28,8 +28,8 @@
 #include "actions/ActionHost.h"
 #include "engine/SearchProgress.h"
 #include "engine/SearchResult.h"
-#include "preview/DoPreview.h"
 #include "preview/InfoPanel.h"
+#include "preview/PreviewPane.h"
 #include "ui/WindowPlacement.h"
 
 class QAction;
@@ -58,15 +58,15 @@ class WindowHost;
 struct FoundGroup;
 struct FoundSoFar;
 
-class TMainForm : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // Builds the window and runs its start-up: reads every setting from `settingsFile` (empty:
   // the default settings file), then resets the catalogue.
-  explicit TMainForm(const std::string& settingsFile = {}, QWidget* parent = nullptr);
+  explicit MainWindow(const std::string& settingsFile = {}, QWidget* parent = nullptr);
   // Saves every setting to the same file.
-  ~TMainForm() override;
+  ~MainWindow() override;
 
   // Root directories from the command line, as the bytes received. On the first idle moment
   // they become the directory text, joined with ";", the mask is emptied and a search runs.
@@ -82,7 +82,7 @@ class TMainForm : public QMainWindow {
 
   // ---- The rows of the equal-files list, for the duplicate actions ----
   struct EqualRow {
-    int index;  // catalogue index: eng.FileList[index] holds the path (bytes) and FINFO
+    int index;  // catalogue index: eng.FileRecords[index] holds the path (bytes) and FileRecord
     bool selected;
   };
   // Every row in display order.
@@ -92,7 +92,7 @@ class TMainForm : public QMainWindow {
   void SetEqualRowSelected(int row, bool selected);
   // Removes a row (after its file was deleted or replaced).
   void RemoveEqualRow(int row);
-  // Repaints a row after its FINFO changed (path, kind, target).
+  // Repaints a row after its FileRecord changed (path, kind, target).
   void RefreshEqualRow(int row);
   // Index of the selected group row, or -1.
   int SelectedGroupRow();
@@ -103,7 +103,7 @@ class TMainForm : public QMainWindow {
   void SelectEqualRows(const std::vector<bool>& selected);
   // The record of catalogue entry `index`: from the result, or while a search runs from the
   // copies of the groups found so far; null when there is none.
-  const engine::FINFO* Record(int index) const;
+  const engine::FileRecord* Record(int index) const;
 
   // A search runs on its worker.
   bool Searching() const { return search_ != nullptr; }
@@ -113,7 +113,7 @@ class TMainForm : public QMainWindow {
 
   // The number in the Current field (0 when empty or no number): the group listing's anchor
   // after a search; the next listing's start afterwards.
-  int nCurrent = 0;
+  int CurrentEntry = 0;
   // Writes the Current field and its number.
   void SetCurrentText(const std::string& text);
   // Byte paths of the selected equal-files rows, in list order.
@@ -136,121 +136,121 @@ class TMainForm : public QMainWindow {
   void DropFiles(const std::vector<std::string>& names);
 
   // ---- Controls, named as in the design ----
-  QToolButton* Browse = nullptr;
-  QComboBox* Directory = nullptr;
-  QComboBox* KeepFolders = nullptr;  // folders whose files are always kept, with a history
-  QComboBox* MaskEdit = nullptr;
-  QCheckBox* SubDirectories = nullptr;
-  QLineEdit* Mb = nullptr;
-  QCheckBox* SameName = nullptr;
-  QCheckBox* DoNotCheck = nullptr;
-  QCheckBox* IgnoreLinks = nullptr;
-  QCheckBox* IncludeEmpty = nullptr;
-  QToolButton* Go = nullptr;
-  QToolButton* Cancel = nullptr;
-  QToolButton* ButtonHelp = nullptr;
-  QToolButton* ButtonAbout = nullptr;
-  QLineEdit* Total = nullptr;
-  QLineEdit* Current = nullptr;
-  QCheckBox* Recycle = nullptr;
-  QCheckBox* Auto = nullptr;
-  QTreeView* MainList = nullptr;  // the equal-files list
-  QToolButton* ButtonFolder = nullptr;
-  QToolButton* ButtonErase = nullptr;
-  QToolButton* Button3 = nullptr;  // shortcut
-  QToolButton* Button1 = nullptr;  // symbolic link
-  QToolButton* Button2 = nullptr;  // hard link
-  QToolButton* ButtonClone = nullptr;
-  QComboBox* KeepRule = nullptr;   // which file of a group is kept (engine::KeepRule order)
-  QTreeView* LogList = nullptr;    // the group list
-  QToolButton* Button6 = nullptr;  // next
-  QToolButton* Button7 = nullptr;  // previous
-  QToolButton* Button5 = nullptr;  // refresh
-  QToolButton* Button8 = nullptr;  // remove
-  QLineEdit* InfoEdit = nullptr;   // the summary line
-  QLineEdit* Reclaim = nullptr;    // what deleting the copies would free, beside it
-  QToolButton* Button9 = nullptr;  // clear
-  QCheckBox* DoView = nullptr;
-  QCheckBox* PreviewAll = nullptr;
-  QFrame* PanelView = nullptr;          // the preview area; the preview draws into it
-  QSplitter* Splitter = nullptr;        // preview above the information panel
-  QSplitter* ColumnSplitter = nullptr;  // the left column beside preview and information
-  QWidget* PanelText = nullptr;         // "File information" with Info
-  QTextEdit* Info = nullptr;
-  AboutBox* MyAboutBox = nullptr;  // created hidden with the window
-  QLabel* ProgressText = nullptr;  // in the status bar while a search runs: its phase
+  QToolButton* BrowseButton = nullptr;
+  QComboBox* DirectoryBox = nullptr;
+  QComboBox* KeepFoldersBox = nullptr;  // folders whose files are always kept, with a history
+  QComboBox* MaskBox = nullptr;
+  QCheckBox* SubfoldersCheck = nullptr;
+  QLineEdit* CompareFirstEdit = nullptr;
+  QCheckBox* SameNameCheck = nullptr;
+  QCheckBox* SkipLinkCheck = nullptr;
+  QCheckBox* IgnoreLinksCheck = nullptr;
+  QCheckBox* IncludeEmptyCheck = nullptr;
+  QToolButton* SearchButton = nullptr;
+  QToolButton* CancelButton = nullptr;
+  QToolButton* HelpButton = nullptr;
+  QToolButton* AboutButton = nullptr;
+  QLineEdit* TotalField = nullptr;
+  QLineEdit* CurrentField = nullptr;
+  QCheckBox* UseTrashCheck = nullptr;
+  QCheckBox* AutoAdvanceCheck = nullptr;
+  QTreeView* EqualFilesView = nullptr;  // the equal-files list
+  QToolButton* FolderButton = nullptr;
+  QToolButton* DeleteButton = nullptr;
+  QToolButton* ShortcutButton = nullptr;  // shortcut
+  QToolButton* SymlinkButton = nullptr;   // symbolic link
+  QToolButton* HardLinkButton = nullptr;  // hard link
+  QToolButton* CloneButton = nullptr;
+  QComboBox* KeepRule = nullptr;          // which file of a group is kept (engine::KeepRule order)
+  QTreeView* GroupListView = nullptr;     // the group list
+  QToolButton* NextButton = nullptr;      // next
+  QToolButton* PreviousButton = nullptr;  // previous
+  QToolButton* RefreshButton = nullptr;   // refresh
+  QToolButton* RemoveButton = nullptr;    // remove
+  QLineEdit* SummaryLine = nullptr;       // the summary line
+  QLineEdit* ReclaimableField = nullptr;  // what deleting the copies would free, beside it
+  QToolButton* ClearButton = nullptr;     // clear
+  QCheckBox* PreviewCheck = nullptr;
+  QCheckBox* PreviewAllCheck = nullptr;
+  QFrame* PreviewArea = nullptr;         // the preview area; the preview draws into it
+  QSplitter* PreviewSplitter = nullptr;  // preview above the information panel
+  QSplitter* ColumnSplitter = nullptr;   // the left column beside preview and information
+  QWidget* FileInfoPane = nullptr;       // "File information" with Info
+  QTextEdit* FileInfoText = nullptr;
+  AboutBox* AboutDialog = nullptr;  // created hidden with the window
+  QLabel* ProgressLabel = nullptr;  // in the status bar while a search runs: its phase
   QProgressBar* ProgressBar = nullptr;
 
   // ---- Actions ----
-  QAction* DirectoryAction = nullptr;
+  QAction* BrowseAction = nullptr;
   QAction* SearchAction = nullptr;
-  QAction* CancelAction1 = nullptr;
-  QAction* FolderAction = nullptr;
+  QAction* CancelSearchAction = nullptr;
+  QAction* OpenFolderAction = nullptr;
   QAction* DeleteAction = nullptr;
-  QAction* HardlinkAction = nullptr;
-  QAction* Symblink = nullptr;
-  QAction* ShorcutAction = nullptr;
-  QAction* Explorer = nullptr;
+  QAction* HardLinkAction = nullptr;
+  QAction* SymlinkAction = nullptr;
+  QAction* ShortcutAction = nullptr;
+  QAction* ContextMenuAction = nullptr;
   QAction* FindAllAction = nullptr;
-  QAction* NextLogAction = nullptr;
-  QAction* PrevLogAction = nullptr;
-  QAction* DelLogAction = nullptr;
-  QAction* DelAllAction = nullptr;
-  QAction* OpenLogAction = nullptr;
+  QAction* NextGroupAction = nullptr;
+  QAction* PreviousGroupAction = nullptr;
+  QAction* RemoveGroupAction = nullptr;
+  QAction* ClearGroupsAction = nullptr;
+  QAction* RefreshGroupAction = nullptr;
   QAction* AboutAction = nullptr;
   QAction* HelpAction = nullptr;
-  QAction* DeleteAll = nullptr;
-  QAction* ShortcutAll = nullptr;
-  QAction* SoftAll = nullptr;
-  QAction* HardAll = nullptr;
-  QAction* Original = nullptr;
-  QAction* OriginalAll = nullptr;
+  QAction* DeleteAllAction = nullptr;
+  QAction* ShortcutAllAction = nullptr;
+  QAction* SymlinkAllAction = nullptr;
+  QAction* HardLinkAllAction = nullptr;
+  QAction* CopyOriginalAction = nullptr;
+  QAction* CopyOriginalAllAction = nullptr;
   QAction* CloneAction = nullptr;  // share the data of the selected files with the kept file
-  QAction* CloneAll = nullptr;
-  // "Undo ...": the last run of the action journal (MainFormUndo.cpp).
+  QAction* CloneAllAction = nullptr;
+  // "Undo ...": the last run of the action journal (MainWindowUndo.cpp).
   QAction* UndoAction = nullptr;
   // Checked: searches take the digests of unchanged files from the contents cache (a setting,
   // in the group list's menu).
   QAction* UseCacheAction = nullptr;
 
   // ---- Popup menus ----
-  QMenu* PopupMenuEqual = nullptr;
-  QMenu* PopupMenuGroups = nullptr;
-  QMenu* PopupMenuEdit = nullptr;
-  QAction* SelAll = nullptr;
-  QAction* CopySelection = nullptr;
+  QMenu* EqualFilesMenu = nullptr;
+  QMenu* GroupListMenu = nullptr;
+  QMenu* InfoTextMenu = nullptr;
+  QAction* SelectAllInfoAction = nullptr;
+  QAction* CopyInfoAction = nullptr;
 
   // ---- Sort state of the two lists (lives for the run, not saved) ----
-  int SortMode = 0;       // group list column last sorted by: 0 "Group", 1 "File"
-  int SortOrder = 1;      // group list direction: 1 ascending, -1 descending
-  int SortOrderMain = 1;  // equal-files list direction
+  int GroupSortColumn = 0;  // group list column last sorted by: 0 "Group", 1 "File"
+  int GroupSortOrder = 1;   // group list direction: 1 ascending, -1 descending
+  int EqualSortOrder = 1;   // equal-files list direction
 
   // ---- Handlers ----
   void SearchActionExecute();
   void CancelAction1Execute();
   // The catalogue reset: run when the user edits or picks the directory text.
   void DirectoryChange();
-  void NextLogActionExecute();
-  void PrevLogActionExecute();
-  void OpenLogActionExecute();
-  void DelLogActionExecute();
-  void DelAllActionExecute();
+  void GoToNextGroup();
+  void GoToPreviousGroup();
+  void RefreshGroup();
+  void RemoveSelectedGroup();
+  void ClearGroupList();
   // Hands the current file of the equal-files list to the preview, or clears the preview and
   // the information panel when no existing file is current or no preview is on.
   void DrawItem();
   // Gives the preview an empty name (it lets go of its file) and clears the panel.
   void ReleasePreview();
   // Column header clicks; -1 re-sorts in the current direction without changing it.
-  void LogListColumnClick(int column);
-  void MainListColumnClick(int column);
+  void GroupHeaderClicked(int column);
+  void EqualHeaderClicked(int column);
   // The enabling passes of the equal-files actions and of the group actions.
-  void PopupMenuEqualPopup();
-  void PopupMenuGroupsPopup();
-  void DoNotCheckClick();
-  void DoViewClick();
-  void MainListSelectItem();
-  // Stores the value of the Current field in nCurrent (0 when empty).
-  void CurrentChange();
+  void UpdateEqualActions();
+  void UpdateGroupActions();
+  void LinkCheckToggled();
+  void PreviewToggled();
+  void EqualSelectionChanged();
+  // Stores the value of the Current field in CurrentEntry (0 when empty).
+  void CurrentFieldEdited();
   // Shows the list rows added since the last flush.
   void FlushDisplay();
   // The keep folders and the keep rule as the controls hold them, into SearchResult::Keep; the
@@ -273,31 +273,31 @@ class TMainForm : public QMainWindow {
   // Drops of files on a child that takes drops of its own (a text box) come to the window.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // ---- Duplicate actions, browse, help and about (MainFormActions.cpp) ----
-  virtual void DirectoryActionExecute();
-  virtual void FolderActionExecute();
-  virtual void DeleteActionExecute();
-  virtual void HardlinkActionExecute();
-  virtual void SoftlinkActionExecute();
-  virtual void ShorcutActionExecute();
-  virtual void OriginalExecute();
-  virtual void CloneActionExecute();
-  virtual void ExplorerExecute();
+  // ---- Duplicate actions, browse, help and about (MainWindowActions.cpp) ----
+  virtual void BrowseForDirectory();
+  virtual void OpenContainingFolder();
+  virtual void DeleteSelected();
+  virtual void HardLinkSelected();
+  virtual void SymlinkSelected();
+  virtual void ShortcutSelected();
+  virtual void CopyOriginalSelected();
+  virtual void CloneSelected();
+  virtual void OpenFileContextMenu();
   // The batch actions: `which` is DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll or
   // CloneAll.
-  virtual void DeleteAllExecute(QAction* which);
+  virtual void RunBatchAction(QAction* which);
   // Undoes the journal's last run after a question naming it (No the default button).
-  virtual void UndoActionExecute();
-  virtual void HelpActionExecute();
-  virtual void AboutActionExecute();
+  virtual void UndoLastRun();
+  virtual void OpenHelp();
+  virtual void OpenAboutBox();
 
-  // ---- Preview and information panel (MainFormPreview.cpp) ----
+  // ---- Preview and information panel (MainWindowPreview.cpp) ----
   // Note: the constructor and the destructor call these too; while they run, the versions
   // of this class are the ones called.
   virtual bool HasPreview() const;
   virtual void CreatePreview();
   virtual void DestroyPreview();
-  // Shows `name` (bytes; empty releases the file shown); `all` is the state of PreviewAll.
+  // Shows `name` (bytes; empty releases the file shown); `all` is the state of PreviewAllCheck.
   virtual void PreviewSetName(const std::string& name, bool all);
   // The preview area changed size.
   virtual void PreviewSetRect(const QRect& rect);
@@ -326,10 +326,10 @@ class TMainForm : public QMainWindow {
   void PlaceOnScreen();
   void SaveSettings();
   void OnIdle();
-  void LogListSelectItem(const QItemSelection& selected);
+  void GroupSelectionChanged(const QItemSelection& selected);
   // Moves the group list's highlight to the group the equal-files list holds.
   void HighlightListedGroup();
-  void PopupMenuEditPopup();
+  void UpdateInfoMenu();
   // Program writes of the two boxes: they never run the reset.
   void SetDirectoryTextQuietly(const QString& text);
   void SetMaskTextQuietly(const QString& text);
@@ -355,12 +355,12 @@ class TMainForm : public QMainWindow {
   // Runs a duplicate action on the window's rows, then the two enabling passes. Refused while
   // another action or a search is under way: the rows would be half made.
   void RunAction(const std::function<void(actions::ActionHost&)>& action);
-  // The directory input's helpers (MainFormDirectory.cpp).
+  // The directory input's helpers (MainWindowDirectory.cpp).
   void SetUpDirectoryInput();
   // The journal the actions write to, the Undo item in the equal-files popup, and its caption
-  // that names the run it would undo (MainFormUndo.cpp).
+  // that names the run it would undo (MainWindowUndo.cpp).
   void SetUpUndo();
-  // Binds the keep controls to SearchResult::Keep (MainFormKeep.cpp).
+  // Binds the keep controls to SearchResult::Keep (MainWindowKeep.cpp).
   void SetUpKeep();
   // The reclaimable figure beside the summary line: of the result, or while a search runs of
   // the groups found so far.
@@ -369,9 +369,9 @@ class TMainForm : public QMainWindow {
   // typed); when one cannot be used, says so in a message and returns false: the search or
   // action that asked must not start.
   bool KeepFoldersUsable();
-  // The search's phase in the status bar: the text and the bar (MainFormSearch.cpp).
+  // The search's phase in the status bar: the text and the bar (MainWindowSearch.cpp).
   void ShowProgress(const engine::SearchProgress& progress);
-  void UndoActionPopup();
+  void UpdateUndoAction();
   void AppendToDirectoryText(QString& text, const std::string& name);
 
   engine::SearchResult result_;
@@ -379,12 +379,12 @@ class TMainForm : public QMainWindow {
   // The search under way, or null. While it runs, the groups it found so far: their records
   // by catalogue index and each group's entries by its anchor, with the counters last sent.
   std::unique_ptr<SearchRun> search_;
-  std::unordered_map<int, engine::FINFO> found_;
+  std::unordered_map<int, engine::FileRecord> found_;
   std::unordered_map<int, std::vector<int>> foundEntries_;
   int foundGroups_ = 0;
   int64_t foundReclaimable_ = 0;
   std::unique_ptr<WindowActionHost> actionHost_;
-  std::unique_ptr<preview::DoPreview> preview_;
+  std::unique_ptr<preview::PreviewPane> preview_;
   std::unique_ptr<preview::InfoPanel> infoPanel_;
   GroupListModel* groups_ = nullptr;
   EqualFilesModel* equal_ = nullptr;
@@ -399,7 +399,7 @@ class TMainForm : public QMainWindow {
   bool actionRunning_ = false;      // a duplicate action or batch is under way
   bool shown_ = false;
   bool proposalTaken_ = false;   // Enter just took a completer proposal: no search for it
-  int infoHeight_ = 138;         // height of PanelText until the window is first laid out
+  int infoHeight_ = 138;         // height of FileInfoPane until the window is first laid out
   int leftWidth_ = 502;          // width of the left column until then
   SavedGeometry savedGeometry_;  // as read from the settings, before it is placed
 

@@ -16,7 +16,7 @@
 
 #include "platform/FileSystem.h"
 #include "ui/DirCompleter.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PathText.h"
 
 namespace tspot::ui {
@@ -47,11 +47,11 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-void TMainForm::SetUpDirectoryInput() {
+void MainWindow::SetUpDirectoryInput() {
   // On the line edit itself: the combo box's own hook would look the proposal up among the
   // history entries and empty the text when it is not one of them.
   auto* completer = new DirCompleter(this);
-  Directory->lineEdit()->setCompleter(completer);
+  DirectoryBox->lineEdit()->setCompleter(completer);
 
   // Enter in the directory or mask box starts the search, unless it only took a proposal of
   // the completer's list (the completer acts on the key before the box sees it).
@@ -59,7 +59,7 @@ void TMainForm::SetUpDirectoryInput() {
     proposalTaken_ = true;
     QTimer::singleShot(0, this, [this] { proposalTaken_ = false; });
   });
-  for (QComboBox* box : {Directory, MaskEdit}) {
+  for (QComboBox* box : {DirectoryBox, MaskBox}) {
     connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
       if (proposalTaken_ || !SearchAction->isEnabled()) return;
       SearchAction->trigger();
@@ -73,22 +73,22 @@ void TMainForm::SetUpDirectoryInput() {
   }
 }
 
-void TMainForm::DirectoryActionExecute() {
+void MainWindow::BrowseForDirectory() {
   // The dialog opens on the first root: the text before the first ";", or the whole text when
   // there is no ";" or it comes first.
-  const std::string text = BytesFromText(Directory->currentText());
+  const std::string text = BytesFromText(DirectoryBox->currentText());
   const size_t semi = text.find(';');
   const std::string initial = semi != std::string::npos && semi >= 1 ? text.substr(0, semi) : text;
   const std::optional<std::string> chosen = ChooseFolder(tr("Select directory"), initial);
   if (!chosen || chosen->empty()) return;
   const QString folder = TextFromBytes(*chosen);
-  if (Directory->currentText().isEmpty()) {
+  if (DirectoryBox->currentText().isEmpty()) {
     SetDirectoryTextQuietly(folder);
     return;
   }
   switch (AskUser(kAppendCaption, kAppendText, actions::Buttons::YesNoCancel)) {
     case actions::Answer::Yes:
-      SetDirectoryTextQuietly(Directory->currentText() + u';' + folder);
+      SetDirectoryTextQuietly(DirectoryBox->currentText() + u';' + folder);
       break;
     case actions::Answer::No:
       SetDirectoryTextQuietly(folder);
@@ -98,13 +98,13 @@ void TMainForm::DirectoryActionExecute() {
   }
 }
 
-void TMainForm::DropFiles(const std::vector<std::string>& names) {
+void MainWindow::DropFiles(const std::vector<std::string>& names) {
   if (names.empty()) return;
   // Asked even when the text is empty.
   const actions::Answer answer =
       AskUser(kAppendCaption, kAppendText, actions::Buttons::YesNoCancel);
   if (answer != actions::Answer::Yes && answer != actions::Answer::No) return;
-  QString text = answer == actions::Answer::Yes ? Directory->currentText() : QString();
+  QString text = answer == actions::Answer::Yes ? DirectoryBox->currentText() : QString();
   for (const std::string& name : names) {
     if (!text.isEmpty()) text += u';';
     if (IsDirectory(name)) {
@@ -124,21 +124,21 @@ void TMainForm::DropFiles(const std::vector<std::string>& names) {
   activateWindow();
 }
 
-void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedPaths(event->mimeData()).empty())
     event->acceptProposedAction();
   else
     QMainWindow::dragEnterEvent(event);
 }
 
-void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (!DroppedPaths(event->mimeData()).empty())
     event->acceptProposedAction();
   else
     QMainWindow::dragMoveEvent(event);
 }
 
-void TMainForm::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths = DroppedPaths(event->mimeData());
   if (paths.empty()) {
     QMainWindow::dropEvent(event);
@@ -149,7 +149,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
   QTimer::singleShot(0, this, [this, paths = std::move(paths)] { DropFiles(paths); });
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {

@@ -20,7 +20,7 @@
 #include "platform/FileSystem.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PathText.h"
 #include "ui/WindowHost.h"
 
@@ -51,27 +51,27 @@ void ShowSortArrow(QTreeView* list, int column, int order) {
 
 // ---- The group list ----
 
-int TMainForm::SelectedGroupRow() {
-  const QModelIndexList rows = LogList->selectionModel()->selectedRows();
+int MainWindow::SelectedGroupRow() {
+  const QModelIndexList rows = GroupListView->selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.front().row();
 }
 
-void TMainForm::SelectGroupRow(int row) {
+void MainWindow::SelectGroupRow(int row) {
   groups_->Flush();
   if (row < 0 || row >= groups_->rowCount()) return;
-  LogList->selectionModel()->setCurrentIndex(
+  GroupListView->selectionModel()->setCurrentIndex(
       groups_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TMainForm::LogListSelectItem(const QItemSelection& selected) {
+void MainWindow::GroupSelectionChanged(const QItemSelection& selected) {
   if (quietGroupRemoval_) return;
-  PopupMenuGroupsPopup();
+  UpdateGroupActions();
   if (selected.isEmpty() || closing_) return;
   ListGroup(groups_->Caption(selected.indexes().front().row()));
   HighlightListedGroup();
 }
 
-void TMainForm::ListGroup(int caption) {
+void MainWindow::ListGroup(int caption) {
   const int anchor = caption - 1;
   equal_->Clear();
   std::vector<int> entries;
@@ -98,15 +98,15 @@ void TMainForm::ListGroup(int caption) {
     return;
   }
   for (int e : entries) equal_->Append(e);
-  MainListColumnClick(-1);
+  EqualHeaderClicked(-1);
   SetCurrentText(std::to_string(next));
-  std::vector<const engine::FINFO*> rows;
+  std::vector<const engine::FileRecord*> rows;
   for (int e : equal_->Indexes()) rows.push_back(Record(e));
   SelectEqualRows(engine::PreSelect(result_.Keep, rows));
   DrawItem();
 }
 
-void TMainForm::SelectEqualRows(const std::vector<bool>& selected) {
+void MainWindow::SelectEqualRows(const std::vector<bool>& selected) {
   equal_->Flush();
   EqualFilesModel& model = *equal_;
   const int rows = std::min(model.rowCount(), static_cast<int>(selected.size()));
@@ -124,24 +124,24 @@ void TMainForm::SelectEqualRows(const std::vector<bool>& selected) {
     if (first < 0) first = r;
     r = end + 1;
   }
-  QItemSelectionModel* sm = MainList->selectionModel();
+  QItemSelectionModel* sm = EqualFilesView->selectionModel();
   sm->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   if (first >= 0) {
     sm->setCurrentIndex(model.index(first, 0), QItemSelectionModel::NoUpdate);
-    MainList->scrollTo(model.index(first, 0));
+    EqualFilesView->scrollTo(model.index(first, 0));
   }
 }
 
-const engine::FINFO* TMainForm::Record(int index) const {
+const engine::FileRecord* MainWindow::Record(int index) const {
   if (search_) {
     auto it = found_.find(index);
     return it == found_.end() ? nullptr : &it->second;
   }
-  if (index < 0 || index >= static_cast<int>(result_.FileList.size())) return nullptr;
-  return &result_.FileList[static_cast<size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(result_.FileRecords.size())) return nullptr;
+  return &result_.FileRecords[static_cast<size_t>(index)];
 }
 
-void TMainForm::HighlightListedGroup() {
+void MainWindow::HighlightListedGroup() {
   // A group whose files vanished outside the program passes the turn to the next group it
   // finds: the highlighted row follows, so the list never shows one group under another's row.
   if (closing_ || equal_->Count() == 0) return;
@@ -155,13 +155,13 @@ void TMainForm::HighlightListedGroup() {
       FlagScope quiet(quietGroupRemoval_);  // the row is listed already
       SelectGroupRow(r);
     }
-    LogList->scrollTo(groups_->index(r, 0), QAbstractItemView::EnsureVisible);
-    PopupMenuGroupsPopup();
+    GroupListView->scrollTo(groups_->index(r, 0), QAbstractItemView::EnsureVisible);
+    UpdateGroupActions();
     return;
   }
 }
 
-void TMainForm::NextLogActionExecute() {
+void MainWindow::GoToNextGroup() {
   if (navigating_) return;
   const int row = SelectedGroupRow();
   if (row < 0) return;
@@ -169,10 +169,10 @@ void TMainForm::NextLogActionExecute() {
   if (target >= groups_->Count()) return;  // no wrap-around
   FlagScope nav(navigating_);
   SelectGroupRow(target);
-  LogList->scrollTo(groups_->index(target, 0), QAbstractItemView::EnsureVisible);
+  GroupListView->scrollTo(groups_->index(target, 0), QAbstractItemView::EnsureVisible);
 }
 
-void TMainForm::PrevLogActionExecute() {
+void MainWindow::GoToPreviousGroup() {
   if (navigating_) return;
   const int row = SelectedGroupRow();
   if (row < 0) return;
@@ -180,14 +180,14 @@ void TMainForm::PrevLogActionExecute() {
   if (target < 0) return;
   FlagScope nav(navigating_);
   SelectGroupRow(target);
-  LogList->scrollTo(groups_->index(target, 0), QAbstractItemView::EnsureVisible);
+  GroupListView->scrollTo(groups_->index(target, 0), QAbstractItemView::EnsureVisible);
 }
 
-void TMainForm::OpenLogActionExecute() {
+void MainWindow::RefreshGroup() {
   if (SelectedGroupRow() >= 0) DrawItem();
 }
 
-void TMainForm::DelLogActionExecute() {
+void MainWindow::RemoveSelectedGroup() {
   // Only the row goes: the equal-files list, the catalogue and the files stay, and the
   // actions keep their states until the next enabling pass.
   const int row = SelectedGroupRow();
@@ -195,126 +195,127 @@ void TMainForm::DelLogActionExecute() {
   FlagScope quiet(quietGroupRemoval_);
   groups_->RemoveRow(row);
   // The view moves the selection to the following row; a removed row leaves none.
-  LogList->selectionModel()->clearSelection();
+  GroupListView->selectionModel()->clearSelection();
 }
 
-void TMainForm::DelAllActionExecute() {
+void MainWindow::ClearGroupList() {
   FlagScope quiet(quietGroupRemoval_);
   groups_->Clear();
 }
 
-void TMainForm::LogListColumnClick(int column) {
+void MainWindow::GroupHeaderClicked(int column) {
   if (column >= 0) {
-    if (column == SortMode) {
-      SortOrder = -SortOrder;
+    if (column == GroupSortColumn) {
+      GroupSortOrder = -GroupSortOrder;
     } else {
-      SortMode = column;
-      SortOrder = 1;
+      GroupSortColumn = column;
+      GroupSortOrder = 1;
     }
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  groups_->Sort(SortMode, SortOrder);
+  groups_->Sort(GroupSortColumn, GroupSortOrder);
   QApplication::restoreOverrideCursor();
-  ShowSortArrow(LogList, SortMode, SortOrder);
+  ShowSortArrow(GroupListView, GroupSortColumn, GroupSortOrder);
 }
 
 // ---- The equal-files list ----
 
-void TMainForm::MainListColumnClick(int column) {
-  if (column >= 0) SortOrderMain = SortOrderMain != 0 ? -SortOrderMain : 1;
-  equal_->Sort(SortOrderMain);
-  ShowSortArrow(MainList, 0, SortOrderMain);
+void MainWindow::EqualHeaderClicked(int column) {
+  if (column >= 0) EqualSortOrder = EqualSortOrder != 0 ? -EqualSortOrder : 1;
+  equal_->Sort(EqualSortOrder);
+  ShowSortArrow(EqualFilesView, 0, EqualSortOrder);
 }
 
-std::vector<TMainForm::EqualRow> TMainForm::EqualFileRows() {
+std::vector<MainWindow::EqualRow> MainWindow::EqualFileRows() {
   equal_->Flush();
   std::vector<EqualRow> rows;
   rows.reserve(static_cast<size_t>(equal_->rowCount()));
   for (int r = 0; r < equal_->rowCount(); ++r) rows.push_back({equal_->IndexOf(r), false});
-  for (const QModelIndex& i : MainList->selectionModel()->selectedRows())
+  for (const QModelIndex& i : EqualFilesView->selectionModel()->selectedRows())
     rows[static_cast<size_t>(i.row())].selected = true;
   return rows;
 }
 
-int TMainForm::FirstSelectedEqualRow() {
+int MainWindow::FirstSelectedEqualRow() {
   int first = -1;
-  for (const QModelIndex& i : MainList->selectionModel()->selectedRows())
+  for (const QModelIndex& i : EqualFilesView->selectionModel()->selectedRows())
     if (first < 0 || i.row() < first) first = i.row();
   return first;
 }
 
-int TMainForm::SelectedEqualCount() {
-  return static_cast<int>(MainList->selectionModel()->selectedRows().size());
+int MainWindow::SelectedEqualCount() {
+  return static_cast<int>(EqualFilesView->selectionModel()->selectedRows().size());
 }
 
-void TMainForm::SetEqualRowSelected(int row, bool selected) {
+void MainWindow::SetEqualRowSelected(int row, bool selected) {
   equal_->Flush();
   if (row < 0 || row >= equal_->rowCount()) return;
-  MainList->selectionModel()->select(
+  EqualFilesView->selectionModel()->select(
       equal_->index(row, 0),
       (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
           QItemSelectionModel::Rows);
 }
 
-void TMainForm::RemoveEqualRow(int row) {
+void MainWindow::RemoveEqualRow(int row) {
   equal_->RemoveRow(row);
 }
 
-void TMainForm::RefreshEqualRow(int row) {
+void MainWindow::RefreshEqualRow(int row) {
   equal_->Flush();
   equal_->Refresh(row);
   // The details shown may be those of this row.
-  if (row == FirstSelectedEqualRow()) MainListSelectItem();
+  if (row == FirstSelectedEqualRow()) EqualSelectionChanged();
 }
 
-void TMainForm::MainListSelectItem() {
+void MainWindow::EqualSelectionChanged() {
   const int first = FirstSelectedEqualRow();
   QString target;
   bool plain = true;
-  if (const engine::FINFO* f = Record(equal_->IndexOf(first))) {
+  if (const engine::FileRecord* f = Record(equal_->IndexOf(first))) {
     target = DisplayText(f->Target());
     plain = f->Kind() == engine::kPlain;
   }
   // This hint is both the list's tip and its status-bar text. The tip shows the text literally,
   // and a plain file, whose target is its own path, has none (as its row has none).
-  MainList->setToolTip(plain ? QString() : PlainTip(target));
-  MainList->setStatusTip(target);
-  PopupMenuEqualPopup();
-  Info->clear();
+  EqualFilesView->setToolTip(plain ? QString() : PlainTip(target));
+  EqualFilesView->setStatusTip(target);
+  UpdateEqualActions();
+  FileInfoText->clear();
   if (first < 0) return;
   FillInfo(first);
 }
 
-void TMainForm::DrawItem() {
+void MainWindow::DrawItem() {
   std::string name;
   const int first = FirstSelectedEqualRow();
-  if (const engine::FINFO* f = Record(equal_->IndexOf(first))) name = f->Target();
+  if (const engine::FileRecord* f = Record(equal_->IndexOf(first))) name = f->Target();
   if (name.empty()) {
-    if (const engine::FINFO* top = Record(equal_->IndexOf(0))) name = top->Path();
+    if (const engine::FileRecord* top = Record(equal_->IndexOf(0))) name = top->Path();
   }
-  PanelView->update();
+  PreviewArea->update();
   if (!name.empty() && HasPreview() && platform::FileExists(name)) {
-    PreviewSetName(name, PreviewAll->isChecked());
+    PreviewSetName(name, PreviewAllCheck->isChecked());
     return;
   }
-  if (HasPreview()) PreviewSetName(std::string(), PreviewAll->isChecked());
-  Info->clear();
+  if (HasPreview()) PreviewSetName(std::string(), PreviewAllCheck->isChecked());
+  FileInfoText->clear();
 }
 
-void TMainForm::ReleasePreview() {
-  if (HasPreview()) PreviewSetName(std::string(), PreviewAll->isChecked());
-  Info->clear();
+void MainWindow::ReleasePreview() {
+  if (HasPreview()) PreviewSetName(std::string(), PreviewAllCheck->isChecked());
+  FileInfoText->clear();
 }
 
 // ---- Enabling ----
 
-void TMainForm::PopupMenuEqualPopup() {
+void MainWindow::UpdateEqualActions() {
   equal_->Flush();
   const int selected = SelectedEqualCount();
   const bool any = selected > 0;
   const bool notAll = any && selected < equal_->rowCount();
-  for (QAction* a : {FolderAction, DeleteAction, Explorer, Original}) a->setEnabled(any);
-  for (QAction* a : {HardlinkAction, Symblink, ShorcutAction}) a->setEnabled(notAll);
+  for (QAction* a : {OpenFolderAction, DeleteAction, ContextMenuAction, CopyOriginalAction})
+    a->setEnabled(any);
+  for (QAction* a : {HardLinkAction, SymlinkAction, ShortcutAction}) a->setEnabled(notAll);
   // Clone asks the volume of the first selected file whether it can share data: one open and
   // one empty request, cheap enough for every enabling pass.
   bool clone = false;
@@ -323,30 +324,31 @@ void TMainForm::PopupMenuEqualPopup() {
     clone = !paths.empty() && actions::CloneSupport(paths.front()) == 0;
   }
   CloneAction->setEnabled(clone);
-  const bool catalogue = !result_.FileList.empty();
-  for (QAction* a : {DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll, CloneAll})
+  const bool catalogue = !result_.FileRecords.empty();
+  for (QAction* a : {DeleteAllAction, ShortcutAllAction, SymlinkAllAction, HardLinkAllAction,
+                     CopyOriginalAllAction, CloneAllAction})
     a->setEnabled(catalogue);
 }
 
-void TMainForm::PopupMenuGroupsPopup() {
+void MainWindow::UpdateGroupActions() {
   groups_->Flush();
-  FindAllAction->setEnabled(!Directory->currentText().isEmpty());
+  FindAllAction->setEnabled(!DirectoryBox->currentText().isEmpty());
   const bool selected = SelectedGroupRow() >= 0;
-  for (QAction* a : {OpenLogAction, NextLogAction, PrevLogAction, DelLogAction})
+  for (QAction* a : {RefreshGroupAction, NextGroupAction, PreviousGroupAction, RemoveGroupAction})
     a->setEnabled(selected);
-  DelAllAction->setEnabled(groups_->rowCount() > 0);
+  ClearGroupsAction->setEnabled(groups_->rowCount() > 0);
 }
 
 // ---- Option boxes ----
 
-void TMainForm::DoNotCheckClick() {
+void MainWindow::LinkCheckToggled() {
   // Without examining links every entry is a plain file, so ignoring links cannot apply.
-  IgnoreLinks->setEnabled(!DoNotCheck->isChecked());
+  IgnoreLinksCheck->setEnabled(!SkipLinkCheck->isChecked());
 }
 
-void TMainForm::DoViewClick() {
-  PreviewAll->setEnabled(DoView->isChecked());
-  if (!DoView->isChecked()) {
+void MainWindow::PreviewToggled() {
+  PreviewAllCheck->setEnabled(PreviewCheck->isChecked());
+  if (!PreviewCheck->isChecked()) {
     DestroyPreview();
   } else if (!HasPreview()) {
     CreatePreview();

@@ -1,36 +1,36 @@
-#include "engine/Finfo.h"
+#include "engine/FileRecord.h"
 
 namespace tspot::engine {
 
-FINFO::FINFO(std::string path) {
+FileRecord::FileRecord(std::string path) {
   auto* o = new Owned{std::move(path), {}, false};
   loc_ = reinterpret_cast<uintptr_t>(o) | kOwnedBit;
 }
 
-FINFO::Owned* FINFO::CopyNames() const {
+FileRecord::Owned* FileRecord::CopyNames() const {
   auto* o = new Owned{Path(), {}, HasOwnTarget()};
   if (o->hasTarget) o->target = Target();
   return o;
 }
 
-FINFO::FINFO(const FINFO& other)
+FileRecord::FileRecord(const FileRecord& other)
     : Size(other.Size), Id(other.Id), MTime(other.MTime), CTime(other.CTime) {
   loc_ = static_cast<uintptr_t>(other.Kind());
   if ((other.loc_ & kPtrMask) == 0) return;
   loc_ |= reinterpret_cast<uintptr_t>(other.CopyNames()) | kOwnedBit;
 }
 
-FINFO& FINFO::operator=(const FINFO& other) {
-  if (this != &other) *this = FINFO(other);
+FileRecord& FileRecord::operator=(const FileRecord& other) {
+  if (this != &other) *this = FileRecord(other);
   return *this;
 }
 
-FINFO::FINFO(FINFO&& other) noexcept
+FileRecord::FileRecord(FileRecord&& other) noexcept
     : Size(other.Size), Id(other.Id), MTime(other.MTime), CTime(other.CTime), loc_(other.loc_) {
   other.loc_ &= kKindMask;
 }
 
-FINFO& FINFO::operator=(FINFO&& other) noexcept {
+FileRecord& FileRecord::operator=(FileRecord&& other) noexcept {
   if (this != &other) {
     Release();
     Size = other.Size;
@@ -43,12 +43,12 @@ FINFO& FINFO::operator=(FINFO&& other) noexcept {
   return *this;
 }
 
-void FINFO::Release() {
+void FileRecord::Release() {
   if (Owned* o = owned()) delete o;
   loc_ &= kKindMask;
 }
 
-std::string FINFO::Path() const {
+std::string FileRecord::Path() const {
   if (const Owned* o = owned()) return o->path;
   std::string p;
   if (const Stored* s = stored()) {
@@ -60,19 +60,19 @@ std::string FINFO::Path() const {
   return p;
 }
 
-bool FINFO::HasOwnTarget() const {
+bool FileRecord::HasOwnTarget() const {
   if (const Owned* o = owned()) return o->hasTarget;
   const Stored* s = stored();
   return s && s->hasTarget();
 }
 
-std::string FINFO::Target() const {
+std::string FileRecord::Target() const {
   if (const Owned* o = owned()) return o->hasTarget ? o->target : o->path;
   if (const Stored* s = stored(); s && s->hasTarget()) return s->target();
   return Path();
 }
 
-std::pair<std::string_view, std::string_view> FINFO::TargetPieces() const {
+std::pair<std::string_view, std::string_view> FileRecord::TargetPieces() const {
   if (const Owned* o = owned()) return {o->hasTarget ? o->target : o->path, {}};
   if (const Stored* s = stored()) {
     if (s->hasTarget()) return {s->target(), {}};
@@ -81,14 +81,14 @@ std::pair<std::string_view, std::string_view> FINFO::TargetPieces() const {
   return {};
 }
 
-FINFO::Owned& FINFO::Own() {
+FileRecord::Owned& FileRecord::Own() {
   if (Owned* o = owned()) return *o;
   Owned* o = CopyNames();
   loc_ = reinterpret_cast<uintptr_t>(o) | kOwnedBit | (loc_ & kKindMask);
   return *o;
 }
 
-void FINFO::SetPath(std::string path) {
+void FileRecord::SetPath(std::string path) {
   Owned& o = Own();
   if (!o.hasTarget) {
     o.target = std::move(o.path);
@@ -101,7 +101,7 @@ void FINFO::SetPath(std::string path) {
   }
 }
 
-void FINFO::SetTarget(std::string target) {
+void FileRecord::SetTarget(std::string target) {
   Owned& o = Own();
   o.hasTarget = target != o.path;
   o.target = o.hasTarget ? std::move(target) : std::string();

@@ -27,7 +27,7 @@ namespace tspot::preview {
 
 class PictureView;
 
-class DoPreview : public QObject {
+class PreviewPane : public QObject {
   Q_OBJECT
 
  public:
@@ -36,11 +36,11 @@ class DoPreview : public QObject {
   // A preview inside the pane `wnd` (its child widget covers `rect`, in `wnd`'s coordinates,
   // or `wnd`'s contents rectangle when `rect` is null, and then follows `wnd`'s size). Shows
   // `name` as SetName does with `all` false. `registry` null: the program's table.
-  DoPreview(const std::string& name, QWidget* wnd, const QRect* rect = nullptr,
-            std::shared_ptr<const ViewerRegistry> registry = nullptr);
-  ~DoPreview() override;
-  DoPreview(const DoPreview&) = delete;
-  DoPreview& operator=(const DoPreview&) = delete;
+  PreviewPane(const std::string& name, QWidget* wnd, const QRect* rect = nullptr,
+              std::shared_ptr<const ViewerRegistry> registry = nullptr);
+  ~PreviewPane() override;
+  PreviewPane(const PreviewPane&) = delete;
+  PreviewPane& operator=(const PreviewPane&) = delete;
 
   // Lets go of what is shown, then shows `name` (bytes; empty: nothing). `all` is the state
   // of "A&ll". True when something is shown (or a viewer is preparing it).
@@ -52,7 +52,7 @@ class DoPreview : public QObject {
   // Draws the picture fitted to the pane's area (origin 0,0, the stored size) with `painter`
   // (picture mode only); false when there is nothing to draw. The pane's own widget paints the
   // same way on every paint event.
-  bool DoPaint(QPainter& painter);
+  bool PaintPane(QPainter& painter);
   // Lets go of everything shown; the mode becomes kNothing.
   void Clean();
 
@@ -76,8 +76,8 @@ class DoPreview : public QObject {
 
  private:
   bool Show(bool all);
-  bool DoPreviewOLE(bool txt);
-  bool GetPreviewImage();
+  bool ShowInViewer(bool txt);
+  bool ShowPicture();
   void ViewerFailed(quint64 attempt);
   void EnsureHost();
 

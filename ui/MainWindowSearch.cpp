@@ -20,7 +20,7 @@
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
 #include "ui/History.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PathText.h"
 #include "ui/SearchRun.h"
 #include "ui/WindowActionHost.h"
@@ -46,13 +46,13 @@ QString UnreadableTip(const std::vector<engine::SearchResult::PathProblem>& prob
 
 }  // namespace
 
-void TMainForm::SearchActionExecute() {
+void MainWindow::SearchActionExecute() {
   // One search at a time: the inputs and the action stay disabled while one runs.
   if (closing_ || search_ || actionRunning_) return;
   if (!KeepFoldersUsable()) return;
   RememberKeepFolders();
   // A list of proposals left open would stand over the results.
-  if (QCompleter* c = Directory->lineEdit()->completer(); c && c->popup()) c->popup()->hide();
+  if (QCompleter* c = DirectoryBox->lineEdit()->completer(); c && c->popup()) c->popup()->hide();
   // The directory box's text is recorded in its history as typed (roots separated by ";"); the
   // search gets the folders it names (WindowHost::Roots). An empty text does nothing at all:
   // no history, no reset.
@@ -83,16 +83,16 @@ void TMainForm::SearchActionExecute() {
   search_->Start();
 }
 
-void TMainForm::CancelAction1Execute() {
+void MainWindow::CancelAction1Execute() {
   if (search_) search_->Cancel();
-  if (actionRunning_) actionHost_->bCancel = true;
+  if (actionRunning_) actionHost_->StopRequested = true;
 }
 
-void TMainForm::SearchProgressed(const engine::SearchProgress& progress, const QString& folder) {
+void MainWindow::SearchProgressed(const engine::SearchProgress& progress, const QString& folder) {
   using Phase = engine::SearchProgress::Phase;
   SetBusyCursor(progress.phase == Phase::kSorting);
   if (progress.phase == Phase::kScanning || progress.phase == Phase::kSorting)
-    Total->setText(QString::number(progress.files));
+    TotalField->setText(QString::number(progress.files));
   if (progress.phase == Phase::kComparing && progress.current >= 0)
     SetCurrentText(std::to_string(progress.current));
   const QString status = progress.phase == Phase::kScanning  ? folder
@@ -105,7 +105,7 @@ void TMainForm::SearchProgressed(const engine::SearchProgress& progress, const Q
   ShowProgress(progress);
 }
 
-void TMainForm::GroupsFound(const std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
+void MainWindow::GroupsFound(const std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
   for (const FoundGroup& g : groups) {
     for (size_t k = 0; k < g.entries.size(); ++k) found_.try_emplace(g.entries[k], g.records[k]);
     foundEntries_[g.entries.front()] = g.entries;
@@ -117,7 +117,7 @@ void TMainForm::GroupsFound(const std::vector<FoundGroup>& groups, const FoundSo
   ShowSummary(soFar.summary);
 }
 
-void TMainForm::SearchFinished(bool listFirst) {
+void MainWindow::SearchFinished(bool listFirst) {
   engine::SearchResult result = search_->TakeResult();
   search_.reset();
   found_.clear();
@@ -129,28 +129,28 @@ void TMainForm::SearchFinished(bool listFirst) {
   result_ = std::move(result);
   if (!(keep.keepFolders == result_.Keep.keepFolders && keep.rule == result_.Keep.rule)) {
     result_.Keep = std::move(keep);
-    result_.nReclaimable = engine::Reclaimable(result_);
+    result_.ReclaimableBytes = engine::Reclaimable(result_);
   }
 
   SetBusyCursor(false);
   statusBar()->clearMessage();
   ShowProgress(engine::SearchProgress{});
-  Total->setText(QString::number(result_.nTotal));
+  TotalField->setText(QString::number(result_.TotalEntries));
   SetCurrentText("");
   ShowSummary(DisplayText(engine::ResultSummary(result_)));
   SetSearchRunning(false);
-  PopupMenuEqualPopup();
-  PopupMenuGroupsPopup();
+  UpdateEqualActions();
+  UpdateGroupActions();
   if (listFirst && !closing_ && groups_->Count() > 0 && SelectedGroupRow() < 0) SelectGroupRow(0);
 }
 
-void TMainForm::StopSearch() {
+void MainWindow::StopSearch() {
   if (!search_) return;
   search_->Cancel();
   SearchFinished(false);
 }
 
-void TMainForm::DirectoryChange() {
+void MainWindow::DirectoryChange() {
   // A search under way stops first: its catalogue goes with the reset.
   StopSearch();
   equal_->Clear();
@@ -161,17 +161,17 @@ void TMainForm::DirectoryChange() {
   result_.Keep = std::move(keep);
   ShowSummary(QString());
   ReleasePreview();
-  PopupMenuEqualPopup();
-  PopupMenuGroupsPopup();
-  CancelAction1->setEnabled(false);
+  UpdateEqualActions();
+  UpdateGroupActions();
+  CancelSearchAction->setEnabled(false);
 }
 
-void TMainForm::StartWithRoots(std::vector<std::string> roots) {
+void MainWindow::StartWithRoots(std::vector<std::string> roots) {
   roots_ = std::move(roots);
   QTimer::singleShot(0, this, [this] { OnIdle(); });
 }
 
-void TMainForm::OnIdle() {
+void MainWindow::OnIdle() {
   // Once per run.
   if (idleDone_) return;
   idleDone_ = true;
@@ -183,43 +183,43 @@ void TMainForm::OnIdle() {
   SearchActionExecute();
 }
 
-void TMainForm::SetDirectoryTextQuietly(const QString& text) {
+void MainWindow::SetDirectoryTextQuietly(const QString& text) {
   const bool was = programWrite_;
   programWrite_ = true;
-  Directory->setEditText(text);
+  DirectoryBox->setEditText(text);
   programWrite_ = was;
 }
 
-void TMainForm::SetMaskTextQuietly(const QString& text) {
-  MaskEdit->setEditText(text);
+void MainWindow::SetMaskTextQuietly(const QString& text) {
+  MaskBox->setEditText(text);
 }
 
-void TMainForm::SetCurrentText(const std::string& text) {
+void MainWindow::SetCurrentText(const std::string& text) {
   if (text == currentText_) return;
   currentText_ = text;
-  Current->setText(DisplayText(text));
+  CurrentField->setText(DisplayText(text));
   // The field's change handler runs at once, as it would for a write into the field.
-  CurrentChange();
+  CurrentFieldEdited();
 }
 
-void TMainForm::CurrentChange() {
+void MainWindow::CurrentFieldEdited() {
   // Reads the Current field (also when Mb changed): its number, 0 when empty or no number.
   const std::string& text = currentText_;
   char* end = nullptr;
   const long v = std::strtol(text.c_str(), &end, 10);
-  nCurrent = (text.empty() || *end != 0) ? 0 : static_cast<int>(v);
+  CurrentEntry = (text.empty() || *end != 0) ? 0 : static_cast<int>(v);
 }
 
-void TMainForm::SetSearchRunning(bool running) {
+void MainWindow::SetSearchRunning(bool running) {
   SearchAction->setEnabled(!running);
-  DirectoryAction->setEnabled(!running);
-  CancelAction1->setEnabled(running);
-  Directory->setEnabled(!running);
-  MaskEdit->setEnabled(!running);
+  BrowseAction->setEnabled(!running);
+  CancelSearchAction->setEnabled(running);
+  DirectoryBox->setEnabled(!running);
+  MaskBox->setEnabled(!running);
   if (!running) FlushDisplay();
 }
 
-void TMainForm::SetBusyCursor(bool busy) {
+void MainWindow::SetBusyCursor(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
   if (busy)
@@ -228,20 +228,20 @@ void TMainForm::SetBusyCursor(bool busy) {
     QApplication::restoreOverrideCursor();
 }
 
-void TMainForm::ShowSummary(const QString& text) {
-  InfoEdit->setText(text);
-  InfoEdit->setCursorPosition(0);  // the start of the line is what tells it
+void MainWindow::ShowSummary(const QString& text) {
+  SummaryLine->setText(text);
+  SummaryLine->setCursorPosition(0);  // the start of the line is what tells it
   // The tip holds the whole line, which a narrow window cuts, and the paths not read.
   const QString unreadable = UnreadableTip(result_.Unreadable);
-  InfoEdit->setToolTip(unreadable.isEmpty() ? PlainTip(text) : unreadable);
+  SummaryLine->setToolTip(unreadable.isEmpty() ? PlainTip(text) : unreadable);
   ShowReclaimable();
 }
 
-void TMainForm::ShowProgress(const engine::SearchProgress& progress) {
+void MainWindow::ShowProgress(const engine::SearchProgress& progress) {
   using Phase = engine::SearchProgress::Phase;
   const QString text = DisplayText(engine::ProgressText(progress));
-  ProgressText->setText(text);
-  ProgressText->setVisible(!text.isEmpty());
+  ProgressLabel->setText(text);
+  ProgressLabel->setVisible(!text.isEmpty());
   if (progress.phase == Phase::kComparing && progress.bytesTotal > 0) {
     // Per mille: the byte counts do not fit the bar's int range.
     ProgressBar->setRange(0, 1000);
@@ -253,7 +253,7 @@ void TMainForm::ShowProgress(const engine::SearchProgress& progress) {
   ProgressBar->setVisible(progress.phase != Phase::kIdle);
 }
 
-void TMainForm::FlushDisplay() {
+void MainWindow::FlushDisplay() {
   groups_->Flush();
   equal_->Flush();
 }

@@ -9,15 +9,15 @@
 #include "actions/DeleteAction.h"
 #include "actions/Journal.h"
 #include "actions/LinkActions.h"
-#include "preview/ExplorerMenu.h"
+#include "preview/FileContextMenu.h"
 #include "ui/AboutBox.h"
 #include "ui/HelpWindow.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowActionHost.h"
 
 namespace tspot::ui {
 
-void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& action) {
+void MainWindow::RunAction(const std::function<void(actions::ActionHost&)>& action) {
   // One action at a time, and none on a list that a search or a listing is still filling.
   // The batch and the auto advance pump events, so a key press can arrive meanwhile.
   if (actionRunning_ || search_ || closing_) return;
@@ -31,83 +31,84 @@ void TMainForm::RunAction(const std::function<void(actions::ActionHost&)>& actio
   }
   actionRunning_ = false;
   FlushDisplay();
-  PopupMenuEqualPopup();
-  PopupMenuGroupsPopup();
+  UpdateEqualActions();
+  UpdateGroupActions();
   // The preview and the information panel show the row selected now: the action may have
   // removed or replaced the file they showed, and a batch leaves them released.
   if (!closing_) {
     DrawItem();
-    MainListSelectItem();
+    EqualSelectionChanged();
   }
 }
 
-void TMainForm::FolderActionExecute() {
-  RunAction([](actions::ActionHost& h) { actions::FolderActionExecute(h); });
+void MainWindow::OpenContainingFolder() {
+  RunAction([](actions::ActionHost& h) { actions::OpenContainingFolder(h); });
 }
 
-void TMainForm::DeleteActionExecute() {
-  RunAction([](actions::ActionHost& h) { actions::DeleteActionExecute(h); });
+void MainWindow::DeleteSelected() {
+  RunAction([](actions::ActionHost& h) { actions::DeleteSelected(h); });
 }
 
-void TMainForm::HardlinkActionExecute() {
-  RunAction([](actions::ActionHost& h) { actions::HardlinkActionExecute(h); });
+void MainWindow::HardLinkSelected() {
+  RunAction([](actions::ActionHost& h) { actions::HardLinkSelected(h); });
 }
 
-void TMainForm::SoftlinkActionExecute() {
-  RunAction([](actions::ActionHost& h) { actions::SoftlinkActionExecute(h); });
+void MainWindow::SymlinkSelected() {
+  RunAction([](actions::ActionHost& h) { actions::SymlinkSelected(h); });
 }
 
-void TMainForm::ShorcutActionExecute() {
-  RunAction([](actions::ActionHost& h) { actions::ShorcutActionExecute(h); });
+void MainWindow::ShortcutSelected() {
+  RunAction([](actions::ActionHost& h) { actions::ShortcutSelected(h); });
 }
 
-void TMainForm::OriginalExecute() {
-  RunAction([](actions::ActionHost& h) { actions::OriginalExecute(h); });
+void MainWindow::CopyOriginalSelected() {
+  RunAction([](actions::ActionHost& h) { actions::CopyOriginalSelected(h); });
 }
 
-void TMainForm::CloneActionExecute() {
-  RunAction([](actions::ActionHost& h) { actions::CloneActionExecute(h); });
+void MainWindow::CloneSelected() {
+  RunAction([](actions::ActionHost& h) { actions::CloneSelected(h); });
 }
 
-void TMainForm::DeleteAllExecute(QAction* which) {
+void MainWindow::RunBatchAction(QAction* which) {
   actions::BatchMode mode = actions::BatchMode::None;
-  if (which == DeleteAll)
+  if (which == DeleteAllAction)
     mode = actions::BatchMode::Delete;
-  else if (which == ShortcutAll)
+  else if (which == ShortcutAllAction)
     mode = actions::BatchMode::Shortcut;
-  else if (which == SoftAll)
+  else if (which == SymlinkAllAction)
     mode = actions::BatchMode::SymLink;
-  else if (which == HardAll)
+  else if (which == HardLinkAllAction)
     mode = actions::BatchMode::HardLink;
-  else if (which == OriginalAll)
+  else if (which == CopyOriginalAllAction)
     mode = actions::BatchMode::Copy;
-  else if (which == CloneAll)
+  else if (which == CloneAllAction)
     mode = actions::BatchMode::Clone;
   if (mode == actions::BatchMode::None) return;
-  RunAction([mode](actions::ActionHost& h) { actions::DeleteAllExecute(h, mode); });
+  RunAction([mode](actions::ActionHost& h) { actions::RunBatchAction(h, mode); });
 }
 
-std::vector<std::string> TMainForm::SelectedEqualPaths() {
+std::vector<std::string> MainWindow::SelectedEqualPaths() {
   std::vector<std::string> paths;
   for (const EqualRow& r : EqualFileRows()) {
-    if (const engine::FINFO* f = r.selected ? Record(r.index) : nullptr) paths.push_back(f->Path());
+    if (const engine::FileRecord* f = r.selected ? Record(r.index) : nullptr)
+      paths.push_back(f->Path());
   }
   return paths;
 }
 
-void TMainForm::ExplorerExecute() {
+void MainWindow::OpenFileContextMenu() {
   const std::vector<std::string> paths = SelectedEqualPaths();
   if (paths.empty()) return;
   // At the mouse cursor; the lists are not refreshed afterwards.
-  preview::DoExplorerContextMenu(paths, this);
+  preview::ShowFileContextMenu(paths, this);
 }
 
-void TMainForm::HelpActionExecute() {
+void MainWindow::OpenHelp() {
   HelpWindow::ShowHelp();
 }
 
-void TMainForm::AboutActionExecute() {
-  MyAboutBox->exec();
+void MainWindow::OpenAboutBox() {
+  AboutDialog->exec();
 }
 
 }  // namespace tspot::ui

@@ -1,4 +1,4 @@
-#include "settings/TINI.h"
+#include "settings/IniFile.h"
 
 #include <algorithm>
 
@@ -16,18 +16,18 @@ bool HasLineBreak(std::string_view s) {
 }
 }  // namespace
 
-TINI::TINI() : TINI(std::string()) {}
+IniFile::IniFile() : IniFile(std::string()) {}
 
-TINI::TINI(const std::string& fileName)
+IniFile::IniFile(const std::string& fileName)
     : fileName_(fileName.empty() ? DefaultSettingsPath(platform::ExecutableDir()) : fileName) {
   Load();
 }
 
-TINI::~TINI() {
+IniFile::~IniFile() {
   Save();
 }
 
-void TINI::Load() {
+void IniFile::Load() {
   sections_.clear();
   modified_ = false;
   auto bytes = platform::ReadRegularFile(fileName_, kMaxFileBytes);
@@ -47,26 +47,26 @@ void TINI::Load() {
   }
 }
 
-std::string TINI::FixKey(std::string_view key) {
+std::string IniFile::FixKey(std::string_view key) {
   std::string fixed(key);
   std::replace(fixed.begin(), fixed.end(), '=', '"');
   return fixed;
 }
 
-int TINI::FindSection(std::string_view section) const {
+int IniFile::FindSection(std::string_view section) const {
   for (size_t i = 0; i < sections_.size(); ++i)
     if (sections_[i].name == section) return static_cast<int>(i);
   return -1;
 }
 
-int TINI::FindSection(std::string_view section, bool create) {
+int IniFile::FindSection(std::string_view section, bool create) {
   int index = FindSection(section);
   if (index >= 0 || !create || static_cast<int>(sections_.size()) >= kMaxSections) return index;
   sections_.push_back(Section{std::string(section), {}});
   return static_cast<int>(sections_.size()) - 1;
 }
 
-int TINI::FindKey(std::string_view section, std::string_view key, int& sectionIndex) const {
+int IniFile::FindKey(std::string_view section, std::string_view key, int& sectionIndex) const {
   sectionIndex = FindSection(section);
   if (sectionIndex < 0) return -1;
   const std::string fixed = FixKey(key);
@@ -76,8 +76,9 @@ int TINI::FindKey(std::string_view section, std::string_view key, int& sectionIn
   return -1;
 }
 
-int TINI::FindKey(std::string_view section, std::string_view key, bool create, int& sectionIndex) {
-  int index = static_cast<const TINI*>(this)->FindKey(section, key, sectionIndex);
+int IniFile::FindKey(std::string_view section, std::string_view key, bool create,
+                     int& sectionIndex) {
+  int index = static_cast<const IniFile*>(this)->FindKey(section, key, sectionIndex);
   if (index >= 0 || !create) return index;
   if (sectionIndex < 0) sectionIndex = FindSection(section, true);
   if (sectionIndex < 0) return -1;
@@ -86,25 +87,25 @@ int TINI::FindKey(std::string_view section, std::string_view key, bool create, i
   return static_cast<int>(entries.size()) - 1;
 }
 
-std::string TINI::ReadString(std::string_view section, std::string_view key,
-                             std::string_view def) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
   int s;
   int k = FindKey(section, key, s);
   if (k < 0) return std::string(def);
   return sections_[static_cast<size_t>(s)].entries[static_cast<size_t>(k)].second;
 }
 
-int TINI::ReadInteger(std::string_view section, std::string_view key, int def) const {
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
   std::string text = ReadString(section, key, {});
   if (text.empty()) return def;
   return StrToInt(text).value_or(def);
 }
 
-bool TINI::ReadBool(std::string_view section, std::string_view key, bool def) const {
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool TINI::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   // A line break would end the line early and turn the rest into other lines on the next load.
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
   int s;
@@ -115,15 +116,15 @@ bool TINI::WriteString(std::string_view section, std::string_view key, std::stri
   return true;
 }
 
-bool TINI::WriteInteger(std::string_view section, std::string_view key, int value) {
+bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
   return WriteString(section, key, std::to_string(value));
 }
 
-bool TINI::WriteBool(std::string_view section, std::string_view key, bool value) {
+bool IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
   return WriteString(section, key, value ? "1" : "0");
 }
 
-bool TINI::EraseSection(std::string_view section) {
+bool IniFile::EraseSection(std::string_view section) {
   int s = FindSection(section);
   if (s < 0) return false;
   sections_.erase(sections_.begin() + s);
@@ -131,7 +132,7 @@ bool TINI::EraseSection(std::string_view section) {
   return true;
 }
 
-void TINI::DeleteKey(std::string_view section, std::string_view key) {
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   int s;
   int k = FindKey(section, key, s);
   if (k < 0) return;
@@ -140,7 +141,7 @@ void TINI::DeleteKey(std::string_view section, std::string_view key) {
   modified_ = true;
 }
 
-bool TINI::ReadSection(std::string_view section, std::vector<std::string>& keys) const {
+bool IniFile::ReadSection(std::string_view section, std::vector<std::string>& keys) const {
   int s = FindSection(section);
   if (s < 0) return false;
   keys.clear();
@@ -148,7 +149,7 @@ bool TINI::ReadSection(std::string_view section, std::vector<std::string>& keys)
   return true;
 }
 
-bool TINI::ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const {
+bool IniFile::ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const {
   int s = FindSection(section);
   if (s < 0) return false;
   lines.clear();
@@ -157,7 +158,7 @@ bool TINI::ReadSectionValues(std::string_view section, std::vector<std::string>&
   return true;
 }
 
-std::string TINI::Serialize() const {
+std::string IniFile::Serialize() const {
   std::string out = "\xEF\xBB\xBF";
   for (const Section& section : sections_) {
     out += '[';
@@ -173,7 +174,7 @@ std::string TINI::Serialize() const {
   return out;
 }
 
-bool TINI::Save() {
+bool IniFile::Save() {
   if (!modified_) return true;
   if (!platform::ReplaceFileAtomically(fileName_, Serialize())) return false;
   modified_ = false;
