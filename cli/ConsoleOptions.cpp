@@ -77,11 +77,11 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
   value("--mask", "TEXT",
         "file mask: patterns to include, then \"/\" and patterns to exclude, e.g. "
         "\"*.jpg;*.png/~*\"",
-        [&o](const std::string& v) { o.search.MaskEdit = v; });
+        [&o](const std::string& v) { o.search.MaskPatterns = v; });
   flag("--no-subdirs", "do not search subfolders", [&o] { o.search.SubDirectories = false; });
   flag("--check-links",
        "examine shortcuts, symbolic links and hard links (compare the files they stand for)",
-       [&o] { o.search.DoNotCheck = false; });
+       [&o] { o.search.LeaveLinksUnexamined = false; });
   flag("--ignore-links",
        "with --check-links: leave out shortcuts, symbolic links and hard-linked files",
        [&o] { o.search.IgnoreLinks = true; });
@@ -97,7 +97,7 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
           if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
               digits.size() > 10 || std::stoll(digits) > 2147483647)
             refuse("--compare-first needs a whole number of mebibytes, not \"" + v + "\"");
-          o.search.Mb = v;
+          o.search.CompareFirstMib = v;
         });
   flag("--no-cache",
        "read every file: take no digest of an unchanged file from the contents cache, and "

@@ -32,7 +32,7 @@ struct ConsoleOptions {
   static engine::SearchOptions DefaultSearch() {
     engine::SearchOptions s;
     s.SubDirectories = true;
-    s.DoNotCheck = true;
+    s.LeaveLinksUnexamined = true;
     s.UseCache = true;
     return s;
   }

@@ -24,7 +24,7 @@ int64_t MbLimit(std::string_view text) {
 CompareOptions ReadCompareOptions(const SearchOptions& opts) {
   CompareOptions o;
   o.sameName = opts.SameName;
-  o.limit = MbLimit(opts.Mb);
+  o.limit = MbLimit(opts.CompareFirstMib);
   return o;
 }
 

@@ -492,10 +492,10 @@ class FolderListers {
 void FindFiles(ScanState& s, const std::string& root) {
   SearchResult& eng = s.eng;
   WalkOptions o;
-  o.mask = s.opts.MaskEdit;
+  o.mask = s.opts.MaskPatterns;
   if (o.mask.empty()) o.mask = "*.*";
   o.everyName = o.mask == "*.*" || o.mask == "*";
-  o.doNotCheck = s.opts.DoNotCheck;
+  o.doNotCheck = s.opts.LeaveLinksUnexamined;
   o.ignoreLinks = s.opts.IgnoreLinks;
   o.includeEmpty = s.opts.IncludeEmpty;
   o.subdirectories = s.opts.SubDirectories;

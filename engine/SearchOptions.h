@@ -11,14 +11,14 @@ namespace tspot::engine {
 
 struct SearchOptions {
   std::vector<std::string> Roots;  // the folders to search, in order; each one path
-  std::string MaskEdit;            // empty means "*.*"
+  std::string MaskPatterns;        // empty means "*.*"
   bool SubDirectories = true;
-  bool DoNotCheck = false;
+  bool LeaveLinksUnexamined = false;
   bool IgnoreLinks = false;
   bool IncludeEmpty = false;
   bool SameName = false;
-  std::string Mb;         // mebibytes to compare; empty, non-numeric or <= 0 means all
-  bool UseCache = false;  // digests of unchanged files from the contents cache
+  std::string CompareFirstMib;  // mebibytes to compare; empty, non-numeric or <= 0 means all
+  bool UseCache = false;        // digests of unchanged files from the contents cache
   // Which file of a group is kept: the reclaimable figure counts by it, and the result keeps
   // it for the pre-selection and the actions.
   KeepPolicy Keep;

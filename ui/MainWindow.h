@@ -226,8 +226,8 @@ class MainWindow : public QMainWindow {
   int EqualSortOrder = 1;   // equal-files list direction
 
   // ---- Handlers ----
-  void SearchActionExecute();
-  void CancelAction1Execute();
+  void StartSearch();
+  void CancelSearch();
   // The catalogue reset: run when the user edits or picks the directory text.
   void DirectoryChange();
   void GoToNextGroup();

@@ -91,8 +91,8 @@ void MainWindow::CreateActions() {
     connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
   bind(BrowseAction, &MainWindow::BrowseForDirectory);
-  bind(SearchAction, &MainWindow::SearchActionExecute);
-  bind(CancelSearchAction, &MainWindow::CancelAction1Execute);
+  bind(SearchAction, &MainWindow::StartSearch);
+  bind(CancelSearchAction, &MainWindow::CancelSearch);
   bind(OpenFolderAction, &MainWindow::OpenContainingFolder);
   bind(DeleteAction, &MainWindow::DeleteSelected);
   bind(HardLinkAction, &MainWindow::HardLinkSelected);

@@ -46,7 +46,7 @@ QString UnreadableTip(const std::vector<engine::SearchResult::PathProblem>& prob
 
 }  // namespace
 
-void MainWindow::SearchActionExecute() {
+void MainWindow::StartSearch() {
   // One search at a time: the inputs and the action stay disabled while one runs.
   if (closing_ || search_ || actionRunning_) return;
   if (!KeepFoldersUsable()) return;
@@ -83,7 +83,7 @@ void MainWindow::SearchActionExecute() {
   search_->Start();
 }
 
-void MainWindow::CancelAction1Execute() {
+void MainWindow::CancelSearch() {
   if (search_) search_->Cancel();
   if (actionRunning_) actionHost_->StopRequested = true;
 }
@@ -180,7 +180,7 @@ void MainWindow::OnIdle() {
   for (size_t i = 1; i < roots_.size(); ++i) text += ";" + roots_[i];
   SetDirectoryTextQuietly(TextFromBytes(text));
   SetMaskTextQuietly(QString());
-  SearchActionExecute();
+  StartSearch();
 }
 
 void MainWindow::SetDirectoryTextQuietly(const QString& text) {
@@ -203,7 +203,8 @@ void MainWindow::SetCurrentText(const std::string& text) {
 }
 
 void MainWindow::CurrentFieldEdited() {
-  // Reads the Current field (also when Mb changed): its number, 0 when empty or no number.
+  // Reads the Current field (also when CompareFirstMib changed): its number, 0 when empty or no
+  // number.
   const std::string& text = currentText_;
   char* end = nullptr;
   const long v = std::strtol(text.c_str(), &end, 10);

@@ -25,13 +25,13 @@ std::vector<std::string> Items(const QComboBox* box) {
 engine::SearchOptions WindowHost::Options() {
   engine::SearchOptions o;
   o.Roots = Roots();
-  o.MaskEdit = MaskText();
+  o.MaskPatterns = MaskText();
   o.SubDirectories = SubDirectories();
-  o.DoNotCheck = DoNotCheck();
+  o.LeaveLinksUnexamined = LeaveLinksUnexamined();
   o.IgnoreLinks = IgnoreLinks();
   o.IncludeEmpty = IncludeEmpty();
   o.SameName = SameName();
-  o.Mb = MbText();
+  o.CompareFirstMib = MbText();
   o.UseCache = UseContentsCache();
   o.Keep = form_.Result().Keep;
   return o;
@@ -49,7 +49,7 @@ std::string WindowHost::MaskText() {
 bool WindowHost::SubDirectories() {
   return form_.SubfoldersCheck->isChecked();
 }
-bool WindowHost::DoNotCheck() {
+bool WindowHost::LeaveLinksUnexamined() {
   return form_.SkipLinkCheck->isChecked();
 }
 bool WindowHost::IgnoreLinks() {

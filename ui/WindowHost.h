@@ -23,7 +23,7 @@ class WindowHost final {
   std::vector<std::string> Roots();
   std::string MaskText();
   bool SubDirectories();
-  bool DoNotCheck();
+  bool LeaveLinksUnexamined();
   bool IgnoreLinks();
   bool IncludeEmpty();
   bool SameName();

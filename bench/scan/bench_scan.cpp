@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   }
   SearchResult eng;
   SearchOptions opts;
-  opts.DoNotCheck = !(argc > 2 && std::string(argv[2]) == "--check-links");
+  opts.LeaveLinksUnexamined = !(argc > 2 && std::string(argv[2]) == "--check-links");
   opts.IncludeEmpty = true;
   SearchObserver observer;
   CancelFlag cancel(observer);

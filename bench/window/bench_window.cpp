@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
       form.Host().SetDirectoryHistory({root});
       const auto t0 = std::chrono::steady_clock::now();
-      form.SearchActionExecute();
+      form.StartSearch();
       while (form.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       bestWindow = std::min(bestWindow, Ms(t0));
       groups = form.Groups().Count();
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     {
       tspot::engine::SearchOptions opts;
       opts.Roots = {root};
-      opts.DoNotCheck = true;  // the window's default options
+      opts.LeaveLinksUnexamined = true;  // the window's default options
       tspot::engine::SearchObserver observer;
       const auto t0 = std::chrono::steady_clock::now();
       const tspot::engine::SearchResult eng = tspot::engine::Search(opts, observer);

@@ -35,7 +35,7 @@ struct Searched {
     ::symlink((t / "a/three").c_str(), (t / "b/three-link").c_str());
     tspot::platform::CreateShortcut(t / "a/three", t / "c/three.lnk");
     t.write("a/alone", "unique");
-    search.opts.DoNotCheck = !examineLinks;
+    search.opts.LeaveLinksUnexamined = !examineLinks;
     search.Run({t.path()});
   }
 };
@@ -86,7 +86,7 @@ struct Batched {
   Strings boxes;
   BatchResult result;
   Batched(const TempDir& t, BatchMode mode, bool examineLinks = true) {
-    search.opts.DoNotCheck = !examineLinks;
+    search.opts.LeaveLinksUnexamined = !examineLinks;
     search.Run({t.path()});
     host.onMessage = [this](const std::string&, const std::string& text, Buttons) {
       boxes.push_back(text);

@@ -116,7 +116,7 @@ TEST(ConsoleBatch, APartialGroupIsMarkedAndTheLateDifferenceNamedInTheDryRun) {
   ListedSearch search;
   tspot::engine::SearchResult& eng = search.eng;
   tspot::actions::ResultLists& host = search.lists;
-  search.opts.Mb = "1";
+  search.opts.CompareFirstMib = "1";
   search.Run({t.path()});
   ASSERT_EQ(eng.GroupsRecorded, 1);
   eng.PartialLimit = 1 << 20;  // as the group finder records a cut comparison

@@ -24,9 +24,9 @@ TEST(ConsoleOptions, DefaultsAreTheWindowsDefaults) {
   EXPECT_EQ(Parse({"--list", "/a", "/b"}, o), "");
   EXPECT_TRUE(o.list);
   EXPECT_TRUE(o.search.SubDirectories);
-  EXPECT_TRUE(o.search.DoNotCheck);
+  EXPECT_TRUE(o.search.LeaveLinksUnexamined);
   EXPECT_FALSE(o.search.IgnoreLinks || o.search.IncludeEmpty || o.search.SameName);
-  EXPECT_EQ(o.search.Mb, "");
+  EXPECT_EQ(o.search.CompareFirstMib, "");
   EXPECT_TRUE(o.search.UseCache);
   EXPECT_EQ(o.roots, (std::vector<std::string>{"/a", "/b"}));
 }
@@ -38,13 +38,13 @@ TEST(ConsoleOptions, EveryOption) {
                    "-0", "--no-cache", "--", "--list"},
                   o),
             "");
-  EXPECT_EQ(o.search.MaskEdit, "*.jpg");
+  EXPECT_EQ(o.search.MaskPatterns, "*.jpg");
   EXPECT_FALSE(o.search.SubDirectories);
-  EXPECT_FALSE(o.search.DoNotCheck);
+  EXPECT_FALSE(o.search.LeaveLinksUnexamined);
   EXPECT_TRUE(o.search.IgnoreLinks && o.search.IncludeEmpty && o.search.SameName && o.quiet);
   EXPECT_TRUE(o.null);
   EXPECT_FALSE(o.search.UseCache);
-  EXPECT_EQ(o.search.Mb, "3");
+  EXPECT_EQ(o.search.CompareFirstMib, "3");
   EXPECT_EQ(o.format, OutputFormat::kJson);
   EXPECT_FALSE(o.list);  // after "--" it is a root
   EXPECT_EQ(o.roots, (std::vector<std::string>{"/r", "--list"}));
@@ -111,16 +111,16 @@ TEST(ConsoleOptions, ValuesAndRootsAsWritten) {
                    "--format", "json", "--format=text", "--compare-first=-1", "--", "-q", "--", ""},
                   o),
             "");
-  EXPECT_EQ(o.search.MaskEdit, "--quiet");
+  EXPECT_EQ(o.search.MaskPatterns, "--quiet");
   EXPECT_FALSE(o.quiet);
   EXPECT_FALSE(o.null);
   EXPECT_EQ(o.keep.keepFolders, (std::vector<std::string>{"/k1", "/k2"}));
   EXPECT_EQ(o.format, OutputFormat::kText);  // the last one given
-  EXPECT_EQ(o.search.Mb, "-1");
+  EXPECT_EQ(o.search.CompareFirstMib, "-1");
   EXPECT_EQ(o.roots, (std::vector<std::string>{"-", "-q", "--", ""}));
   ConsoleOptions d;
   EXPECT_EQ(Parse({"--mask", "--", "x", "--keep", "--keep=x"}, d), "");
-  EXPECT_EQ(d.search.MaskEdit, "--");
+  EXPECT_EQ(d.search.MaskPatterns, "--");
   EXPECT_EQ(d.roots, (std::vector<std::string>{"x"}));
   EXPECT_EQ(d.keep.keepFolders.size(), 1u);
   ConsoleOptions e;
@@ -128,7 +128,7 @@ TEST(ConsoleOptions, ValuesAndRootsAsWritten) {
                    "--trash", "--batch=clone", "--keep-rule", "oldest"},
                   e),
             "");
-  EXPECT_EQ(e.search.MaskEdit, "");
+  EXPECT_EQ(e.search.MaskPatterns, "");
   EXPECT_TRUE(e.help && e.version && e.undo && e.journal && e.batch.yes && e.batch.dryRun &&
               e.batch.trash);
   EXPECT_EQ(e.batch.mode, tspot::actions::BatchMode::Clone);

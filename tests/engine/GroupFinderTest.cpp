@@ -179,7 +179,7 @@ TEST(GroupFinder, ComparedRangeOfTheGroups) {
   } cases[] = {{"", -1, ""}, {"2", -1, ""}, {"1", 1048576, " (compared the first 1 MiB only)"}};
   for (const auto& c : cases) {
     Catalogue cat;
-    cat.opts.Mb = c.mb;
+    cat.opts.CompareFirstMib = c.mb;
     cat.Add(Entry(t.write("a", head + "late-1")));
     cat.Add(Entry(t.write("b", head + "late-2")));
     EXPECT_EQ(cat.FindAll().size(), c.partial >= 0 ? 1u : 0u) << c.mb;

@@ -76,13 +76,13 @@ TEST(IsEqual, CompareFirstMebibytes) {
   for (auto [mb, equal] : std::vector<std::pair<std::string, bool>>{
            {"1", true}, {"3", false}, {"0", false}, {"", false}, {"abc", false}, {"-2", false}}) {
     SCOPED_TRACE("Mb '" + mb + "'");
-    cat.opts.Mb = mb;
+    cat.opts.CompareFirstMib = mb;
     EXPECT_EQ(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1), equal);
     cat.eng.GroupsRecorded = cat.eng.FilesInGroups = 0;
     EXPECT_EQ(cat.FindAll().size(), equal ? 1u : 0u);
   }
   // A file shorter than the compared range (changed since the scan) is never equal.
-  cat.opts.Mb = "";
+  cat.opts.CompareFirstMib = "";
   t.write("b.bin", a.substr(0, a.size() - 1));
   EXPECT_FALSE(IsEqual(cat.eng, ReadCompareOptions(cat.opts), 0, 1));
 }

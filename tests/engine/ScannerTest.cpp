@@ -72,7 +72,7 @@ TEST(Scanner, SymlinkWithAndWithoutChecking) {
   }
   {
     Searched s;  // Not checking links: a symlink is no file whose contents could be compared.
-    s.opts.DoNotCheck = true;
+    s.opts.LeaveLinksUnexamined = true;
     s.Run(t, t.path());
     EXPECT_FALSE(s.Has("link.txt"));
     EXPECT_EQ(s.byName.size(), 1u);
@@ -81,7 +81,7 @@ TEST(Scanner, SymlinkWithAndWithoutChecking) {
     // Not even with empty files included: its own entry is no empty file to group with one.
     t.write("empty.txt", "");
     Searched s;
-    s.opts.DoNotCheck = true;
+    s.opts.LeaveLinksUnexamined = true;
     s.opts.IncludeEmpty = true;
     s.Run(t, t.path());
     EXPECT_FALSE(s.Has("link.txt"));
@@ -152,7 +152,7 @@ TEST(Scanner, NonUtf8NameSurvives) {
   std::string name = "caf\xe9-\xff.txt";
   t.write(name, "bytes");
   Searched s;
-  s.opts.MaskEdit = "*.txt";
+  s.opts.MaskPatterns = "*.txt";
   s.Run(t, t.path());
   ASSERT_EQ(s.eng.TotalEntries, 1);
   EXPECT_EQ(s.eng.FileRecords[0].Path(), t / name);
@@ -165,7 +165,7 @@ TEST(Scanner, NoSubdirectoriesAndMask) {
   t.write("d/y.txt", "3");
   Searched s;
   s.opts.SubDirectories = false;
-  s.opts.MaskEdit = "*.txt";
+  s.opts.MaskPatterns = "*.txt";
   s.Run(t, t.path());
   EXPECT_EQ(s.byName.size(), 1u);
   EXPECT_TRUE(s.Has("x.txt"));

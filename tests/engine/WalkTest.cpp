@@ -48,11 +48,11 @@ TEST(Walk, FolderLinksInsideAreNotEnteredARootLinkIs) {
   ASSERT_EQ(::symlink((t / "root").c_str(), (t / "rootlink").c_str()), 0);
   for (bool checkLinks : {false, true}) {
     Searched s;
-    s.opts.DoNotCheck = !checkLinks;
+    s.opts.LeaveLinksUnexamined = !checkLinks;
     EXPECT_EQ(s.Run(t, t / "root"), std::set<std::string>{"root/a.txt"}) << checkLinks;
     EXPECT_TRUE(s.eng.GroupStart.empty());
     Searched viaLink;
-    viaLink.opts.DoNotCheck = !checkLinks;
+    viaLink.opts.LeaveLinksUnexamined = !checkLinks;
     EXPECT_EQ(viaLink.Run(t, t / "rootlink"), std::set<std::string>{"rootlink/a.txt"});
     EXPECT_TRUE(viaLink.eng.Unreadable.empty());
   }
@@ -294,7 +294,7 @@ TEST(Walk, LargeFoldersListedInPartsKeepTheirOrder) {
   ExpectTheOrderOfOneWalk(t.path() + "/");
 
   Searched masked;
-  masked.opts.MaskEdit = "*/*.txt";
+  masked.opts.MaskPatterns = "*/*.txt";
   const std::set<std::string> got = masked.Run(t, t.path());
   EXPECT_FALSE(got.empty());
   EXPECT_TRUE(std::none_of(got.begin(), got.end(),

@@ -31,7 +31,7 @@ void WaitForSearch(ui::MainWindow& form) {
 }
 
 void RunSearch(ui::MainWindow& form) {
-  form.SearchActionExecute();
+  form.StartSearch();
   WaitForSearch(form);
 }
 

@@ -182,7 +182,7 @@ TEST(WindowSearch, GroupsAreListedAndCancelWorksWhileTheWorkerSearches) {
   form->SearchGroupHook = [released](size_t group) {
     if (group == 0) released.wait();
   };
-  form->SearchActionExecute();
+  form->StartSearch();
   while (form->Groups().Count() == 0)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
@@ -279,7 +279,7 @@ TEST(WindowSearch, CurrentFieldSetsTheAnchor) {
   form->SetCurrentText("12");
   EXPECT_EQ(form->CurrentEntry, 12);
   form->CurrentEntry = 99;
-  form->CompareFirstEdit->setText("4");  // re-reads Current, not Mb
+  form->CompareFirstEdit->setText("4");  // re-reads Current, not CompareFirstMib
   EXPECT_EQ(form->CurrentEntry, 12);
   form->SetCurrentText("");
   EXPECT_EQ(form->CurrentEntry, 0);
