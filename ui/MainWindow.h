@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -340,7 +341,8 @@ class MainWindow : public QMainWindow {
   void ListGroup(int caption);
   // The search's messages (SearchRun's signals).
   void SearchProgressed(const engine::SearchProgress& progress, const QString& folder);
-  void GroupsFound(const std::vector<FoundGroup>& groups, const FoundSoFar& soFar);
+  // Takes the groups' entries and records over (they are the window's from now on).
+  void GroupsFound(std::vector<FoundGroup>& groups, const FoundSoFar& soFar);
   // The search has ended: its result becomes the window's; with `listFirst`, the first group
   // row is selected and listed unless a row was selected meanwhile.
   void SearchFinished(bool listFirst);
@@ -379,7 +381,10 @@ class MainWindow : public QMainWindow {
   // The search under way, or null. While it runs, the groups it found so far: their records
   // by catalogue index and each group's entries by its anchor, with the counters last sent.
   std::unique_ptr<SearchRun> search_;
-  std::unordered_map<int, engine::FileRecord> found_;
+  // The records live in `found_` (a deque: their addresses stay put as groups arrive);
+  // `foundIndex_` points at them by catalogue index (null for entries in no group yet).
+  std::deque<engine::FileRecord> found_;
+  std::vector<const engine::FileRecord*> foundIndex_;
   std::unordered_map<int, std::vector<int>> foundEntries_;
   int foundGroups_ = 0;
   int64_t foundReclaimable_ = 0;

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -75,7 +76,7 @@ void MainWindow::StartSearch() {
             SearchProgressed(p, folder);
           });
   connect(search_.get(), &SearchRun::groupsFound, this,
-          [this](const std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
+          [this](std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
             GroupsFound(groups, soFar);
           });
   connect(search_.get(), &SearchRun::finished, this, [this] { SearchFinished(true); });
@@ -105,11 +106,17 @@ void MainWindow::SearchProgressed(const engine::SearchProgress& progress, const 
   ShowProgress(progress);
 }
 
-void MainWindow::GroupsFound(const std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
-  for (const FoundGroup& g : groups) {
-    for (size_t k = 0; k < g.entries.size(); ++k) found_.try_emplace(g.entries[k], g.records[k]);
-    foundEntries_[g.entries.front()] = g.entries;
-    groups_->Append(g.entries.front() + 1);
+void MainWindow::GroupsFound(std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
+  for (FoundGroup& g : groups) {
+    const int anchor = g.entries.front();
+    for (size_t k = 0; k < g.entries.size(); ++k) {
+      const auto e = static_cast<size_t>(g.entries[k]);
+      if (e >= foundIndex_.size()) foundIndex_.resize(std::max(e + 1, foundIndex_.size() * 2));
+      if (foundIndex_[e]) continue;  // a record of two groups' lists is kept once
+      foundIndex_[e] = &found_.emplace_back(std::move(g.records[k]));
+    }
+    foundEntries_[anchor] = std::move(g.entries);
+    groups_->Append(anchor + 1);
   }
   groups_->Flush();
   foundGroups_ = soFar.groups;
@@ -121,6 +128,7 @@ void MainWindow::SearchFinished(bool listFirst) {
   engine::SearchResult result = search_->TakeResult();
   search_.reset();
   found_.clear();
+  foundIndex_ = {};
   foundEntries_.clear();
   foundGroups_ = 0;
   foundReclaimable_ = 0;

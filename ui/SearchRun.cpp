@@ -59,7 +59,7 @@ class SearchRun::Observer final : public engine::SearchObserver {
     pace_.Done();
     QMetaObject::invokeMethod(
         &run_,
-        [run = &run_, groups = std::move(pending_), soFar = soFar_] {
+        [run = &run_, groups = std::move(pending_), soFar = soFar_]() mutable {
           emit run->groupsFound(groups, soFar);
         },
         Qt::QueuedConnection);

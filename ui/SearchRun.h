@@ -54,7 +54,8 @@ class SearchRun : public QObject {
  signals:
   // The phase, and the folder the walk merges now (empty but while scanning).
   void progressed(const engine::SearchProgress& progress, const QString& folder);
-  void groupsFound(const std::vector<FoundGroup>& groups, const FoundSoFar& soFar);
+  // Delivered on the window's thread by a direct call: the receiver may move the groups out.
+  void groupsFound(std::vector<FoundGroup>& groups, const FoundSoFar& soFar);
   // The search has ended (done or cancelled): TakeResult() returns at once.
   void finished();
 
