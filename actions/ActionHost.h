@@ -187,8 +187,6 @@ class ActionHost {
     (void)row;
     return -1;
   }
-  // Lets the host handle pending events once (repaint, a click on Cancel).
-  virtual void ProcessEvents() = 0;
   // A batch starts (true) or ends (false): while it runs, Search, the directory browsing and
   // the directory and mask inputs are disabled and Cancel is enabled.
   virtual void SetBatchRunning(bool running) = 0;

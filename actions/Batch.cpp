@@ -76,14 +76,16 @@ const char* BatchLabel(BatchMode mode) {
   return "";
 }
 
-void RunBatchAction(ActionHost& host, BatchMode mode) {
-  if (mode == BatchMode::None) return;
+bool ConfirmBatch(ActionHost& host, BatchMode mode) {
+  if (mode == BatchMode::None) return false;
   const engine::SearchResult& eng = host.Result();
-  if (host.MessageBox("Warning in Twinspot",
-                      BatchQuestion(mode, eng.PartialLimit, eng.DigestGroupCount > 0),
-                      Buttons::YesNoSafe) != Answer::Yes)
-    return;
-  RunBatch(host, mode);
+  return host.MessageBox("Warning in Twinspot",
+                         BatchQuestion(mode, eng.PartialLimit, eng.DigestGroupCount > 0),
+                         Buttons::YesNoSafe) == Answer::Yes;
+}
+
+void RunBatchAction(ActionHost& host, BatchMode mode) {
+  if (ConfirmBatch(host, mode)) RunBatch(host, mode);
 }
 
 namespace {
@@ -169,33 +171,51 @@ bool ListedAsFound(ActionHost& host, int anchor, const std::unordered_set<int>& 
 }  // namespace
 
 BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun) {
-  BatchResult result;
-  if (mode == BatchMode::None) return result;
-  std::optional<ScopedOps> pretend;
-  if (dryRun) pretend.emplace(host, DryRunOps());
-  host.Own().Clear();
-  JournalRun run(host, std::string("Batch: ") + BatchLabel(mode));
+  if (mode == BatchMode::None) return {};
+  BatchRun batch(host, mode, dryRun);
+  while (batch.Step()) {
+  }
+  return batch.Finish();
+}
 
+BatchRun::BatchRun(ActionHost& host, BatchMode mode, bool dryRun) : host_(host), mode_(mode) {
+  if (dryRun) pretend_.emplace(host, DryRunOps());
+  host.Own().Clear();
+  run_.emplace(host, std::string("Batch: ") + BatchLabel(mode));
   host.StopRequested = false;
   host.SetBatchRunning(true);
   host.ClearGroupSelection();
-  std::unordered_set<int> handled;  // catalogue entries of the groups acted on so far
-  for (int i = 0; !host.StopRequested && i < host.GroupCount(); ++i) {
-    const int anchor = host.GroupAnchor(i);
-    host.SelectGroup(i);
-    host.ProcessEvents();
-    ++result.groups;
-    if (!ListedAsFound(host, anchor, handled)) {
-      ++result.leftAlone;
-      continue;
-    }
-    for (int r = 0; r < host.RowCount(); ++r) handled.insert(host.RowEntry(r));
-    DoMode(host, mode);
+}
+
+BatchRun::~BatchRun() {
+  Finish();
+}
+
+bool BatchRun::Step() {
+  if (finished_ || mode_ == BatchMode::None || host_.StopRequested || next_ >= host_.GroupCount())
+    return false;
+  const int i = next_++;
+  const int anchor = host_.GroupAnchor(i);
+  host_.SelectGroup(i);
+  ++result_.groups;
+  if (!ListedAsFound(host_, anchor, handled_)) {
+    ++result_.leftAlone;
+    return true;
   }
-  result.stopped = host.StopRequested;
-  host.StopRequested = false;
-  host.SetBatchRunning(false);
-  return result;
+  for (int r = 0; r < host_.RowCount(); ++r) handled_.insert(host_.RowEntry(r));
+  DoMode(host_, mode_);
+  return true;
+}
+
+BatchResult BatchRun::Finish() {
+  if (finished_) return result_;
+  finished_ = true;
+  result_.stopped = host_.StopRequested;
+  host_.StopRequested = false;
+  host_.SetBatchRunning(false);
+  run_.reset();      // the journal run ends (its pending step settled) before...
+  pretend_.reset();  // ...the host's own file calls come back
+  return result_;
 }
 
 bool DoMode(ActionHost& host, BatchMode mode) {

@@ -4,9 +4,13 @@
 // copy.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "actions/ActionHost.h"
+#include "actions/Journal.h"
+#include "actions/Ops.h"
 
 namespace tspot::actions {
 
@@ -29,7 +33,10 @@ std::string BatchQuestion(BatchMode mode, int64_t partialLimit = -1, bool byDige
 // The batch's name in the journal: "hard link all", ...
 const char* BatchLabel(BatchMode mode);
 
-// Asks the batch question (caption "Warning in Twinspot", Yes/No) and, on Yes, runs the batch.
+// Asks the batch question (caption "Warning in Twinspot", Yes/No); true on Yes.
+bool ConfirmBatch(ActionHost& host, BatchMode mode);
+
+// Asks the batch question and, on Yes, runs the batch.
 void RunBatchAction(ActionHost& host, BatchMode mode);
 
 struct BatchResult {
@@ -44,6 +51,36 @@ struct BatchResult {
 // `dryRun` nothing on disk changes: the operations meet the disk as it is and report, through
 // the host's ItemDone, what they would do.
 BatchResult RunBatch(ActionHost& host, BatchMode mode, bool dryRun = false);
+
+// The same batch taken one group at a time, so that a window can run each step from its event
+// loop (it repaints and takes a click on Cancel between groups) instead of pumping events from
+// inside the batch. The constructor starts the batch (journal run, controls switched, group
+// selection cleared); Step lists and acts on the next group row; Finish (or the destructor)
+// ends it. The host and its journal must outlive the object.
+class BatchRun {
+ public:
+  BatchRun(ActionHost& host, BatchMode mode, bool dryRun = false);
+  ~BatchRun();
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
+
+  // Handles the next group row; false, having done nothing, once every row was handled or a
+  // stop was asked for (StopRequested).
+  bool Step();
+  // Ends the batch (once): clears StopRequested, switches the controls back, closes the
+  // journal run. Returns what was done.
+  BatchResult Finish();
+
+ private:
+  ActionHost& host_;
+  BatchMode mode_;
+  std::optional<ScopedOps> pretend_;
+  std::optional<JournalRun> run_;
+  std::unordered_set<int> handled_;  // catalogue entries of the groups acted on so far
+  int next_ = 0;
+  BatchResult result_;
+  bool finished_ = false;
+};
 
 // Selects the files of the group on display for `mode` (every file but the kept one, or every
 // file for copies) and runs the mode's single-group action. Returns false, having done

@@ -48,7 +48,6 @@ class ListActionHost : public ActionHost {
   void ClearGroupSelection() override { lists_.selectedGroup = -1; }
   void SelectGroup(int row) override;
   int GroupAnchor(int row) override { return lists_.groups.at(static_cast<size_t>(row)); }
-  void ProcessEvents() override {}
   void SetBatchRunning(bool) override {}
 
   void ItemDone(const Step& step) override { steps.push_back(step); }

@@ -77,6 +77,9 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+  // A batch still under way ends here: its journal run is closed while the window lives.
+  closing_ = true;
+  EndBatch();
   SaveSettings();
   DestroyPreview();
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "actions/ActionHost.h"
+#include "actions/Batch.h"
 #include "engine/SearchProgress.h"
 #include "engine/SearchResult.h"
 #include "preview/InfoPanel.h"
@@ -108,6 +109,8 @@ class MainWindow : public QMainWindow {
 
   // A search runs on its worker.
   bool Searching() const { return search_ != nullptr; }
+  // A duplicate action or a batch is under way (a batch runs a group per turn of the event loop).
+  bool ActionRunning() const { return actionRunning_; }
   // Runs on the search's worker after each group found has been sent to the window; tests
   // hold the worker there. Read when a search starts.
   std::function<void(size_t group)> SearchGroupHook;
@@ -287,6 +290,10 @@ class MainWindow : public QMainWindow {
   // The batch actions: `which` is DeleteAll, ShortcutAll, SoftAll, HardAll, OriginalAll or
   // CloneAll.
   virtual void RunBatchAction(QAction* which);
+  // Runs the batch's next group, then gives the event loop a turn before the one after it;
+  // ends the batch when none is left or Cancel was given.
+  void StepBatch();
+  void EndBatch();
   // Undoes the journal's last run after a question naming it (No the default button).
   virtual void UndoLastRun();
   virtual void OpenHelp();
@@ -381,6 +388,8 @@ class MainWindow : public QMainWindow {
   // The search under way, or null. While it runs, the groups it found so far: their records
   // by catalogue index and each group's entries by its anchor, with the counters last sent.
   std::unique_ptr<SearchRun> search_;
+  // The batch under way, or null; set from its question's Yes to its end.
+  std::unique_ptr<actions::BatchRun> batch_;
   // The records live in `found_` (a deque: their addresses stay put as groups arrive);
   // `foundIndex_` points at them by catalogue index (null for entries in no group yet).
   std::deque<engine::FileRecord> found_;

@@ -2,6 +2,7 @@
 // batch over every group, the context menu of the selected files; and help and about. After
 // each action the two enabling passes run again.
 #include <QAction>
+#include <QTimer>
 
 #include "actions/Batch.h"
 #include "actions/CloneAction.h"
@@ -18,8 +19,9 @@
 namespace tspot::ui {
 
 void MainWindow::RunAction(const std::function<void(actions::ActionHost&)>& action) {
-  // One action at a time, and none on a list that a search or a listing is still filling.
-  // The batch and the auto advance pump events, so a key press can arrive meanwhile.
+  // One action at a time, and none on a list that a search or a listing is still filling. A
+  // batch runs across turns of the event loop and a box waits for its answer in one, so a key
+  // press can arrive meanwhile.
   if (actionRunning_ || search_ || closing_) return;
   if (!KeepFoldersUsable()) return;
   actionRunning_ = true;
@@ -84,7 +86,39 @@ void MainWindow::RunBatchAction(QAction* which) {
   else if (which == CloneAllAction)
     mode = actions::BatchMode::Clone;
   if (mode == actions::BatchMode::None) return;
-  RunAction([mode](actions::ActionHost& h) { actions::RunBatchAction(h, mode); });
+  if (actionRunning_ || search_ || closing_) return;
+  if (!KeepFoldersUsable()) return;
+  RememberKeepFolders();
+  if (!actions::ConfirmBatch(*actionHost_, mode)) return;
+  // The batch's journal run is the command's run: the batch holds it until it ends.
+  actionRunning_ = true;
+  batch_ = std::make_unique<actions::BatchRun>(*actionHost_, mode);
+  QTimer::singleShot(0, this, [this] { StepBatch(); });
+}
+
+void MainWindow::StepBatch() {
+  if (!batch_) return;
+  if (!closing_ && batch_->Step()) {
+    FlushDisplay();
+    QTimer::singleShot(0, this, [this] { StepBatch(); });
+    return;
+  }
+  EndBatch();
+}
+
+void MainWindow::EndBatch() {
+  if (!batch_) return;
+  batch_->Finish();
+  batch_.reset();
+  actionRunning_ = false;
+  FlushDisplay();
+  UpdateEqualActions();
+  UpdateGroupActions();
+  // As after every action: the preview and the panel show the row selected now.
+  if (!closing_) {
+    DrawItem();
+    EqualSelectionChanged();
+  }
 }
 
 std::vector<std::string> MainWindow::SelectedEqualPaths() {

@@ -1,7 +1,6 @@
 #include "ui/WindowActionHost.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
@@ -97,12 +96,6 @@ void WindowActionHost::SelectGroup(int row) {
 int WindowActionHost::GroupAnchor(int row) {
   // A row's caption is its first file's catalogue index plus one (0 for no such row).
   return form_.groups_->Caption(row) - 1;
-}
-
-void WindowActionHost::ProcessEvents() {
-  // A batch lets the window repaint and take a click on Cancel between its groups.
-  form_.FlushDisplay();
-  QCoreApplication::processEvents();
 }
 
 void WindowActionHost::SetBatchRunning(bool running) {

@@ -40,7 +40,6 @@ class WindowActionHost final : public actions::ActionHost {
   void ClearGroupSelection() override;
   void SelectGroup(int row) override;
   int GroupAnchor(int row) override;
-  void ProcessEvents() override;
   void SetBatchRunning(bool running) override;
 
  private:

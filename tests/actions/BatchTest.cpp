@@ -128,13 +128,18 @@ TEST(Batch, AFailureInTheThirdGroupStopsTheBatch) {
   EXPECT_FALSE(h.StopRequested);
 }
 
+// A Cancel given while group 2 is handled (the window takes it between steps) ends the batch
+// once that group is done.
 TEST(Batch, CancelEndsTheBatchAfterTheGroupInHand) {
   Tree tree;
   FakeHost& h = tree.h;
-  h.onProcessEvents = [&] {
+  BatchRun batch(h, BatchMode::Delete);
+  while (batch.Step())
     if (h.selectedGroup == 2) h.StopRequested = true;
-  };
-  BatchResult r = RunBatch(h, BatchMode::Delete);
+  EXPECT_FALSE(batch.Step());
+  BatchResult r = batch.Finish();
+  EXPECT_FALSE(h.StopRequested);
+  EXPECT_EQ(h.batchEnds, 1);
   EXPECT_EQ(r.groups, 3);
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(tree.Folder(2), Strings{"a"});

@@ -40,7 +40,6 @@ class FakeHost : public actions::ActionHost {
   std::vector<actions::Step> steps;
   std::vector<std::pair<std::string, std::string>> opened;
   int releases = 0, nextGroups = 0, refreshes = 0, listings = 0, batchStarts = 0, batchEnds = 0;
-  std::function<void()> onProcessEvents;
   std::function<void(const Shown&)> onBox;  // called as each box is shown
 
   // Adds a catalogue record for the file at `path`, as the scan records it; returns its index.
@@ -82,9 +81,6 @@ class FakeHost : public actions::ActionHost {
   int GroupAnchor(int row) override {
     const auto& g = groups.at(static_cast<size_t>(row));
     return g.empty() ? -1 : g.front();
-  }
-  void ProcessEvents() override {
-    if (onProcessEvents) onProcessEvents();
   }
   void SetBatchRunning(bool running) override;
   void ItemDone(const actions::Step& s) override { steps.push_back(s); }

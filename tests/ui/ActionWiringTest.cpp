@@ -133,6 +133,7 @@ TEST(WindowActions, BatchHardLinksEveryGroup) {
   form->AutoAdvanceCheck->setChecked(true);
   Search(*form, t.dir.path());
   form->HardLinkAllAction->trigger();
+  WaitForAction(*form);
   ASSERT_GE(answers.asked.size(), 1u);
   EXPECT_EQ(answers.asked[0].first, QStringLiteral("Warning in Twinspot"));
   EXPECT_EQ(
@@ -152,6 +153,35 @@ TEST(WindowActions, BatchHardLinksEveryGroup) {
   EXPECT_TRUE(form->BrowseAction->isEnabled());
   EXPECT_TRUE(form->DirectoryBox->isEnabled());
   EXPECT_FALSE(form->CancelSearchAction->isEnabled());
+}
+
+// The batch runs its groups from the window's event loop: the action returns at once with the
+// batch under way and Cancel enabled, and a Cancel given then stops it before its next group.
+TEST(WindowActions, ABatchRunsFromTheEventLoopAndCancelStopsIt) {
+  Tree t;
+  auto form = MakeForm(t.dir);
+  Answers answers;
+  answers.Install(*form);
+  answers.queue = {Answer::Yes};
+  form->UseTrashCheck->setChecked(false);
+  Search(*form, t.dir.path());
+  form->DeleteAllAction->trigger();
+  ASSERT_TRUE(form->ActionRunning());
+  EXPECT_TRUE(form->CancelSearchAction->isEnabled());
+  EXPECT_FALSE(form->SearchAction->isEnabled());
+  form->CancelSearchAction->trigger();
+  WaitForAction(*form);
+  for (const char* name : {"a/x1", "b/x1", "a/y2", "b/y2"})
+    EXPECT_TRUE(Exists(t.dir / name)) << name;
+  EXPECT_TRUE(form->SearchAction->isEnabled());
+  EXPECT_FALSE(form->CancelSearchAction->isEnabled());
+  // The next batch runs in full: the stop was cleared with the one it ended.
+  answers.queue = {Answer::Yes};
+  form->DeleteAllAction->trigger();
+  WaitForAction(*form);
+  EXPECT_TRUE(Exists(t.dir / "a/x1"));
+  EXPECT_FALSE(Exists(t.dir / "b/x1"));
+  EXPECT_FALSE(Exists(t.dir / "b/y2"));
 }
 
 TEST(WindowActions, FolderOpensOncePerSelectedFile) {

@@ -30,6 +30,10 @@ void WaitForSearch(ui::MainWindow& form) {
   while (form.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void WaitForAction(ui::MainWindow& form) {
+  while (form.ActionRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void RunSearch(ui::MainWindow& form) {
   form.StartSearch();
   WaitForSearch(form);

@@ -26,6 +26,9 @@ std::unique_ptr<ui::MainWindow> MakeForm(const TempDir& dir, const std::string& 
 
 // Handles the window's events until its search (on its worker) has ended and been shown.
 void WaitForSearch(ui::MainWindow& form);
+// Handles the window's events until the action under way (a batch runs across turns of the
+// event loop) has ended.
+void WaitForAction(ui::MainWindow& form);
 // Starts a search as the Search action does and waits for it to end.
 void RunSearch(ui::MainWindow& form);
 

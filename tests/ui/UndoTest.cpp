@@ -67,6 +67,7 @@ TEST(WindowUndo, TheItemNamesTheRunAndUndoesItAfterAYes) {
   form->Host().SetDirectoryHistory({t.path()});
   RunSearch(*form);
   form->HardLinkAllAction->trigger();
+  WaitForAction(*form);
   ASSERT_EQ(InodeOf(t / "a/x1"), InodeOf(t / "b/x1"));
 
   emit form->EqualFilesMenu->aboutToShow();
