@@ -20,7 +20,7 @@ using tspot::test::WholeSearch;
 
 // Each root is one path, whatever it holds: a trailing "/", a ";" inside a name (not the
 // folders "music" and "live"), an empty root (skipped).
-TEST(SearchDriver, RootsAreScannedAsGivenInOrder) {
+TEST(WholeSearch, RootsAreScannedAsGivenInOrder) {
   TempDir t;
   t.write("a/x.txt", "1");
   t.write("b/y.txt", "22");
@@ -39,7 +39,7 @@ TEST(SearchDriver, RootsAreScannedAsGivenInOrder) {
   EXPECT_EQ(eng.FileRecords[1].Path(), t / "music;live/z.txt");
 }
 
-TEST(SearchDriver, RelativeRootBecomesAbsolute) {
+TEST(WholeSearch, RelativeRootBecomesAbsolute) {
   TempDir t;
   t.write("r/x.txt", "1");
   char cwd[4096];
@@ -52,7 +52,7 @@ TEST(SearchDriver, RelativeRootBecomesAbsolute) {
   EXPECT_EQ(s.eng.FileRecords[0].Path(), t / "r/x.txt");
 }
 
-TEST(SearchDriver, NoRootFindsNothing) {
+TEST(WholeSearch, NoRootFindsNothing) {
   SearchOptions opts;
   SearchObserver observer;
   for (const std::vector<std::string>& roots :
@@ -95,7 +95,7 @@ class Recorder : public SearchObserver {
 
 // A search with nothing but options and an observer: the groups come to the observer as they
 // are found, and the result holds them with the counters and what could not be read.
-TEST(SearchDriver, OptionsInResultOut) {
+TEST(WholeSearch, OptionsInResultOut) {
   TempDir t;
   t.write("a/one", "first");
   t.write("b/one", "first");
@@ -134,7 +134,7 @@ TEST(SearchDriver, OptionsInResultOut) {
 }
 
 // A cancel during the comparison keeps the groups found until then, and says it was cancelled.
-TEST(SearchDriver, CancelDuringTheComparisonKeepsTheGroupsFound) {
+TEST(WholeSearch, CancelDuringTheComparisonKeepsTheGroupsFound) {
   TempDir t;
   // Many runs of different sizes, each a group of two.
   for (int i = 1; i <= 60; ++i) {
@@ -152,7 +152,7 @@ TEST(SearchDriver, CancelDuringTheComparisonKeepsTheGroupsFound) {
   EXPECT_EQ(eng.TotalEntries, 120);  // the scan was whole
 }
 
-TEST(SearchDriver, SortIsStableAndKeepsEveryRecord) {
+TEST(WholeSearch, SortIsStableAndKeepsEveryRecord) {
   SearchResult eng;
   // Sizes cycle so that every permutation cycle length occurs; ties keep scan order. Enough
   // records for the runs to be ordered on two threads, and sizes that differ in every byte
@@ -176,7 +176,7 @@ TEST(SearchDriver, SortIsStableAndKeepsEveryRecord) {
   }
 }
 
-TEST(SearchDriver, TargetIsStoredOnlyWhenItDiffers) {
+TEST(WholeSearch, TargetIsStoredOnlyWhenItDiffers) {
   FileRecord f("/a");
   EXPECT_EQ(f.Target(), "/a");
   f.SetTarget("");
@@ -191,7 +191,7 @@ TEST(SearchDriver, TargetIsStoredOnlyWhenItDiffers) {
   EXPECT_EQ(f.Target(), "/b");
 }
 
-TEST(SearchDriver, CompareOrdersBySizeThenTargetBytes) {
+TEST(WholeSearch, CompareOrdersBySizeThenTargetBytes) {
   FileRecord a("/p/1"), b("/p/2"), c("/p/3");
   a.Size = 10;
   a.SetTarget("/b");
