@@ -363,6 +363,10 @@ class MainWindow : public QMainWindow {
   void SetBusyCursor(bool busy);
   // Runs a duplicate action on the window's rows, then the two enabling passes. Refused while
   // another action or a search is under way: the rows would be half made.
+  // Claims the window for one action (none under way, no search, keep folders usable); false
+  // when it cannot start. EndAction gives it back and shows the lists as the action left them.
+  bool BeginAction();
+  void EndAction();
   void RunAction(const std::function<void(actions::ActionHost&)>& action);
   // The directory input's helpers (MainWindowDirectory.cpp).
   void SetUpDirectoryInput();

@@ -18,19 +18,28 @@
 
 namespace tspot::ui {
 
-void MainWindow::RunAction(const std::function<void(actions::ActionHost&)>& action) {
+bool MainWindow::BeginAction() {
   // One action at a time, and none on a list that a search or a listing is still filling. A
   // batch runs across turns of the event loop and a box waits for its answer in one, so a key
   // press can arrive meanwhile.
-  if (actionRunning_ || search_ || closing_) return;
-  if (!KeepFoldersUsable()) return;
+  if (actionRunning_ || search_ || closing_) return false;
+  if (!KeepFoldersUsable()) return false;
   actionRunning_ = true;
   RememberKeepFolders();
+  return true;
+}
+
+void MainWindow::RunAction(const std::function<void(actions::ActionHost&)>& action) {
+  if (!BeginAction()) return;
   {
-    // One command is one run of the journal (a batch included).
+    // One command is one run of the journal.
     actions::JournalRun run(*actionHost_, {});
     action(*actionHost_);
   }
+  EndAction();
+}
+
+void MainWindow::EndAction() {
   actionRunning_ = false;
   FlushDisplay();
   UpdateEqualActions();
@@ -85,13 +94,12 @@ void MainWindow::RunBatchAction(QAction* which) {
     mode = actions::BatchMode::Copy;
   else if (which == CloneAllAction)
     mode = actions::BatchMode::Clone;
-  if (mode == actions::BatchMode::None) return;
-  if (actionRunning_ || search_ || closing_) return;
-  if (!KeepFoldersUsable()) return;
-  RememberKeepFolders();
-  if (!actions::ConfirmBatch(*actionHost_, mode)) return;
+  if (mode == actions::BatchMode::None || !BeginAction()) return;
+  if (!actions::ConfirmBatch(*actionHost_, mode)) {
+    EndAction();
+    return;
+  }
   // The batch's journal run is the command's run: the batch holds it until it ends.
-  actionRunning_ = true;
   batch_ = std::make_unique<actions::BatchRun>(*actionHost_, mode);
   QTimer::singleShot(0, this, [this] { StepBatch(); });
 }
@@ -110,15 +118,7 @@ void MainWindow::EndBatch() {
   if (!batch_) return;
   batch_->Finish();
   batch_.reset();
-  actionRunning_ = false;
-  FlushDisplay();
-  UpdateEqualActions();
-  UpdateGroupActions();
-  // As after every action: the preview and the panel show the row selected now.
-  if (!closing_) {
-    DrawItem();
-    EqualSelectionChanged();
-  }
+  EndAction();
 }
 
 std::vector<std::string> MainWindow::SelectedEqualPaths() {
