@@ -217,6 +217,13 @@ class MainWindow : public QMainWindow {
   // in the group list's menu).
   QAction* UseCacheAction = nullptr;
 
+  // ---- The menu bar ----
+  QMenu* FileMenu = nullptr;
+  QMenu* EditMenu = nullptr;
+  QMenu* MarkMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QAction* QuitAction = nullptr;
+
   // ---- Popup menus ----
   QMenu* EqualFilesMenu = nullptr;
   QMenu* GroupListMenu = nullptr;

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTreeView>
@@ -139,6 +140,20 @@ void MainWindow::BuildMenus() {
             [this](QAction* a) { statusBar()->showMessage(a->statusTip()); });
     connect(menu, &QMenu::aboutToHide, this, [this] { statusBar()->clearMessage(); });
   };
+
+  // The menu bar: every command of the window has a place there, so that a keyboard user
+  // finds it with Alt and its letter.
+  FileMenu = menuBar()->addMenu(tr("&File"));
+  QuitAction = new QAction(tr("&Quit"), this);
+  QuitAction->setShortcut(QKeySequence::Quit);
+  QuitAction->setStatusTip(tr("Close the window"));
+  connect(QuitAction, &QAction::triggered, this, &QWidget::close);
+  FileMenu->addAction(QuitAction);
+  EditMenu = menuBar()->addMenu(tr("&Edit"));
+  MarkMenu = menuBar()->addMenu(tr("&Mark"));
+  HelpMenu = menuBar()->addMenu(tr("&Help"));
+  HelpMenu->addActions({HelpAction, AboutAction});
+  for (QMenu* m : {FileMenu, EditMenu, MarkMenu, HelpMenu}) showHints(m);
 
   EqualFilesMenu = new QMenu(this);
   EqualFilesMenu->addActions({NextGroupAction, PreviousGroupAction});

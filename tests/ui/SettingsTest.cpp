@@ -69,7 +69,7 @@ TEST(WindowSettings, RoundTripThroughTheDefaultFile) {
     MainWindow form;
     EXPECT_EQ(form.SettingsFile(), config + "/Orlivane/tspot.ini");
     form.move(30, 40);
-    form.resize(700, 520);
+    form.resize(700, 560);
     form.UseTrashCheck->setChecked(false);
     form.SkipLinkCheck->setChecked(false);
     form.IgnoreLinksCheck->setChecked(true);
@@ -85,7 +85,7 @@ TEST(WindowSettings, RoundTripThroughTheDefaultFile) {
     EXPECT_EQ(form.x(), 30);
     EXPECT_EQ(form.y(), 40);
     EXPECT_EQ(form.width(), 700);
-    EXPECT_EQ(form.height(), 520);
+    EXPECT_EQ(form.height(), 560);
     EXPECT_FALSE(form.UseTrashCheck->isChecked());
     EXPECT_TRUE(form.AutoAdvanceCheck->isChecked());
     EXPECT_FALSE(form.SkipLinkCheck->isChecked());
