@@ -1,6 +1,7 @@
 #include "cli/TerminalText.h"
 
 #include "platform/CaseFold.h"
+#include "platform/VisibleText.h"
 
 namespace tspot::cli {
 
@@ -13,7 +14,7 @@ bool IsStrayByte(char32_t cp) {
 }
 
 bool NeedsEscape(char32_t cp) {
-  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || IsStrayByte(cp);
+  return platform::IsControlCodePoint(cp) || IsStrayByte(cp);
 }
 
 void AppendEscapedByte(std::string& out, unsigned char b) {

@@ -152,7 +152,8 @@ bool CopyPaths(const std::vector<std::string>& paths) {
   QStringList lines;
   QList<QUrl> urls;
   for (const auto& p : paths) {
-    lines << PathText(p);
+    // The name itself, not its escaped display: pasted, it must name the file.
+    lines << QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
     urls << UrlOf(p);
   }
   // The URLs carry the exact bytes of every name; the text is for pasting into text fields.

@@ -5,6 +5,7 @@
 
 #include "engine/Scanner.h"
 #include "platform/FileSystem.h"
+#include "platform/VisibleText.h"
 
 namespace tspot::preview {
 
@@ -44,7 +45,8 @@ std::optional<QDateTime> LastWriteTime(const std::string& path) {
 }
 
 QString PathText(const std::string& path) {
-  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+  const std::string shown = platform::VisibleText(path);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 QString ListHint(const engine::FileRecord* first) {

@@ -40,8 +40,9 @@ QString DateTimeText(const QDateTime& time, const QLocale& locale);
 // Last modification time of `path` itself (a link is not followed); nothing when unreadable.
 std::optional<QDateTime> LastWriteTime(const std::string& path);
 
-// The text shown for a path: UTF-8 decoded for display (bytes that are not UTF-8 show as a
-// replacement character; the path itself is never taken back from this text).
+// The text shown for a path: control characters, bidirectional controls and bytes that are
+// not UTF-8 visibly escaped (platform::VisibleText), as the lists show it; the path itself is
+// never taken back from this text.
 QString PathText(const std::string& path);
 
 // Every line of the panel for `f` but the names of a hard-linked file, which follow the last

@@ -54,7 +54,7 @@ void MainWindow::UndoLastRun() {
   }
   const std::string question =
       actions::UndoQuestion(*plan) + (warnings.empty() ? "" : "\n\n" + warnings);
-  if (AskUser(tr("Undo"), DisplayText(question), actions::Buttons::YesNoSafe) !=
+  if (AskUser(tr("Undo"), MessageText(question), actions::Buttons::YesNoSafe) !=
       actions::Answer::Yes)
     return;
 
@@ -73,7 +73,7 @@ void MainWindow::UndoLastRun() {
   if (!forGood.empty()) summary += "\n\nLeft as they are for good:\n" + forGood;
   if (!r.journalError.empty())
     summary += "\n\nThe journal could not record the undo: " + r.journalError;
-  AskUser(tr("Undo"), DisplayText(summary), actions::Buttons::Ok);
+  AskUser(tr("Undo"), MessageText(summary), actions::Buttons::Ok);
 }
 
 }  // namespace tspot::ui

@@ -1,6 +1,9 @@
 #include "ui/PathText.h"
 
+#include <algorithm>
+
 #include "platform/CaseFold.h"
+#include "platform/VisibleText.h"
 
 namespace tspot::ui {
 
@@ -17,6 +20,56 @@ QString TextFromBytes(std::string_view bytes) {
     }
   }
   return out;
+}
+
+QString DisplayText(std::string_view bytes) {
+  const std::string shown = platform::VisibleText(bytes);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+namespace {
+
+QString LinesText(std::string_view bytes) {
+  const std::string shown = platform::VisibleText(bytes, true);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+}  // namespace
+
+QString MessageText(std::string_view bytes, const std::vector<std::string>& names) {
+  // Only names whose display differs from their bytes need finding.
+  std::vector<std::string_view> hostile;
+  for (const std::string& n : names)
+    if (!n.empty() && platform::VisibleText(n) != n) hostile.push_back(n);
+  std::sort(hostile.begin(), hostile.end(),
+            [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+  QString out;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    // The nearest occurrence of any name; the longest at one place.
+    size_t at = std::string_view::npos;
+    std::string_view found;
+    for (std::string_view n : hostile) {
+      const size_t p = bytes.find(n, done);
+      if (p < at) at = p, found = n;
+    }
+    if (at == std::string_view::npos) break;
+    out += LinesText(bytes.substr(done, at - done));
+    out += DisplayText(found);
+    done = at + found.size();
+  }
+  if (done < bytes.size()) out += LinesText(bytes.substr(done));
+  return out;
+}
+
+QString PlainCaption(const QString& caption) {
+  // As QAction makes its default tip: every "..." out, each "&" out with the character after
+  // it kept (so "&&" gives "&"), the ends trimmed.
+  QString out = caption;
+  out.remove(QStringLiteral("..."));
+  for (qsizetype i = 0; i < out.size(); ++i)
+    if (out[i] == u'&') out.remove(i, 1);
+  return out.trimmed();
 }
 
 QString PlainTip(const QString& text) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tspot::ui {
 
@@ -17,14 +18,24 @@ QString TextFromBytes(std::string_view bytes);
 // to) becomes U+FFFD.
 std::string BytesFromText(const QString& text);
 
+// An action's caption as its default tip says it: without the mnemonic's "&" (a "&&" stays
+// one "&") and without "...".
+QString PlainCaption(const QString& caption);
+
 // A tip that shows `text` literally. A tip takes any text that looks like markup as rich text
 // (a file named "<img src=x.png>" would show a picture), so the text is escaped inside an
 // explicitly rich tip that keeps its spaces and line breaks. Empty text gives no tip.
 QString PlainTip(const QString& text);
 
-// Display only: QString::fromUtf8, lossy for invalid UTF-8.
-inline QString DisplayText(std::string_view bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+// A name or any one-line text as the window shows it (lists, tips, the summary, the status
+// bar): control characters, bidirectional controls and bytes outside valid UTF-8 visibly
+// escaped (platform::VisibleText), so a name can neither reorder nor break the text around
+// it. Display only: never turned back into bytes.
+QString DisplayText(std::string_view bytes);
+
+// A message of several lines (a message box): as DisplayText, but its line feeds stay line
+// breaks; wherever one of `names` occurs in it whole, that name is shown as DisplayText shows
+// it (a line break in a name escaped too). Longer names are looked for first.
+QString MessageText(std::string_view bytes, const std::vector<std::string>& names = {});
 
 }  // namespace tspot::ui

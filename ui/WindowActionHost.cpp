@@ -51,7 +51,16 @@ void WindowActionHost::RemoveRow(int row) {
 
 actions::Answer WindowActionHost::MessageBox(const std::string& caption, const std::string& text,
                                              actions::Buttons buttons) {
-  return form_.AskUser(DisplayText(caption), DisplayText(text), buttons);
+  // The names a message may hold are those of the files in view (the items and the kept
+  // file): found in the text, they are escaped whole, so a line break in a name cannot pass for
+  // one of the message's own.
+  std::vector<std::string> names;
+  for (int row = 0; row < RowCount(); ++row)
+    if (const engine::FileRecord* f = form_.Record(RowEntry(row))) {
+      names.push_back(f->Path());
+      if (f->Kind() != engine::kPlain) names.push_back(f->Target());
+    }
+  return form_.AskUser(DisplayText(caption), MessageText(text, names), buttons);
 }
 
 bool WindowActionHost::Recycle() {
