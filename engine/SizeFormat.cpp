@@ -86,16 +86,16 @@ std::string FormatSizePair(int64_t first, int64_t second, const NumberSeparators
   const char* unit = " bytes";
   constexpr double kStep = 1.0 / 1024.0;
   if (x > 1024) {
-    unit = " kB";
+    unit = " KiB";
     decimals = 2;
     x *= kStep;
     y *= kStep;
     if (x > 1024) {
-      unit = " MB";
+      unit = " MiB";
       x *= kStep;
       y *= kStep;
       if (x > 1024) {
-        unit = " GB";
+        unit = " GiB";
         x *= kStep;
         y *= kStep;
       }

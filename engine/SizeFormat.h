@@ -29,9 +29,9 @@ std::string FormatOptionalDigits(double value, int decimals, const NumberSeparat
 // One byte count with thousands separators ("#,"): 1234567 -> "1,234,567", 0 -> "".
 std::string FormatCount(int64_t value, const NumberSeparators& seps = UserSeparators());
 
-// "first + second = total unit": the unit (bytes, kB, MB, GB; 1 kB = 1024 bytes) is chosen
-// from `first` alone, strictly above 1024 of the smaller unit; kB and larger keep two
-// decimals. The total is the sum of the scaled values, formatted on its own.
+// "first + second = total unit": the unit (bytes, KiB, MiB, GiB: binary, as every size the
+// program shows) is chosen from `first` alone, strictly above 1024 of the smaller unit; KiB
+// and larger keep two decimals. The total is the sum of the scaled values, formatted on its own.
 std::string FormatSizePair(int64_t first, int64_t second,
                            const NumberSeparators& seps = UserSeparators());
 

@@ -422,7 +422,7 @@ TEST(ConsoleReport, UnreadableAndPartialResultsAreTold) {
   EXPECT_NE(
       r.out.find("\"compared_bytes\": 1048576, \"by_digest_groups\": 0, \"unreadable\": 0, "
                  "\"text\": \"1 groups, "
-                 "2 files, 1 + 1 = 2 MB (compared the first 1 MiB only)\"},\n\"unreadable\": []}"),
+                 "2 files, 1 + 1 = 2 MiB (compared the first 1 MiB only)\"},\n\"unreadable\": []}"),
       std::string::npos)
       << r.out;
   EXPECT_NE(r.err.find("compared over their first 1048576 bytes only"), std::string::npos) << r.err;

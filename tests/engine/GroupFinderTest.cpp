@@ -185,7 +185,7 @@ TEST(GroupFinder, ComparedRangeOfTheGroups) {
     EXPECT_EQ(cat.FindAll().size(), c.partial >= 0 ? 1u : 0u) << c.mb;
     EXPECT_EQ(cat.eng.PartialLimit, c.partial) << c.mb;
     if (c.partial >= 0) {
-      EXPECT_EQ(cat.Summary(), "1 groups, 2 files, 1 + 1 = 2 MB" + std::string(c.note));
+      EXPECT_EQ(cat.Summary(), "1 groups, 2 files, 1 + 1 = 2 MiB" + std::string(c.note));
       cat.eng.PartialLimit = -1;  // a listing under the same limit says the same
       EXPECT_EQ(cat.List(0).size(), 2u);
       EXPECT_EQ(cat.eng.PartialLimit, c.partial);

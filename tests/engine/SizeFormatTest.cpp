@@ -17,13 +17,13 @@ TEST(SizeFormat, FormatSizePairTable) {
       {12, 19, "12 + 19 = 31 bytes"},
       {1000, 3000, "1,000 + 3,000 = 4,000 bytes"},
       {1024, 2048, "1,024 + 2,048 = 3,072 bytes"},
-      {1536, 3072, "1.5 + 3 = 4.5 kB"},
-      {1152, 1152, "1.13 + 1.13 = 2.25 kB"},
-      {2048, 100, "2 + .1 = 2.1 kB"},
-      {1048576, 1048576, "1,024 + 1,024 = 2,048 kB"},
-      {5000000, 10000000, "4.77 + 9.54 = 14.31 MB"},
-      {3000000000, 6000000000, "2.79 + 5.59 = 8.38 GB"},
-      {2147483648, 100, "2 +  = 2 GB"},
+      {1536, 3072, "1.5 + 3 = 4.5 KiB"},
+      {1152, 1152, "1.13 + 1.13 = 2.25 KiB"},
+      {2048, 100, "2 + .1 = 2.1 KiB"},
+      {1048576, 1048576, "1,024 + 1,024 = 2,048 KiB"},
+      {5000000, 10000000, "4.77 + 9.54 = 14.31 MiB"},
+      {3000000000, 6000000000, "2.79 + 5.59 = 8.38 GiB"},
+      {2147483648, 100, "2 +  = 2 GiB"},
       {0, 0, " +  =  bytes"},
       {100, 100, "100 + 100 = 200 bytes"},
   };
@@ -42,7 +42,7 @@ TEST(SizeFormat, FormatCountAndDigits) {
   EXPECT_EQ(FormatOptionalDigits(999.995, 2, kC), "1,000");  // 999.99499... in binary
   EXPECT_EQ(FormatOptionalDigits(999.9951, 2, kC), "1,000");
   EXPECT_EQ(FormatCount(1234567, NumberSeparators{".", ","}), "1.234.567");
-  EXPECT_EQ(FormatSizePair(1536, 3072, NumberSeparators{".", ","}), "1,5 + 3 = 4,5 kB");
+  EXPECT_EQ(FormatSizePair(1536, 3072, NumberSeparators{".", ","}), "1,5 + 3 = 4,5 KiB");
 }
 
 TEST(SizeFormat, SeparatorsOfTheCLocale) {
