@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 
+#include "preview/PdfViewer.h"
 #include "preview/TextViewer.h"
 #include "preview/ThumbnailViewer.h"
 #include "preview/Thumbnailer.h"
@@ -64,6 +65,11 @@ std::shared_ptr<ViewerRegistry> ViewerRegistry::Builtin() {
   auto text = [] { return std::unique_ptr<Viewer>(new TextViewer()); };
   reg->Register(QStringLiteral("text/plain"), QStringLiteral("text"), text);
   reg->SetFallback(QStringLiteral("text"), text);
+  // The first page of a PDF file, ahead of any thumbnailer for the type: it also says why a
+  // file cannot be shown.
+  if (PdfPreviewBuilt())
+    reg->Register(QStringLiteral("application/pdf"), QStringLiteral("pdf"),
+                  [] { return std::unique_ptr<Viewer>(new PdfViewer()); });
   reg->SetPictureTypes(PictureTypes());
   return reg;
 }

@@ -10,6 +10,7 @@ PKGS=(
   libxxhash-dev libglib2.0-dev libsqlite3-dev liburing-dev
   nlohmann-json3-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-wayland
+  libpoppler-qt6-dev
   libgl-dev
   desktop-file-utils appstream
   xvfb xauth
