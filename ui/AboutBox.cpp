@@ -70,6 +70,8 @@ AboutTexts AboutTexts::FromBuild() {
   texts.productVersion = QString::fromUtf8(version::kVersion);
   texts.legalCopyright = QString::fromUtf8(kBuildCopyright);
   texts.comments = QString::fromUtf8(kBuildComments);
+  texts.mailAddress = QString::fromUtf8(version::kContactMail);
+  texts.homePage = QString::fromUtf8(version::kHomePage);
   return texts;
 }
 
@@ -134,8 +136,8 @@ void AboutBox::build() {
     font.setUnderline(true);
     return font;
   }();
-  email = MakeLabel(panel, "email", QString::fromLatin1(kMailAddress), Qt::AlignRight);
-  homepage = MakeLabel(panel, "homepage", QString::fromLatin1(kHomePage), Qt::AlignRight);
+  email = MakeLabel(panel, "email", QString(), Qt::AlignRight);
+  homepage = MakeLabel(panel, "homepage", QString(), Qt::AlignRight);
   for (QLabel* link : {email, homepage}) {
     link->setFont(linkFont);
     SetColour(link, QColor(0x00, 0x00, 0xff));
@@ -180,14 +182,21 @@ void AboutBox::fill(const AboutTexts& texts) {
   if (!texts.productVersion.isEmpty()) Version->setText(texts.productVersion);
   if (!texts.legalCopyright.isEmpty()) Copyright->setText(texts.legalCopyright);
   if (!texts.comments.isEmpty()) CommentsLabel->setText(texts.comments);
+  mailAddress_ = texts.mailAddress;
+  homePage_ = texts.homePage;
+  email->setText(mailAddress_);
+  homepage->setText(homePage_);
+  email->setVisible(!mailAddress_.isEmpty());
+  homepage->setVisible(!homePage_.isEmpty());
+  BugReportsLabel->setVisible(!mailAddress_.isEmpty() || !homePage_.isEmpty());
 }
 
 void AboutBox::EmailClicked() {
-  if (opener_) opener_(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kMailAddress)));
+  if (opener_ && !mailAddress_.isEmpty()) opener_(QUrl(QStringLiteral("mailto:") + mailAddress_));
 }
 
 void AboutBox::HomepageClicked() {
-  if (opener_) opener_(QUrl(QString::fromLatin1(kHomePage)));
+  if (opener_ && !homePage_.isEmpty()) opener_(QUrl(homePage_));
 }
 
 bool AboutBox::eventFilter(QObject* watched, QEvent* event) {

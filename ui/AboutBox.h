@@ -1,6 +1,7 @@
 #pragma once
-// The About box: the product name, version, notice and comment of this build, and two links to
-// the maker, a mail address and a web page, that open in the desktop's mail client and browser.
+// The About box: the product name, version, notice and comment of this build, and the links
+// for bug reports that the build names (a mail address and a web page, opened in the desktop's
+// mail client and browser); a build that names none shows none.
 
 #include <QDialog>
 #include <QString>
@@ -19,8 +20,11 @@ struct AboutTexts {
   QString productVersion;
   QString legalCopyright;
   QString comments;
+  // Where to report bugs; each link is shown only when its address is given.
+  QString mailAddress;
+  QString homePage;
 
-  // The values of this build: product and version from the build's version constants.
+  // The values of this build: product, version and addresses from the build's constants.
   static AboutTexts FromBuild();
 };
 
@@ -28,8 +32,6 @@ class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr const char* kMailAddress = "twinspot@example.org";
-  static constexpr const char* kHomePage = "https://twinspot.example.org";
   // Caption of the box before the product name is added.
   static constexpr const char* kDesignCaption = "About ";
 
@@ -66,6 +68,8 @@ class AboutBox : public QDialog {
   void fill(const AboutTexts& texts);
 
   UrlOpener opener_;
+  QString mailAddress_;
+  QString homePage_;
   QLabel* pressed_ = nullptr;  // the link the left button went down on
 };
 

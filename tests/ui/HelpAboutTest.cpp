@@ -53,8 +53,15 @@ TEST(AboutBoxTest, ShowsTheBuildsTextsAndLinks) {
   EXPECT_TRUE(box.CommentsLabel->wordWrap());
   EXPECT_EQ(box.BugReportsLabel->text(), QStringLiteral("Bug reports and suggestions:"));
 
-  EXPECT_EQ(box.email->text(), QStringLiteral("twinspot@example.org"));
-  EXPECT_EQ(box.homepage->text(), QStringLiteral("https://twinspot.example.org"));
+  // The links are the build's own addresses, or none at all: never a placeholder.
+  EXPECT_EQ(box.email->text(), QString::fromUtf8(version::kContactMail));
+  EXPECT_EQ(box.homepage->text(), QString::fromUtf8(version::kHomePage));
+  for (QLabel* link : {box.email, box.homepage}) {
+    EXPECT_FALSE(link->text().contains(QStringLiteral("example."))) << link->text().toStdString();
+    EXPECT_EQ(link->isVisibleTo(&box), !link->text().isEmpty());
+  }
+  EXPECT_EQ(box.BugReportsLabel->isVisibleTo(&box),
+            !box.email->text().isEmpty() || !box.homepage->text().isEmpty());
   EXPECT_EQ(box.email->toolTip(), QStringLiteral("Click to send me a message"));
   EXPECT_EQ(box.homepage->toolTip(), QStringLiteral("Click to open my home page"));
   for (QLabel* link : {box.email, box.homepage}) {
@@ -90,13 +97,13 @@ TEST(AboutBoxTest, MissingTextsKeepTheDesignTexts) {
   const char* kNotice = "This program is free to use and to share.";
   const std::vector<Case> cases = {
       {{}, "About ", "Product Name", "Version", "Copyright", kNotice},
-      {{QString(), QString(), QString(), QStringLiteral("A comment")},
+      {{QString(), QString(), QString(), QStringLiteral("A comment"), QString(), QString()},
        "About ",
        "Product Name",
        "Version",
        "Copyright",
        "A comment"},
-      {{QStringLiteral("Tw"), QStringLiteral("9.8.7"), QString(), QString()},
+      {{QStringLiteral("Tw"), QStringLiteral("9.8.7"), QString(), QString(), QString(), QString()},
        "About Tw",
        "Tw",
        "9.8.7",
@@ -115,24 +122,30 @@ TEST(AboutBoxTest, MissingTextsKeepTheDesignTexts) {
 
 TEST(AboutBoxTest, LongProductNameIsCutInTheCaptionOnly) {
   const QString name(300, QLatin1Char('x'));
-  AboutBox box(AboutTexts{name, {}, {}, {}});
+  AboutBox box(AboutTexts{name, {}, {}, {}, {}, {}});
   EXPECT_EQ(box.windowTitle().size(), 127);
   EXPECT_TRUE(box.windowTitle().startsWith(QStringLiteral("About xxx")));
   EXPECT_EQ(box.Name->text(), name);
 }
 
 TEST(AboutBoxTest, LinksOpenMailAndWebPage) {
-  AboutBox box;
+  AboutTexts texts = AboutTexts::FromBuild();
+  texts.mailAddress = QStringLiteral("bugs@twinspot.test");
+  texts.homePage = QStringLiteral("https://twinspot.test/");
+  AboutBox box(texts);
+  EXPECT_TRUE(box.email->isVisibleTo(&box));
+  EXPECT_TRUE(box.homepage->isVisibleTo(&box));
+  EXPECT_TRUE(box.BugReportsLabel->isVisibleTo(&box));
   std::vector<QUrl> opened;
   box.setUrlOpener([&](const QUrl& url) { opened.push_back(url); });
   box.show();
 
   Click(box.email);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:twinspot@example.org")));
+  EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:bugs@twinspot.test")));
   Click(box.homepage);
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[1], QUrl(QStringLiteral("https://twinspot.example.org")));
+  EXPECT_EQ(opened[1], QUrl(QStringLiteral("https://twinspot.test/")));
 
   // Pressed on one link and released on the other: no click.
   Click(box.email, box.homepage);

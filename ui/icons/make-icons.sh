@@ -19,7 +19,8 @@ draw symlink "$PAGE stroke '#1f5fbf' stroke-width 3 fill none path 'M 11,22 L 21
 draw hardlink "$PAGE stroke '#2e8b2e' stroke-width 3 fill none circle 13,19 13,24 circle 19,19 19,24"
 draw folder-open "$FOLDER fill '#f6d77c' path 'M 7,14 L 31,14 L 27,27 L 3,27 Z'"
 draw folder "$FOLDER"
-draw search "stroke '#3a3a3a' stroke-width 3 fill '#cfe3ff' circle 13,13 13,22 stroke-width 5 line 20,20 28,28"
+# A light rim under the dark lens and handle: the magnifier reads on light and dark palettes.
+draw search "stroke '#f4f4f4' stroke-width 5 fill none circle 13,13 13,22.5 stroke-width 8 line 20,20 28.5,28.5 stroke '#3a3a3a' stroke-width 3 fill '#cfe3ff' circle 13,13 13,22 stroke-width 5 line 20,20 28,28"
 draw cancel "fill '#d23b3b' stroke '#8a1c1c' stroke-width 1 circle 16,16 16,2 stroke white stroke-width 4 line 10,10 22,22 line 22,10 10,22"
 draw help "fill '#2f6fd0' stroke '#1a3f7a' stroke-width 1 circle 16,16 16,2 fill none stroke white stroke-width 3.5 path 'M 11,12 C 11,5 21,5 21,11 C 21,15 16,14 16,20' fill white stroke none circle 16,25 16,26.8"
 draw about "fill '#2f6fd0' stroke '#1a3f7a' stroke-width 1 circle 16,16 16,2 fill white stroke none circle 16,9 16,11.2 rectangle 14,14 18,25"
