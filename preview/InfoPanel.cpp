@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HardLinkNames.h"
 #include "platform/Mounts.h"
+#include "preview/KeyboardMenu.h"
 
 namespace tspot::preview {
 
@@ -188,6 +189,7 @@ void InstallEditMenu(QTextEdit* edit) {
   QObject::connect(
       edit, &QWidget::customContextMenuRequested, menu,
       [edit, menu](const QPoint& pos) { menu->popup(edit->viewport()->mapToGlobal(pos)); });
+  PlaceKeyboardMenus(edit);
 }
 
 }  // namespace tspot::preview

@@ -1,12 +1,20 @@
 #include "ui/Dialogs.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "actions/ErrorBox.h"
 #include "platform/FileSystem.h"
@@ -74,6 +82,39 @@ Answer ShowMessageBox(QWidget* owner, const QString& caption, const QString& tex
   }
   // Closed some other way (the window closing under it).
   return DismissedAnswer(buttons);
+}
+
+void ShowListDialog(QWidget* owner, const QString& caption, const QString& text,
+                    const QStringList& lines) {
+  QDialog dialog(owner);
+  dialog.setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(text, &dialog);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  auto* list = new QListWidget(&dialog);
+  // Items as plain text, never edited; the lines are already escaped for display.
+  list->addItems(lines);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setTextElideMode(Qt::ElideMiddle);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  layout->addWidget(list, 1);
+  auto* copy = new QAction(&dialog);
+  copy->setShortcut(QKeySequence::Copy);
+  QObject::connect(copy, &QAction::triggered, &dialog, [list] {
+    QStringList picked;
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->isSelected()) picked << list->item(row)->text();
+    QGuiApplication::clipboard()->setText(picked.join(u'\n'));
+  });
+  list->addAction(copy);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(640, 360);
+  dialog.exec();
 }
 
 std::optional<std::string> ChooseDirectory(QWidget* owner, const QString& title,

@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ QMessageBox::Icon MessageIcon(const QString& caption, actions::Buttons buttons);
 // default is No. Closing a question counts as No, or as Cancel where there is one.
 actions::Answer ShowMessageBox(QWidget* owner, const QString& caption, const QString& text,
                                actions::Buttons buttons);
+
+// A modal dialog owned by `owner` with `caption`, `text` above a read-only list of `lines`
+// (one item a line, selectable and copyable with Ctrl+C), and a Close button.
+void ShowListDialog(QWidget* owner, const QString& caption, const QString& text,
+                    const QStringList& lines);
 
 // The folder dialog (folders only) with `title`, opened on `initial` (bytes; empty or missing:
 // the home folder). Returns the chosen folder's bytes, or nothing when cancelled.

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
 
@@ -41,6 +42,7 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
   BuildMenus();
   ScopeListKeys();
   ConnectSignals();
+  SetUpKeys();
 
   // The design's size and a place on the primary screen; the saved settings override both. The
   // smallest size is the one the layout needs, so no control ever covers another.
@@ -62,6 +64,9 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
   };
   ShowFolder = [](const std::string& folder, const std::string& file) {
     OpenFolderInFileManager(folder, file);
+  };
+  ShowList = [this](const QString& caption, const QString& text, const QStringList& lines) {
+    ShowListDialog(this, caption, text, lines);
   };
 
   LoadSettings();
@@ -97,6 +102,7 @@ void MainWindow::ConnectSignals() {
   connect(CompareFirstEdit, &QLineEdit::textChanged, this, [this] { CurrentFieldEdited(); });
   connect(SkipLinkCheck, &QCheckBox::toggled, this, [this] { LinkCheckToggled(); });
   connect(PreviewCheck, &QCheckBox::toggled, this, [this] { PreviewToggled(); });
+  connect(UnreadableButton, &QToolButton::clicked, this, [this] { ShowUnreadable(); });
 
   connect(GroupListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection&) {

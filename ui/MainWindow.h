@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -134,6 +135,10 @@ class MainWindow : public QMainWindow {
       ChooseFolder;
   // Shows `folder` in the desktop's file manager, with `file` selected where it can.
   std::function<void(const std::string& folder, const std::string& file)> ShowFolder;
+  // A read-only list with a caption and a line of explanation above it (the paths a search
+  // could not read, with the reasons).
+  std::function<void(const QString& caption, const QString& text, const QStringList& lines)>
+      ShowList;
 
   // Files and folders dropped on the window (byte paths, in the order dropped): asks whether
   // to append them to the directory text and writes the directory text and the mask.
@@ -173,7 +178,10 @@ class MainWindow : public QMainWindow {
   QToolButton* RemoveButton = nullptr;    // remove
   QLineEdit* SummaryLine = nullptr;       // the summary line
   QLineEdit* ReclaimableField = nullptr;  // what deleting the copies would free, beside it
-  QToolButton* ClearButton = nullptr;     // clear
+  // "N paths could not be read", a link beside the summary while the result lacks paths it
+  // could not read; a click lists them with the reasons (ShowUnreadable).
+  QToolButton* UnreadableButton = nullptr;
+  QToolButton* ClearButton = nullptr;  // clear
   QCheckBox* PreviewCheck = nullptr;
   QCheckBox* PreviewAllCheck = nullptr;
   QFrame* PreviewArea = nullptr;         // the preview area; the preview draws into it
@@ -260,6 +268,8 @@ class MainWindow : public QMainWindow {
   void LinkCheckToggled();
   void PreviewToggled();
   void EqualSelectionChanged();
+  // Lists the paths the last search could not read, with the reasons (ShowList).
+  void ShowUnreadable();
   // Stores the value of the Current field in CurrentEntry (0 when empty).
   void CurrentFieldEdited();
   // Shows the list rows added since the last flush.
@@ -335,6 +345,11 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   // Binds the Del keys to the list that has the focus (once both lists exist).
   void ScopeListKeys();
+  // Keyboard use (MainWindowKeys.cpp): read-only fields out of the Tab chain, the buttons'
+  // tips naming their keys, context menus opened by the keyboard placed at the current row.
+  void SetUpKeys();
+  // Each action's tip: its caption and its first key ("Delete (Del)"), or why it is disabled.
+  void UpdateActionTips();
   void ConnectSignals();
   void LoadSettings();
   // Applies the geometry LoadSettings read, once the layout is complete.
@@ -365,8 +380,12 @@ class MainWindow : public QMainWindow {
   // Search running: Search and Directory actions and the Directory and Mask inputs disabled,
   // Cancel enabled; and the reverse when it ends.
   void SetSearchRunning(bool running);
-  // The summary line (with its tip) and the reclaimable figure beside it.
+  // The summary line (with its tip), the reclaimable figure and the unreadable paths' link
+  // beside it.
   void ShowSummary(const QString& text);
+  // The summary of the finished search in result_: ResultSummary, after "Cancelled: N groups
+  // so far, " when it was cancelled.
+  QString FinishedSummary() const;
   void SetBusyCursor(bool busy);
   // Runs a duplicate action on the window's rows, then the two enabling passes. Refused while
   // another action or a search is under way: the rows would be half made.
@@ -431,6 +450,9 @@ class MainWindow : public QMainWindow {
   std::string currentText_;  // the Current field's text as last written
   bool busy_ = false;        // the wait cursor is on (sorting)
   QString keepProblem_;      // see KeepProblem
+  // Why Clone cannot share data on the volume of the files in view (empty: it can, or no file
+  // is in view); the tips of Clone and "Clone all" say it.
+  QString cloneProblem_;
 };
 
 }  // namespace tspot::ui

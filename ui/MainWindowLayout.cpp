@@ -25,19 +25,26 @@
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
 #include "ui/PathDelegate.h"
+#include "ui/PathText.h"
 
 namespace tspot::ui {
 
 namespace {
 
-// Hints are status-bar texts only: buttons take their tool tip from their action, so the
-// tip event is swallowed here.
+// Hints are status-bar texts: a button shows a tip only where its action's tip tells more
+// than its caption (its key, or why it is disabled; MainWindow::UpdateActionTips), so the
+// tip event of the others is swallowed here.
 class NoToolTip : public QObject {
  public:
   using QObject::QObject;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    const auto* button = qobject_cast<QToolButton*>(watched);
+    const QAction* a = button ? button->defaultAction() : nullptr;
+    return !a || a->toolTip() == PlainCaption(a->text());
+  }
 };
 
 QCheckBox* MakeCheck(QWidget* parent, const QString& caption, const QString& hint, bool checked) {
@@ -294,7 +301,17 @@ QLayout* MainWindow::BuildLists(QWidget* parent, QObject* noTip) {
   // The figure is short; the summary line takes the rest of the width.
   ReclaimableField->setFixedWidth(
       ReclaimableField->fontMetrics().horizontalAdvance(tr("Reclaimable: 1,023.9 MiB")) + 12);
+  // Flat, in the colour of a link: it reads as part of the summary until pointed at.
+  UnreadableButton = new QToolButton(parent);
+  UnreadableButton->setAutoRaise(true);
+  UnreadableButton->setCursor(Qt::PointingHandCursor);
+  UnreadableButton->setStatusTip(tr("List the paths the search could not read, with the reasons"));
+  UnreadableButton->setStyleSheet(
+      QStringLiteral("QToolButton { color: palette(link); text-decoration: underline; "
+                     "border: none; padding: 0 2px; }"));
+  UnreadableButton->hide();
   summary->addWidget(SummaryLine, 1);
+  summary->addWidget(UnreadableButton, 0);
   summary->addWidget(ReclaimableField, 0);
   groupColumn->addLayout(summary);
   grid->addLayout(groupColumn, 1, 0);

@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "actions/CloneAction.h"
@@ -25,6 +27,18 @@
 #include "ui/WindowHost.h"
 
 namespace tspot::ui {
+
+namespace {
+
+// Why a volume cannot share data between files, from the refusal of an empty share request.
+QString CloneProblemText(int err) {
+  // EOPNOTSUPP (ext4, tmpfs), EINVAL, ENOTTY or ENOSYS: the file system has no sharing at all.
+  if (err == EOPNOTSUPP || err == EINVAL || err == ENOTTY || err == ENOSYS || err == EXDEV)
+    return QObject::tr("not a copy-on-write file system");
+  return QString::fromLocal8Bit(std::strerror(err));
+}
+
+}  // namespace
 
 namespace {
 
@@ -316,18 +330,25 @@ void MainWindow::UpdateEqualActions() {
   for (QAction* a : {OpenFolderAction, DeleteAction, ContextMenuAction, CopyOriginalAction})
     a->setEnabled(any);
   for (QAction* a : {HardLinkAction, SymlinkAction, ShortcutAction}) a->setEnabled(notAll);
-  // Clone asks the volume of the first selected file whether it can share data: one open and
-  // one empty request, cheap enough for every enabling pass.
-  bool clone = false;
-  if (notAll) {
+  // Clone asks the volume of the first selected file (else of the first file listed) whether
+  // it can share data: one open and one empty request, cheap enough for every enabling pass.
+  // A volume that cannot disables "Clone all" too, and both tips say why.
+  std::string probe;
+  if (any) {
     const std::vector<std::string> paths = SelectedEqualPaths();
-    clone = !paths.empty() && actions::CloneSupport(paths.front()) == 0;
+    if (!paths.empty()) probe = paths.front();
+  } else if (const engine::FileRecord* top = Record(equal_->IndexOf(0))) {
+    probe = top->Path();
   }
-  CloneAction->setEnabled(clone);
+  const int support = probe.empty() ? 0 : actions::CloneSupport(probe);
+  cloneProblem_ = support == 0 ? QString() : CloneProblemText(support);
+  CloneAction->setEnabled(notAll && support == 0);
   const bool catalogue = !result_.FileRecords.empty();
   for (QAction* a : {DeleteAllAction, ShortcutAllAction, SymlinkAllAction, HardLinkAllAction,
-                     CopyOriginalAllAction, CloneAllAction})
+                     CopyOriginalAllAction})
     a->setEnabled(catalogue);
+  CloneAllAction->setEnabled(catalogue && support == 0);
+  UpdateActionTips();
 }
 
 void MainWindow::UpdateGroupActions() {

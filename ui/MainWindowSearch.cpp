@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -145,11 +147,38 @@ void MainWindow::SearchFinished(bool listFirst) {
   ShowProgress(engine::SearchProgress{});
   TotalField->setText(QString::number(result_.TotalEntries));
   SetCurrentText("");
-  ShowSummary(DisplayText(engine::ResultSummary(result_)));
+  const QString summary = FinishedSummary();
+  ShowSummary(summary);
+  if (result_.Cancelled) {
+    // The status bar says it too, until the next search or reset: the result is incomplete.
+    ProgressLabel->setText(summary);
+    ProgressLabel->setVisible(true);
+  }
   SetSearchRunning(false);
   UpdateEqualActions();
   UpdateGroupActions();
-  if (listFirst && !closing_ && groups_->Count() > 0 && SelectedGroupRow() < 0) SelectGroupRow(0);
+  if (!listFirst || closing_) return;
+  if (groups_->Count() > 0 && SelectedGroupRow() < 0) SelectGroupRow(0);
+  // The keyboard goes on with the result: arrows move through the groups, Del removes one.
+  GroupListView->setFocus(Qt::OtherFocusReason);
+}
+
+QString MainWindow::FinishedSummary() const {
+  if (!result_.Cancelled) return DisplayText(engine::ResultSummary(result_));
+  return tr("Cancelled: %1 groups so far, ").arg(result_.GroupsRecorded) +
+         DisplayText(engine::SummaryText(result_));
+}
+
+void MainWindow::ShowUnreadable() {
+  const auto& problems = result_.Unreadable;
+  if (problems.empty()) return;
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(problems.size()));
+  for (const auto& p : problems) lines << DisplayText(p.path) + ": " + DisplayText(p.text);
+  ShowList(tr("Paths not read"),
+           tr("The search could not read these paths, so files under them are missing from "
+              "the result:"),
+           lines);
 }
 
 void MainWindow::StopSearch() {
@@ -168,6 +197,7 @@ void MainWindow::DirectoryChange() {
   result_ = engine::SearchResult{};
   result_.Keep = std::move(keep);
   ShowSummary(QString());
+  ShowProgress(engine::SearchProgress{});
   ReleasePreview();
   UpdateEqualActions();
   UpdateGroupActions();
@@ -243,6 +273,10 @@ void MainWindow::ShowSummary(const QString& text) {
   // The tip holds the whole line, which a narrow window cuts, and the paths not read.
   const QString unreadable = UnreadableTip(result_.Unreadable);
   SummaryLine->setToolTip(unreadable.isEmpty() ? PlainTip(text) : unreadable);
+  const size_t notRead = result_.Unreadable.size();
+  UnreadableButton->setText(notRead == 1 ? tr("1 path could not be read")
+                                         : tr("%1 paths could not be read").arg(notRead));
+  UnreadableButton->setVisible(notRead > 0);
   ShowReclaimable();
 }
 

@@ -214,7 +214,9 @@ TEST(WindowSearch, GroupsAreListedAndCancelWorksWhileTheWorkerSearches) {
   EXPECT_EQ(eng.GroupsRecorded, 1);  // the cancel came before the next run
   EXPECT_EQ(form->Groups().Count(), 1);
   EXPECT_EQ(form->TotalField->text(), "20");
-  EXPECT_EQ(form->SummaryLine->text().toStdString(), "1 groups, 2 files, 1 + 1 = 2 bytes");
+  // The usual summary, after the word that the result is incomplete.
+  EXPECT_EQ(form->SummaryLine->text().toStdString(),
+            "Cancelled: 1 groups so far, 1 groups, 2 files, 1 + 1 = 2 bytes");
   EXPECT_TRUE(form->SearchAction->isEnabled());
   EXPECT_FALSE(form->CancelSearchAction->isEnabled());
   EXPECT_TRUE(form->DirectoryBox->isEnabled());
@@ -287,15 +289,20 @@ TEST(WindowSearch, CurrentFieldSetsTheAnchor) {
   EXPECT_TRUE(form->CurrentField->text().isEmpty());
 }
 
-TEST(WindowSearch, HintsGoToTheStatusBarOnly) {
+// Hints go to the status bar; a button's tip only names its key (Cancel: Esc), and a button
+// without a key has none.
+TEST(WindowSearch, HintsGoToTheStatusBarTipsNameKeys) {
   TempDir dir;
   auto form = MakeForm(dir);
   form->show();
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
   QCoreApplication::sendEvent(form->CancelButton, &enter);
   EXPECT_EQ(form->statusBar()->currentMessage(), "Cancel search");
-  QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), form->CancelButton->mapToGlobal(QPoint(1, 1)));
-  EXPECT_TRUE(QCoreApplication::sendEvent(form->CancelButton, &tip));  // swallowed: no tip
+  EXPECT_EQ(form->CancelButton->toolTip(), "Cancel (Esc)");
+  QCoreApplication::sendEvent(form->SearchButton, &enter);
+  EXPECT_EQ(form->statusBar()->currentMessage(), "Start searching equal files");
+  QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), form->SearchButton->mapToGlobal(QPoint(1, 1)));
+  EXPECT_TRUE(QCoreApplication::sendEvent(form->SearchButton, &tip));  // swallowed: no tip
 }
 
 TEST(WindowSearch, ActionTable) {
