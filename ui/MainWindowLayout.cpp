@@ -311,9 +311,11 @@ QLayout* MainWindow::BuildLists(QWidget* parent, QObject* noTip) {
                      "border: none; padding: 0 2px; }"));
   UnreadableButton->hide();
   summary->addWidget(SummaryLine, 1);
-  summary->addWidget(UnreadableButton, 0);
   summary->addWidget(ReclaimableField, 0);
   groupColumn->addLayout(summary);
+  // Under the summary, so that the summary keeps its width in a narrow window; it takes a line
+  // only while there is something to tell.
+  groupColumn->addWidget(UnreadableButton, 0, Qt::AlignLeft);
   grid->addLayout(groupColumn, 1, 0);
 
   auto* groupButtons = new QVBoxLayout;
