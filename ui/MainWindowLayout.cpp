@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -306,9 +308,15 @@ QLayout* MainWindow::BuildLists(QWidget* parent, QObject* noTip) {
   UnreadableButton->setAutoRaise(true);
   UnreadableButton->setCursor(Qt::PointingHandCursor);
   UnreadableButton->setStatusTip(tr("List the paths the search could not read, with the reasons"));
+  // The palette's link colour, made light enough to read where a dark palette keeps a dark one.
+  QColor link = UnreadableButton->palette().color(QPalette::Link);
+  if (UnreadableButton->palette().color(QPalette::Window).lightness() < 128 &&
+      link.lightness() < 160)
+    link = QColor::fromHsl(link.hslHue(), link.hslSaturation(), 175);
   UnreadableButton->setStyleSheet(
-      QStringLiteral("QToolButton { color: palette(link); text-decoration: underline; "
-                     "border: none; padding: 0 2px; }"));
+      QStringLiteral("QToolButton { color: %1; text-decoration: underline; border: none; "
+                     "padding: 0 2px; }")
+          .arg(link.name()));
   UnreadableButton->hide();
   summary->addWidget(SummaryLine, 1);
   summary->addWidget(ReclaimableField, 0);
