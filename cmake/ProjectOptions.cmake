@@ -30,6 +30,11 @@ endfunction()
 function(tspot_add_tests name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if("tspot_ui" IN_LIST T_LIBS OR "tspot_preview" IN_LIST T_LIBS)
+    tspot_precompile(${name} <gtest/gtest.h> ${TSPOT_PCH_STD} ${TSPOT_PCH_QT})
+  else()
+    tspot_precompile(${name} <gtest/gtest.h> ${TSPOT_PCH_STD})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} tspot_options GTest::gtest GTest::gtest_main)
   # Sample files kept with the tests, inside the project.
   target_compile_definitions(${name} PRIVATE TSPOT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
@@ -37,3 +42,17 @@ function(tspot_add_tests name)
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache"
                        TIMEOUT 240)
 endfunction()
+
+# tspot_precompile(TARGET HEADERS...) : precompiles the third-party headers a target's sources
+# all include (Qt, GoogleTest, JSON, the command-line parser). Parsing them took about a third
+# of each compile; a header is parsed once per target instead.
+option(TSPOT_PCH "Precompile the heavy third-party headers" ON)
+function(tspot_precompile target)
+  if(TSPOT_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+set(TSPOT_PCH_STD <string> <vector> <functional> <memory> <filesystem> <map> <unordered_map>
+    <algorithm>)
+set(TSPOT_PCH_QT <QAction> <QApplication> <QComboBox> <QLineEdit> <QCheckBox> <QTreeView>
+    <QMainWindow> <QString> <QLabel> <QMenu> <QHeaderView> <QStyle> <QTimer>)
