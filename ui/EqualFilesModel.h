@@ -30,10 +30,6 @@ class EqualFilesModel : public ResultListModel {
   // Repaints every row's check box after the marks changed elsewhere (a mark rule).
   void MarksRepaint();
 
- signals:
-  // A check box was clicked: the marks changed.
-  void MarksChanged();
-
   // Catalogue index of a row, or -1 for a row that does not exist.
   int IndexOf(int row) const { return ValueAt(row, -1); }
   const std::vector<int>& Indexes() const { return Values(); }
@@ -41,6 +37,10 @@ class EqualFilesModel : public ResultListModel {
   // Sorts by path ignoring case (`order` 1 ascending, -1 descending), keeping the selection on
   // its rows; equal paths keep their order.
   void Sort(int order);
+
+ signals:
+  // A check box was clicked: the marks changed.
+  void MarksChanged();
 
  private:
   actions::Marks* marks_ = nullptr;

@@ -109,14 +109,14 @@ void MainWindow::SetUpMarks() {
       {tr("Shortcut marked..."), M::Shortcut},     {tr("Clone marked..."), M::Clone},
       {tr("Move marked to a folder..."), M::Move},
   };
-  QAction** slots[] = {&TrashMarkedAction,   &DeleteMarkedAction,   &HardLinkMarkedAction,
-                       &SymlinkMarkedAction, &ShortcutMarkedAction, &CloneMarkedAction,
-                       &MoveMarkedAction};
+  QAction** targets[] = {&TrashMarkedAction,   &DeleteMarkedAction,   &HardLinkMarkedAction,
+                         &SymlinkMarkedAction, &ShortcutMarkedAction, &CloneMarkedAction,
+                         &MoveMarkedAction};
   int i = 0;
   for (const auto& [caption, mode] : runs) {
     const M m = mode;
-    *slots[i++] = make(caption, tr("Act on the marked files of every group"),
-                       [this, m] { RunMarkedAction(m); });
+    *targets[i++] = make(caption, tr("Act on the marked files of every group"),
+                         [this, m] { RunMarkedAction(m); });
   }
   MarkMenu->addActions({MarkAllButKeptAction, MarkUnderFolderAction, MarkMatchingAction,
                         InvertMarksAction, ClearMarksAction});
@@ -137,6 +137,8 @@ void MainWindow::ToggleSelectedMarks() {
 }
 
 void MainWindow::MarksChanged() {
+  // The start-up's reset runs before the Mark menu exists.
+  if (!MarkedLabel) return;
   equal_->MarksRepaint();
   const bool groups = !result_.GroupStart.empty() && !search_;
   for (QAction* a :
