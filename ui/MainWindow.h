@@ -436,7 +436,8 @@ class MainWindow : public QMainWindow {
   // After an action or an undo changed files: entries whose files are gone (or back, after
   // an undo) are taken out of (or put back into) the result's groups, groups left with one
   // file leave the group list (and come back when files return), the summary and the
-  // reclaimable figure are counted again and the marks of gone files dropped. With
+  // reclaimable figure are counted again and the marks of gone files dropped (a group row that
+  // leaves takes its selection along; the equal-files list keeps what is left of it). With
   // `relist`, the group on display is listed again (its files came back).
   void FollowFiles(bool relist);
   // Notes that the file of a catalogue entry is no longer where the search saw it.

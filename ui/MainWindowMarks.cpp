@@ -258,13 +258,11 @@ void MainWindow::FollowFiles(bool relist) {
       groups_->Append(left.front() + 1);
     }
     groups_->Flush();
+    // The view moves the selection to the following row; a removed row leaves none. The
+    // equal-files list goes on showing what is left of its group until another is listed.
+    if (listedGone) GroupListView->selectionModel()->clearSelection();
   }
-  if (listedGone) {
-    GroupListView->selectionModel()->clearSelection();
-    equal_->Clear();
-    SetCurrentText("");
-    ReleasePreview();
-  } else if (relist && SelectedGroupRow() >= 0) {
+  if (!listedGone && relist && SelectedGroupRow() >= 0) {
     ListGroup(groups_->Caption(SelectedGroupRow()));
   }
   ShowSummary(DisplayText(engine::ResultSummary(result_)));
