@@ -19,6 +19,7 @@ bool ActionHost::StepDone(const Step& step) {
       StopRequested = true;
     }
   }
+  ++stepsReported_;
   ItemDone(step);
   return ok;
 }
@@ -43,7 +44,7 @@ ActionHost::HeldMessages::~HeldMessages() {
 }
 
 bool ActionHost::StepStarts(Step::Op op, const engine::FileRecord& item,
-                            const engine::FileRecord* kept) {
+                            const engine::FileRecord* kept, const std::string& newPath) {
   if (!journal_ || ops_.pretend) return true;
   const std::string& path = item.Path();
   Step step{op, path, path, {}};
@@ -59,6 +60,9 @@ bool ActionHost::StepStarts(Step::Op op, const engine::FileRecord& item,
       step.newPath = LinkName(path, item.Kind());
       step.target = item.Kind() == engine::kHardLink ? path : item.Target();
       break;
+    case Step::Move:
+      step.newPath = newPath;
+      break;
     case Step::Delete:
     case Step::Clone:
       break;
@@ -67,7 +71,7 @@ bool ActionHost::StepStarts(Step::Op op, const engine::FileRecord& item,
   if (kept) {
     step.kept = kept->Path();
     step.keptFile = FileOf(*kept);
-    if (op != Step::Delete) step.target = step.kept;
+    if (op != Step::Delete && op != Step::Move) step.target = step.kept;
   }
   std::string error;
   if (journal_->Intent(step, &error) == 0) return true;

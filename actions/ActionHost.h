@@ -53,10 +53,10 @@ struct StepFile {
 };
 
 struct Step {
-  enum Op { Delete, HardLink, SymLink, Shortcut, Copy, Clone };
+  enum Op { Delete, HardLink, SymLink, Shortcut, Copy, Clone, Move };
   Op op;
   std::string path;     // the file as it was listed
-  std::string newPath;  // its name afterwards (the same as path for Delete)
+  std::string newPath;  // its name afterwards (the same as path for Delete; where it went for Move)
   std::string target;   // the kept file linked to, or the file copied from (empty for Delete)
   // The replaced file's backup when it could not be discarded: the replacement stands, and
   // the old file stays under this name beside it. Empty when nothing was left behind.
@@ -158,7 +158,11 @@ class ActionHost {
   };
 
   // --- Check boxes. ---
-  virtual bool Recycle() = 0;      // "Recycle &bin": deletions go to the trash
+  virtual bool Recycle() = 0;  // "Recycle &bin": deletions go to the trash
+  // Whether a deletion goes to the trash now: the check box, unless a run that names its own
+  // way (trash or delete for good) set TrashOverride (1 trash, 0 for good; -1 none).
+  int TrashOverride = -1;
+  bool UseTrash() { return TrashOverride >= 0 ? TrashOverride != 0 : Recycle(); }
   virtual bool AutoAdvance() = 0;  // "&Auto advance": after an action, show the next group
 
   // --- The display around the list. ---
@@ -207,7 +211,13 @@ class ActionHost {
   // journal and flushes it (when the host has a journal and its file calls are real). When the
   // journal cannot take it, nothing has been changed yet: the user is told, StopRequested is set
   // and false is returned, and the action stops before touching the file.
-  bool StepStarts(Step::Op op, const engine::FileRecord& item, const engine::FileRecord* kept);
+  // `newPath` names where a Move puts the file (the other ops derive their new name).
+  bool StepStarts(Step::Op op, const engine::FileRecord& item, const engine::FileRecord* kept,
+                  const std::string& newPath = {});
+
+  // Steps reported through StepDone so far, over the host's life: a run counts what it did by
+  // the difference.
+  int StepsReported() const { return stepsReported_; }
 
   // The journal the actions of this host write to; none by default (tests, previews).
   void SetJournal(std::shared_ptr<Journal> journal) { journal_ = std::move(journal); }
@@ -226,6 +236,7 @@ class ActionHost {
   OwnChanges own_;
   std::shared_ptr<Journal> journal_;
   bool holding_ = false;
+  int stepsReported_ = 0;
   std::vector<std::pair<std::string, std::string>> held_;  // caption, text
 };
 

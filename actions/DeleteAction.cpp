@@ -75,7 +75,7 @@ void DeleteSelected(ActionHost& host) {
       RemoveRows(host, deleted);
       return;
     }
-    const bool recycle = host.Recycle();
+    const bool recycle = host.UseTrash();
     platform::TrashEntry where;
     if (!host.StepStarts(Step::Delete, item, kept ? &*kept : nullptr))
       return RemoveRows(host, deleted);

@@ -102,6 +102,8 @@ const char* OpName(int op) {
       return "copy";
     case Step::Clone:
       return "clone";
+    case Step::Move:
+      return "move";
   }
   return "?";
 }
@@ -120,6 +122,8 @@ const char* OpTitle(int op) {
       return "Copy";
     case Step::Clone:
       return "Clone";
+    case Step::Move:
+      return "Move";
   }
   return "?";
 }

@@ -112,7 +112,7 @@ class JournalRun {
 };
 
 // The op's word in records and listings: "delete", "hardlink", "symlink", "shortcut", "copy",
-// "clone".
+// "clone", "move".
 const char* OpName(int op);
 // The action's name, for a run that was not given one: "Delete", "Hard link", ...
 const char* OpTitle(int op);

@@ -20,6 +20,7 @@ UndoStep::Kind KindOf(const JournalLine& rec) {
     return rec.Str("trashFile").empty() ? UndoStep::TrashUnknown : UndoStep::FromTrash;
   }
   if (op == "copy") return UndoStep::Kept;
+  if (op == "move") return UndoStep::Moved;
   if (op != "clone" && !rec.Str("trashFile").empty()) return UndoStep::Replaced;
   return UndoStep::Separate;
 }
@@ -70,6 +71,13 @@ std::optional<UndoPlan> LastRun(const Journal::Contents& journal) {
   return std::nullopt;
 }
 
+bool UndoChangesSomething(const UndoPlan& plan) {
+  for (const auto& s : plan.steps)
+    if (s.kind != UndoStep::Lost && s.kind != UndoStep::TrashUnknown && s.kind != UndoStep::Kept)
+      return true;
+  return false;
+}
+
 std::string RunTitle(const UndoPlan& plan) {
   char when[64] = "";
   const time_t secs = static_cast<time_t>(plan.time / 1000000000);
@@ -90,6 +98,9 @@ std::string UndoQuestion(const UndoPlan& plan) {
   if (int n = plan.Count(UndoStep::Separate))
     q += "\n" + Plural(n, "link or clone becomes", "links or clones become") +
          " again a separate file with the kept file's contents.";
+  if (int n = plan.Count(UndoStep::Moved))
+    q += "\n" + (n == 1 ? std::string("1 file moved goes back to where it was.")
+                        : std::to_string(n) + " files moved go back to where they were.");
   if (int n = plan.Count(UndoStep::Interrupted))
     q += "\n" + Plural(n, "step was", "steps were") +
          " begun with no outcome recorded; what the disk holds decides.";
@@ -124,6 +135,9 @@ UndoResult RunUndo(const UndoPlan& plan, Journal* journal, const Ops& ops,
         break;
       case UndoStep::Interrupted:
         out = UndoInterrupted(step.record, ops);
+        break;
+      case UndoStep::Moved:
+        out = UndoMoved(step.record, ops);
         break;
       case UndoStep::Lost:
         out = {step.record.Str("path"), false, true, "deleted for good; it cannot come back"};

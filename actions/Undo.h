@@ -33,6 +33,7 @@ struct UndoStep {
     Kept,          // a link replaced by a copy: the copy holds the same contents and stays
     Replaced,      // replaced by a link; the file itself is in the trash and comes back
     Interrupted,   // begun, with no outcome in the journal: what the disk holds decides
+    Moved,         // moved under another folder: it goes back to its name
   };
   Kind kind;
   JournalLine record;
@@ -49,6 +50,10 @@ struct UndoPlan {
 
 // The last run of the journal with a step left to undo; nullopt when there is none.
 std::optional<UndoPlan> LastRun(const Journal::Contents& journal);
+
+// Whether undoing the plan could change anything on disk: false when every step is one that
+// cannot be taken back (deleted for good, lost in the trash, a copy that stays).
+bool UndoChangesSomething(const UndoPlan& plan);
 
 // "Batch: hard link all (console, 2026-12-15 16:50:05, 12 files)".
 std::string RunTitle(const UndoPlan& plan);

@@ -232,10 +232,42 @@ UndoOutcome UndoReplaced(const JournalLine& rec, const Ops& ops) {
   return out;
 }
 
+namespace {
+
+// Moves the file at `at`, proven to be the moved file, back to `path`, which must be free.
+UndoOutcome MoveBack(const std::string& path, const std::string& at, const Ops& ops) {
+  if (platform::LStat(path))
+    return Failed(path, "the name is taken since; the file stays at " + at);
+  if (int err = ops.rename(at, path))
+    return Failed(path, err == EEXIST ? "the name is taken since; the file stays at " + at
+                                      : "couldn't move it back from " + at + ": " + ErrorText(err));
+  return Done(path);
+}
+
+}  // namespace
+
+UndoOutcome UndoMoved(const JournalLine& rec, const Ops& ops) {
+  const std::string path = rec.Str("path");
+  const std::string at = rec.Str("newPath");
+  // A rename keeps the file's identity: the name it went to must still hold that file.
+  auto st = platform::LStat(at);
+  const std::string prefix = rec.Has("madeIno") ? "made" : "item";
+  if (!st || !IsRecordedFile(rec, prefix, at, *st))
+    return Gone(path, at + " no longer holds the file moved there");
+  return MoveBack(path, at, ops);
+}
+
 UndoOutcome UndoInterrupted(const JournalLine& rec, const Ops& ops) {
   const std::string path = rec.Str("path");
   const std::string op = rec.Str("op");
   if (op == "copy") return Gone(path, "a copy of a link's target, begun; it stays as it is");
+  if (op == "move") {
+    if (HoldsRecordedFile(rec, "entry", path)) return Done(path, "the step had not changed it");
+    const std::string at = rec.Str("newPath");
+    if (!HoldsRecordedFile(rec, "entry", at))
+      return Gone(path, "neither its name nor " + at + " holds the file");
+    return MoveBack(path, at, ops);
+  }
   if (op == "clone") return Unshare(rec, ops);
   if (HoldsRecordedFile(rec, "entry", path)) return Done(path, "the step had not changed it");
   if (op == "delete") {

@@ -16,5 +16,8 @@ UndoOutcome UndoSeparate(const JournalLine& rec, const Ops& ops);
 UndoOutcome UndoReplaced(const JournalLine& rec, const Ops& ops);
 // A step begun with no outcome recorded.
 UndoOutcome UndoInterrupted(const JournalLine& rec, const Ops& ops);
+// A file moved under another folder goes back to its name, while the name it was moved to
+// still holds it (the identity the step recorded) and its old name is free.
+UndoOutcome UndoMoved(const JournalLine& rec, const Ops& ops);
 
 }  // namespace tspot::actions

@@ -52,6 +52,8 @@ std::string Describe(const Step& s) {
     case Step::Clone:
       return "clone: " + s.path + " -> " + s.target + " (" + std::to_string(s.bytes) +
              " bytes shared)";
+    case Step::Move:
+      return "move: " + s.path + " -> " + s.newPath;
   }
   if (s.newPath != s.path) line += " (now " + s.newPath + ")";
   if (!s.backupLeft.empty()) line += " (its backup stays at " + s.backupLeft + ")";

@@ -216,11 +216,16 @@ GroupListing Listing::Run(int anchor) {
 
 std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const FileRecord*>& rows) {
   std::vector<bool> selected(rows.size(), false);
+  // Removing a name of the kept file (a hard link of it, a link or shortcut to it) frees
+  // nothing: such rows are never selected.
   if (!keep.IsDefault()) {
     // Every file but the kept one, and never a file under a keep folder.
     const int kept = keep.Pick(rows);
+    const platform::FileId keptId =
+        kept >= 0 ? rows[static_cast<size_t>(kept)]->Id : platform::FileId{};
     for (size_t r = 0; r < rows.size(); ++r)
-      selected[r] = static_cast<int>(r) != kept && !keep.InKeepFolder(rows[r]->Path());
+      selected[r] = static_cast<int>(r) != kept && !(keptId.valid() && rows[r]->Id == keptId) &&
+                    !keep.InKeepFolder(rows[r]->Path());
     return selected;
   }
   bool any = false;
@@ -231,6 +236,26 @@ std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const File
     }
   }
   if (!any && !selected.empty()) selected.back() = true;
+  // The file kept is then the one the keep rule picks among the rows left unselected.
+  std::vector<const FileRecord*> unselected(rows);
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (selected[r]) unselected[r] = nullptr;
+  const int stays = keep.Pick(unselected);
+  if (stays < 0) return selected;
+  const platform::FileId stayId = rows[static_cast<size_t>(stays)]->Id;
+  if (!stayId.valid()) return selected;
+  any = false;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r]->Id == stayId) selected[r] = false;
+    any = any || selected[r];
+  }
+  // Else the last row that is not a name of the kept file (which stays the one kept).
+  for (size_t r = rows.size(); !any && r-- > 0;) {
+    if (static_cast<int>(r) != stays && !(rows[r]->Id == stayId)) {
+      selected[r] = true;
+      any = true;
+    }
+  }
   return selected;
 }
 

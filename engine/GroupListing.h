@@ -40,9 +40,11 @@ GroupListing ListGroup(const SearchResult& eng, int anchor, const CompareOptions
 // ("Copy of photos/a.jpg") are taken for the copies of those in the original folder.
 bool LooksLikeCopy(const std::string& path);
 
-// The rows a listed group starts with selected, for `rows` in display order. By default the
-// rows that look like copies (LooksLikeCopy), or the last row when none does. With keep
-// folders or a keep rule: every row but the kept file's, and never a row under a keep folder.
+// The rows a listed group starts with selected, for `rows` in display order: only rows whose
+// removal frees space, never the kept file nor another name of it (a hard link, a link or
+// shortcut to it). By default the rows that look like copies (LooksLikeCopy), or the last such
+// row when none does. With keep folders or a keep rule: every such row, and never a row under
+// a keep folder.
 std::vector<bool> PreSelect(const KeepPolicy& keep, const std::vector<const FileRecord*>& rows);
 // The same for catalogue entries `order` in display order, under the result's Keep.
 std::vector<bool> PreSelect(const SearchResult& eng, const std::vector<int>& order);

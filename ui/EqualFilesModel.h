@@ -7,6 +7,10 @@
 
 #include "ui/ResultListModel.h"
 
+namespace tspot::actions {
+class Marks;
+}
+
 namespace tspot::ui {
 
 class EqualFilesModel : public ResultListModel {
@@ -17,6 +21,14 @@ class EqualFilesModel : public ResultListModel {
 
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // The first column carries the mark of its file as a check box, once SetMarks gave the marks.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+  // The marks the check boxes show and change (owned by the window; null: no check boxes).
+  void SetMarks(actions::Marks* marks) { marks_ = marks; }
+  // Repaints every row's check box after the marks changed elsewhere (a mark rule).
+  void MarksRepaint();
 
   // Catalogue index of a row, or -1 for a row that does not exist.
   int IndexOf(int row) const { return ValueAt(row, -1); }
@@ -25,6 +37,13 @@ class EqualFilesModel : public ResultListModel {
   // Sorts by path ignoring case (`order` 1 ascending, -1 descending), keeping the selection on
   // its rows; equal paths keep their order.
   void Sort(int order);
+
+ signals:
+  // A check box was clicked: the marks changed.
+  void MarksChanged();
+
+ private:
+  actions::Marks* marks_ = nullptr;
 };
 
 }  // namespace tspot::ui

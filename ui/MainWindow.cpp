@@ -72,6 +72,7 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
   LoadSettings();
   SetUpDirectoryInput();
   SetUpUndo();
+  SetUpMarks();
   SetUpKeep();
 
   PreviewToggled();
@@ -85,6 +86,7 @@ MainWindow::~MainWindow() {
   // A batch still under way ends here: its journal run is closed while the window lives.
   closing_ = true;
   EndBatch();
+  EndMarked();
   SaveSettings();
   DestroyPreview();
 }

@@ -15,6 +15,8 @@
 //                          result fields
 //   MainWindowLists.cpp      the group list and the equal-files list: selection, navigation,
 //                          sorting, removal, the enabling passes, DrawItem
+//   MainWindowMarks.cpp      the marks across groups, the Mark menu and its runs on the marked
+//                          files, and the result following every action and undo
 
 #include <QMainWindow>
 #include <QString>
@@ -25,10 +27,14 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "actions/ActionHost.h"
 #include "actions/Batch.h"
+#include "actions/FoundGroups.h"
+#include "actions/MarkedRun.h"
+#include "actions/Marks.h"
 #include "engine/SearchProgress.h"
 #include "engine/SearchResult.h"
 #include "preview/InfoPanel.h"
@@ -133,6 +139,8 @@ class MainWindow : public QMainWindow {
   // chosen folder's bytes, or nothing when the dialog was cancelled.
   std::function<std::optional<std::string>(const QString& title, const std::string& initial)>
       ChooseFolder;
+  // A line of text asked for: title and label; nothing when the box was cancelled.
+  std::function<std::optional<QString>(const QString& title, const QString& label)> AskText;
   // Shows `folder` in the desktop's file manager, with `file` selected where it can.
   std::function<void(const std::string& folder, const std::string& file)> ShowFolder;
   // A read-only list with a caption and a line of explanation above it (the paths a search
@@ -191,6 +199,8 @@ class MainWindow : public QMainWindow {
   QTextEdit* FileInfoText = nullptr;
   AboutBox* AboutDialog = nullptr;  // created hidden with the window
   QLabel* ProgressLabel = nullptr;  // in the status bar while a search runs: its phase
+  QLabel* MarkedLabel = nullptr;    // "Marked: N files, X MiB", hidden while nothing is marked
+  QToolButton* UndoButton = nullptr;
   QProgressBar* ProgressBar = nullptr;
 
   // ---- Actions ----
@@ -221,6 +231,20 @@ class MainWindow : public QMainWindow {
   QAction* CloneAllAction = nullptr;
   // "Undo ...": the last run of the action journal (MainWindowUndo.cpp).
   QAction* UndoAction = nullptr;
+  // The Mark menu: the rules that mark files across every group, and the runs on them.
+  QAction* MarkAllButKeptAction = nullptr;
+  QAction* MarkUnderFolderAction = nullptr;
+  QAction* MarkMatchingAction = nullptr;
+  QAction* InvertMarksAction = nullptr;
+  QAction* ClearMarksAction = nullptr;
+  QAction* ToggleMarksAction = nullptr;  // Space in the equal-files list
+  QAction* TrashMarkedAction = nullptr;
+  QAction* DeleteMarkedAction = nullptr;
+  QAction* HardLinkMarkedAction = nullptr;
+  QAction* SymlinkMarkedAction = nullptr;
+  QAction* ShortcutMarkedAction = nullptr;
+  QAction* CloneMarkedAction = nullptr;
+  QAction* MoveMarkedAction = nullptr;
   // Checked: searches take the digests of unchanged files from the contents cache (a setting,
   // in the group list's menu).
   QAction* UseCacheAction = nullptr;
@@ -270,6 +294,14 @@ class MainWindow : public QMainWindow {
   void EqualSelectionChanged();
   // Lists the paths the last search could not read, with the reasons (ShowList).
   void ShowUnreadable();
+  // The files marked across the groups of the result.
+  actions::Marks& Marked() { return marks_; }
+  // Turns over the marks of the selected rows of the equal-files list.
+  void ToggleSelectedMarks();
+  // Shows the marks as they are now: the check boxes, the status-bar label, the Mark menu.
+  void MarksChanged();
+  // Catalogue entries whose files actions have taken away since the search (deleted, moved).
+  const std::unordered_set<int>& GoneEntries() const { return gone_; }
   // Stores the value of the Current field in CurrentEntry (0 when empty).
   void CurrentFieldEdited();
   // Shows the list rows added since the last flush.
@@ -311,6 +343,11 @@ class MainWindow : public QMainWindow {
   // ends the batch when none is left or Cancel was given.
   void StepBatch();
   void EndBatch();
+  // The runs on the marked files: asks (and for a move, the folder), then steps the run one
+  // group per turn of the event loop.
+  virtual void RunMarkedAction(actions::MarkedMode mode);
+  void StepMarked();
+  void EndMarked();
   // Undoes the journal's last run after a question naming it (No the default button).
   virtual void UndoLastRun();
   virtual void OpenHelp();
@@ -411,6 +448,19 @@ class MainWindow : public QMainWindow {
   // The search's phase in the status bar: the text and the bar (MainWindowSearch.cpp).
   void ShowProgress(const engine::SearchProgress& progress);
   void UpdateUndoAction();
+  // The Mark menu, the check boxes' marks and the status-bar label (MainWindowMarks.cpp).
+  void SetUpMarks();
+  // A new result (or none): no marks, nothing gone, its groups as found kept aside.
+  void TakeNewResult();
+  // After an action or an undo changed files: entries whose files are gone (or back, after
+  // an undo) are taken out of (or put back into) the result's groups, groups left with one
+  // file leave the group list (and come back when files return), the summary and the
+  // reclaimable figure are counted again and the marks of gone files dropped (a group row that
+  // leaves takes its selection along; the equal-files list keeps what is left of it). With
+  // `relist`, the group on display is listed again (its files came back).
+  void FollowFiles(bool relist);
+  // Notes that the file of a catalogue entry is no longer where the search saw it.
+  void NoteGone(int entry) { gone_.insert(entry); }
   void AppendToDirectoryText(QString& text, const std::string& name);
 
   engine::SearchResult result_;
@@ -420,6 +470,14 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<SearchRun> search_;
   // The batch under way, or null; set from its question's Yes to its end.
   std::unique_ptr<actions::BatchRun> batch_;
+  // The run on the marked files under way, or null.
+  std::unique_ptr<actions::MarkedRun> markedRun_;
+  actions::Marks marks_;
+  // The result's groups as its search found them, the entries whose files are gone since, and
+  // the found groups whose rows left the group list for having one file left.
+  actions::FoundGroups asFound_;
+  std::unordered_set<int> gone_;
+  std::unordered_set<int> droppedGroups_;
   // The records live in `found_` (a deque: their addresses stay put as groups arrive);
   // `foundIndex_` points at them by catalogue index (null for entries in no group yet).
   std::deque<engine::FileRecord> found_;

@@ -42,6 +42,11 @@ void MainWindow::RunAction(const std::function<void(actions::ActionHost&)>& acti
 void MainWindow::EndAction() {
   actionRunning_ = false;
   FlushDisplay();
+  if (!closing_) {
+    // The result, the group list, the counters and the marks follow what the action did.
+    FollowFiles(false);
+    UpdateUndoAction();
+  }
   UpdateEqualActions();
   UpdateGroupActions();
   // The preview and the information panel show the row selected now: the action may have

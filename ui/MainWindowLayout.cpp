@@ -335,6 +335,14 @@ QLayout* MainWindow::BuildLists(QWidget* parent, QObject* noTip) {
   ClearButton = ToolButton(parent, noTip, ClearGroupsAction);
   for (QToolButton* b : {NextButton, PreviousButton, RefreshButton, RemoveButton})
     groupButtons->addWidget(b);
+  // Undo of the last action or batch; the Undo action (MainWindowUndo.cpp) drives it.
+  UndoButton = new QToolButton(parent);
+  UndoButton->setText(tr("Undo"));
+  UndoButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  UndoButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  UndoButton->installEventFilter(noTip);
+  UndoButton->setEnabled(false);
+  groupButtons->addWidget(UndoButton);
   groupButtons->addStretch(1);
   groupButtons->addWidget(ClearButton);
   grid->addLayout(groupButtons, 1, 1);

@@ -137,6 +137,7 @@ void MainWindow::SearchFinished(bool listFirst) {
   // The keep folders and rule may have been changed while the search ran: the window's hold.
   engine::KeepPolicy keep = std::move(result_.Keep);
   result_ = std::move(result);
+  TakeNewResult();
   if (!(keep.keepFolders == result_.Keep.keepFolders && keep.rule == result_.Keep.rule)) {
     result_.Keep = std::move(keep);
     result_.ReclaimableBytes = engine::Reclaimable(result_);
@@ -196,6 +197,7 @@ void MainWindow::DirectoryChange() {
   engine::KeepPolicy keep = std::move(result_.Keep);
   result_ = engine::SearchResult{};
   result_.Keep = std::move(keep);
+  TakeNewResult();
   ShowSummary(QString());
   ShowProgress(engine::SearchProgress{});
   ReleasePreview();

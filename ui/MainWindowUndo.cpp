@@ -2,6 +2,7 @@
 // naming the run, the question and the undo itself.
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 #include <cstring>
 
 #include "actions/Journal.h"
@@ -16,6 +17,7 @@ void MainWindow::SetUpUndo() {
   actionHost_->SetJournal(
       std::make_shared<actions::Journal>(actions::Journal::DefaultPath(), "window"));
   UndoAction = new QAction(tr("&Undo..."), this);
+  UndoAction->setShortcut(QKeySequence::Undo);
   UndoAction->setStatusTip(
       tr("Undo the last action or batch: files come back from the trash, "
          "links become separate files again"));
@@ -23,12 +25,24 @@ void MainWindow::SetUpUndo() {
   connect(UndoAction, &QAction::triggered, this, [this] { UndoLastRun(); });
   EqualFilesMenu->addSeparator();
   EqualFilesMenu->addAction(UndoAction);
+  EditMenu->addAction(UndoAction);
   connect(EqualFilesMenu, &QMenu::aboutToShow, this, [this] { UpdateUndoAction(); });
+  connect(EditMenu, &QMenu::aboutToShow, this, [this] { UpdateUndoAction(); });
+  // The button keeps a short caption; the action's, which names the run, is its tip.
+  connect(UndoButton, &QToolButton::clicked, UndoAction, &QAction::trigger);
+  connect(UndoAction, &QAction::changed, this, [this] {
+    UndoButton->setEnabled(UndoAction->isEnabled());
+    UndoButton->setToolTip(QString(UndoAction->text()).remove(u'&'));
+    UndoButton->setStatusTip(UndoAction->statusTip());
+  });
   UndoAction->setEnabled(false);
+  UpdateUndoAction();
 }
 
 void MainWindow::UpdateUndoAction() {
   auto plan = actions::LastRun(actions::Journal::Read(actionHost_->GetJournal()->Path()));
+  // A run none of whose steps an undo could take back (files deleted for good) offers none.
+  if (plan && !actions::UndoChangesSomething(*plan)) plan.reset();
   UndoAction->setEnabled(plan.has_value() && !actionRunning_);
   UndoAction->setText(plan ? tr("&Undo %1...").arg(QString::fromStdString(plan->action))
                            : tr("&Undo (nothing to undo)"));
@@ -66,9 +80,10 @@ void MainWindow::UndoLastRun() {
         if (!o.done) (o.forGood ? forGood : left) += o.path + ": " + o.text + "\n";
       });
   actionRunning_ = false;
-  std::string summary = std::to_string(r.done) + (r.done == 1 ? " file" : " files") +
-                        " restored. The lists show the search as it was: search again to see "
-                        "the files as they are now.";
+  // The files put back return to their groups; the lists and figures follow.
+  FollowFiles(true);
+  UpdateUndoAction();
+  std::string summary = std::to_string(r.done) + (r.done == 1 ? " file" : " files") + " restored.";
   if (!left.empty()) summary += "\n\nLeft as they are; Undo tries them again later:\n" + left;
   if (!forGood.empty()) summary += "\n\nLeft as they are for good:\n" + forGood;
   if (!r.journalError.empty())

@@ -51,6 +51,13 @@ void ResultListModel::RemoveRow(int row) {
   endRemoveRows();
 }
 
+void ResultListModel::SetValue(int row, int value) {
+  Flush();
+  if (row < 0 || row >= committed_ || rows_[static_cast<size_t>(row)] == value) return;
+  rows_[static_cast<size_t>(row)] = value;
+  Refresh(row);
+}
+
 void ResultListModel::Refresh(int row) {
   if (row < 0 || row >= committed_) return;
   emit dataChanged(index(row, 0), index(row, columns_ - 1));

@@ -33,6 +33,8 @@ class ResultListModel : public QAbstractTableModel {
   int Count() const { return static_cast<int>(rows_.size()); }
   void Clear();
   void RemoveRow(int row);
+  // Gives a row another number (a group whose first file is gone is named by the next one).
+  void SetValue(int row, int value);
   // Repaints a row after its record changed.
   void Refresh(int row);
 

@@ -46,6 +46,9 @@ void WindowActionHost::SetRowImage(int row, int) {
 }
 
 void WindowActionHost::RemoveRow(int row) {
+  // Rows go only when their file left its name: the result follows once the action ends.
+  form_.equal_->Flush();
+  if (const int entry = form_.equal_->IndexOf(row); entry >= 0) form_.NoteGone(entry);
   form_.RemoveEqualRow(row);
 }
 

@@ -87,18 +87,22 @@ TEST(WindowActions, DeleteRemovesTheFileAndItsRow) {
   ASSERT_EQ(Rows(*form), std::vector<std::string>({t.dir / "a/x1", t.dir / "b/x1"}));
   ASSERT_EQ(form->FirstSelectedEqualRow(), 1);  // the last row is the likely copy
 
-  // With "Auto advance" the next group is shown.
+  // With "Auto advance" the next group is shown; the group left with one file leaves the
+  // group list, so the next group's row is the first.
   form->DeleteAction->trigger();
   EXPECT_FALSE(Exists(t.dir / "b/x1"));
   EXPECT_TRUE(Exists(t.dir / "a/x1"));
-  EXPECT_EQ(form->SelectedGroupRow(), 1);
+  EXPECT_EQ(form->Groups().Count(), 1);
+  EXPECT_EQ(form->SelectedGroupRow(), 0);
   EXPECT_EQ(Rows(*form), std::vector<std::string>({t.dir / "a/y2", t.dir / "b/y2"}));
 
-  // Without it the group stays, less the deleted row, and the enabling pass follows.
+  // Without it the group stays listed, less the deleted row, and the enabling pass follows;
+  // left with one file, its row leaves the group list.
   form->AutoAdvanceCheck->setChecked(false);
   form->DeleteAction->trigger();
   EXPECT_FALSE(Exists(t.dir / "b/y2"));
-  EXPECT_EQ(form->SelectedGroupRow(), 1);
+  EXPECT_EQ(form->Groups().Count(), 0);
+  EXPECT_EQ(form->SelectedGroupRow(), -1);
   EXPECT_EQ(Rows(*form), std::vector<std::string>({t.dir / "a/y2"}));
   EXPECT_FALSE(form->DeleteAction->isEnabled());
   EXPECT_FALSE(form->OpenFolderAction->isEnabled());

@@ -196,7 +196,8 @@ TEST(WindowResults, AfterAnActionThePanelShowsTheRowSelectedNow) {
   form->UseTrashCheck->setChecked(false);
   form->AutoAdvanceCheck->setChecked(true);
   form->DeleteAction->trigger();  // b/x1; the next group is listed with b/y2 selected
-  ASSERT_EQ(form->SelectedGroupRow(), 1);
+  // The group of x1, left with one file, has left the group list.
+  ASSERT_EQ(form->SelectedGroupRow(), 0);
   ASSERT_EQ(form->FirstSelectedEqualRow(), 1);
   EXPECT_TRUE(form->FileInfoText->toPlainText().startsWith(QString::fromStdString(dir / "b/y2")))
       << form->FileInfoText->toPlainText().toStdString();
