@@ -68,6 +68,7 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
   SetUpDirectoryInput();
   SetUpUndo();
   SetUpKeep();
+  SetUpResultFiles();
 
   PreviewToggled();
   UpdateEqualActions();
