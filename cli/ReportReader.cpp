@@ -53,8 +53,7 @@ bool Bool(const Json& object, const char* key, const std::string& where) {
 
 int64_t Int(const Json& object, const char* key, const std::string& where) {
   const Json& v = Field(object, key, where);
-  if (!v.is_number_integer() ||
-      (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT64_MAX}))
+  if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT64_MAX}))
     throw Refused("it is damaged: \"" + std::string(key) + "\" of " + where);
   return v.get<int64_t>();
 }
@@ -70,7 +69,8 @@ int64_t Bound(const Json& object, const char* key, const std::string& where) {
 std::optional<uint64_t> Unsigned(const Json& object, const char* key, const std::string& where) {
   const Json& v = Field(object, key, where);
   if (v.is_null()) return std::nullopt;
-  if (!v.is_number_unsigned()) throw Refused("it is damaged: \"" + std::string(key) + "\" of " + where);
+  if (!v.is_number_unsigned())
+    throw Refused("it is damaged: \"" + std::string(key) + "\" of " + where);
   return v.get<uint64_t>();
 }
 
@@ -200,8 +200,8 @@ void Read(const Json& doc, OpenedReport& out) {
   if (!version.is_number_integer() || version.get<int64_t>() != kReportVersion)
     throw Refused("it is in format version " +
                   (version.is_number() ? version.dump() : std::string("unknown")) +
-                  ", and this version of tspot reads version " +
-                  std::to_string(kReportVersion) + " only");
+                  ", and this version of tspot reads version " + std::to_string(kReportVersion) +
+                  " only");
   OpenedReport r;
   r.options = ReadOptions(Field(doc, "options", "the file"));
   const Json& list = Field(doc, "groups", "the file");
@@ -234,7 +234,8 @@ void Read(const Json& doc, OpenedReport& out) {
   if (const Json& bad = Field(doc, "unreadable", "the file"); bad.is_array()) {
     for (size_t k = 0; k < bad.size(); ++k) {
       const std::string where = "unreadable path " + std::to_string(k + 1);
-      r.result.Unreadable.push_back({String(bad[k], "path", where), String(bad[k], "error", where)});
+      r.result.Unreadable.push_back(
+          {String(bad[k], "path", where), String(bad[k], "error", where)});
     }
   } else {
     throw Refused("it is damaged: \"unreadable\"");

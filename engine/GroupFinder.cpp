@@ -103,9 +103,9 @@ class Finder {
   SearchObserver& observer_;
   CancelFlag& cancel_;
   ProgressPace pace_;
-  ContentsCache* cache_;  // null: no cache this search
+  ContentsCache* cache_;    // null: no cache this search
   const RootSpan* across_;  // "only across folders": the roots a group must span; else null
-  size_t next_ = 0;       // first catalogue entry not handed out yet
+  size_t next_ = 0;         // first catalogue entry not handed out yet
   size_t ahead_ = 0;
   int rows_ = 0;  // group rows added by this run
   // The comparison's progress: the bytes of every run of two or more entries (cut to

@@ -49,7 +49,8 @@ MountRules::MountRules(const std::vector<std::string>& roots, bool subdirs, bool
       for (const std::string& root : realRoots) {
         if (IsUnder(root, real)) covered = true;
         if (subdirs && IsUnder(real, root) &&
-            (hiddenToo || !HasHiddenComponent(std::string_view(real).substr(root == "/" ? 1 : root.size()))))
+            (hiddenToo ||
+             !HasHiddenComponent(std::string_view(real).substr(root == "/" ? 1 : root.size()))))
           covered = true;
       }
       if (covered) hiddenViews_.emplace(dev, m.point);

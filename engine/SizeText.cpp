@@ -63,17 +63,17 @@ std::optional<int64_t> ParseSizeText(std::string_view text) {
     if (shift != 0) ++i;
   }
   std::string_view rest = text.substr(i);
-  const bool unitOk = rest.empty() || rest == "B" || rest == "b" ||
-                      (shift != 0 && (rest == "iB" || rest == "ib"));
+  const bool unitOk =
+      rest.empty() || rest == "B" || rest == "b" || (shift != 0 && (rest == "iB" || rest == "ib"));
   if (!unitOk) return std::nullopt;
   // A fraction of a byte means nothing.
   if (shift == 0 && fraction != 0) return std::nullopt;
   constexpr uint64_t kMost = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (shift > 0 && whole > (kMost >> shift)) return std::nullopt;
   // The fraction's bytes are fewer than one unit (at most 2^40), exact in a long double.
-  const auto part = static_cast<uint64_t>(std::floor(
-      static_cast<long double>(fraction) * static_cast<long double>(uint64_t{1} << shift) /
-      static_cast<long double>(scale)));
+  const auto part = static_cast<uint64_t>(
+      std::floor(static_cast<long double>(fraction) *
+                 static_cast<long double>(uint64_t{1} << shift) / static_cast<long double>(scale)));
   if (whole << shift > kMost - part) return std::nullopt;
   const uint64_t bytes = (whole << shift) + part;
   if (bytes > kMost) return std::nullopt;

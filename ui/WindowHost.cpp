@@ -116,8 +116,8 @@ std::vector<std::string> WindowHost::ExcludeFolders() {
 }
 
 std::string WindowHost::SizeProblem() {
-  for (const auto& [field, name] : {std::pair{form_.MinSizeEdit, "Min size"},
-                                    std::pair{form_.MaxSizeEdit, "Max size"}}) {
+  for (const auto& [field, name] :
+       {std::pair{form_.MinSizeEdit, "Min size"}, std::pair{form_.MaxSizeEdit, "Max size"}}) {
     const std::string text = BytesFromText(field->text());
     if (text.find_first_not_of(" \t") != std::string::npos && !engine::ParseSizeText(text))
       return std::string(name) + " \"" + text + "\" is no size: it takes " +

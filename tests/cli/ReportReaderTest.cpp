@@ -76,8 +76,8 @@ TEST(ReportReader, ASavedSearchOpensWithTheSameGroupsAndOptions) {
   EXPECT_EQ(r.options.MaxSize, -1);
   EXPECT_EQ(r.options.ExcludeFolders, std::vector<std::string>{"skip*"});
   // Nothing of the contents is taken on trust: every listing reads the files again.
-  EXPECT_TRUE(std::all_of(r.result.ClassOf.begin(), r.result.ClassOf.end(),
-                          [](int c) { return c == -2; }));
+  EXPECT_TRUE(
+      std::all_of(r.result.ClassOf.begin(), r.result.ClassOf.end(), [](int c) { return c == -2; }));
   // The identity and times of each file are those the search saw.
   for (const engine::FileRecord& f : r.result.FileRecords) {
     auto st = platform::Stat(f.Path());
@@ -131,15 +131,21 @@ TEST(ReportReader, AnOpenedResultIsProvenBeforeAnyAction) {
     c.change(s.t);
     cli::OpenedReport r;
     ASSERT_EQ(cli::ReadReportFile(s.file, r), "") << c.name;
+    // A listing that no longer finds the group leaves it alone; one that finds it (the same
+    // bytes under a new identity) meets the action's proof, which refuses the file and stops
+    // the batch, as after a search.
     const bool replacedSame = std::string(c.name) == "replaced, same bytes";
-    EXPECT_EQ(DeleteAll(r.result), replacedSame ? 1 : 0) << c.name;
+    EXPECT_EQ(DeleteAll(r.result), 1) << c.name;
     // The kept file of the changed group stays, and so does whatever is at b/one now.
     EXPECT_TRUE(platform::FileExists(s.t / "a/one")) << c.name;
-    if (std::string(c.name) != "deleted") EXPECT_TRUE(platform::FileExists(s.t / "b/one")) << c.name;
-    // The unchanged group was proven and acted on: its first file stays alone.
+    if (std::string(c.name) != "deleted") {
+      EXPECT_TRUE(platform::FileExists(s.t / "b/one")) << c.name;
+    }
+    // The unchanged group was proven and acted on (its first file stays alone), unless the
+    // batch stopped before it.
     EXPECT_TRUE(platform::FileExists(s.t / "a/two")) << c.name;
-    EXPECT_FALSE(platform::FileExists(s.t / "b/two")) << c.name;
-    EXPECT_FALSE(platform::FileExists(s.t / "c/\xff")) << c.name;
+    EXPECT_EQ(platform::FileExists(s.t / "b/two"), replacedSame) << c.name;
+    EXPECT_EQ(platform::FileExists(s.t / "c/\xff"), replacedSame) << c.name;
   }
 }
 

@@ -87,7 +87,9 @@ TEST(SearchOptions, ChooseWhatIsSearched) {
        {{"x/build-1/f", "x/f", "x/keep/f", "x/sub/cache/f"}}},
       {"exclude by wildcard",
        {"x"},
-       [](SearchOptions& o) { o.ExcludeFolders = {"build*", "nothing"}; },
+       [](SearchOptions& o) {
+         o.ExcludeFolders = {"build*", "nothing"};
+       },
        {{"x/f", "x/keep/f", "x/node_modules/f", "x/sub/cache/f", "x/sub/node_modules/f"}}},
       {"exclude a path",
        {"x"},
@@ -99,7 +101,9 @@ TEST(SearchOptions, ChooseWhatIsSearched) {
        {{"x/build-1/f", "x/f", "x/keep/f", "x/node_modules/f"}}},
       {"case counts",
        {"x"},
-       [](SearchOptions& o) { o.ExcludeFolders = {"Node_modules", "SUB"}; },
+       [](SearchOptions& o) {
+         o.ExcludeFolders = {"Node_modules", "SUB"};
+       },
        {{"x/build-1/f", "x/f", "x/keep/f", "x/node_modules/f", "x/sub/cache/f",
          "x/sub/node_modules/f"}}},
       {"a root is searched though it matches",
@@ -109,7 +113,11 @@ TEST(SearchOptions, ChooseWhatIsSearched) {
       {"all groups",
        {"A", "B"},
        none,
-       {{"A/c", "B/c"}, {"A/g1", "A/g2"}, {"A/k", "A/k2", "B/k"}, {"A/l", "B/l"}, {"A/n/q", "A/q"}}},
+       {{"A/c", "B/c"},
+        {"A/g1", "A/g2"},
+        {"A/k", "A/k2", "B/k"},
+        {"A/l", "B/l"},
+        {"A/n/q", "A/q"}}},
       {"across two roots",
        {"A", "B"},
        [](SearchOptions& o) { o.AcrossRoots = true; },
@@ -197,12 +205,12 @@ TEST(FolderExclusion, NamesAndPaths) {
     const char* name;
     bool excluded;
   } cases[] = {
-      {"/a/", "node_modules", true},      {"/a/b/c/", "node_modules", true},
-      {"/a/", "node_modules2", false},    {"/a/", "tmp", true},
-      {"/a/", "tmpfiles", true},          {"/a/", "atmp", false},
-      {"/data/", "keep", true},           {"/other/data/", "keep", false},
-      {"/x/cache/", "thumbs", true},      {"/x/y/cache/", "thumb1", true},
-      {"/x/cache/", "thumb", false},      {"/x/", "cache", false},
+      {"/a/", "node_modules", true},   {"/a/b/c/", "node_modules", true},
+      {"/a/", "node_modules2", false}, {"/a/", "tmp", true},
+      {"/a/", "tmpfiles", true},       {"/a/", "atmp", false},
+      {"/data/", "keep", true},        {"/other/data/", "keep", false},
+      {"/x/cache/", "thumbs", true},   {"/x/y/cache/", "thumb1", true},
+      {"/x/cache/", "thumb", false},   {"/x/", "cache", false},
       {"/a/", "Node_Modules", false},
   };
   for (const auto& c : cases)
