@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/HelpFormatter.h"
+#include "engine/SizeText.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::cli {
@@ -86,6 +88,35 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
        "with --check-links: leave out shortcuts, symbolic links and hard-linked files",
        [&o] { o.search.IgnoreLinks = true; });
   flag("--include-empty", "include empty files", [&o] { o.search.IncludeEmpty = true; });
+  flag("--hidden",
+       "search hidden files and folders too (names beginning with \".\"); by default they are "
+       "left out",
+       [&o] { o.search.IncludeHidden = true; });
+  auto size = [refuse](const std::string& option, const std::string& v) {
+    const std::optional<int64_t> bytes = engine::ParseSizeText(v);
+    if (!bytes)
+      refuse(option + " needs " + std::string(engine::kSizeTextHint) + ", not \"" + v + "\"");
+    return *bytes;
+  };
+  value("--min-size", "SIZE",
+        "leave out files smaller than SIZE: bytes, or with k, M, G or T (binary: 1k = 1024 "
+        "bytes); empty files follow --include-empty",
+        [&o, size](const std::string& v) { o.search.MinSize = size("--min-size", v); });
+  value("--max-size", "SIZE", "leave out files larger than SIZE (as --min-size)",
+        [&o, size](const std::string& v) { o.search.MaxSize = size("--max-size", v); });
+  value("--exclude", "PATTERN",
+        "do not enter folders matching PATTERN (repeatable): without \"/\" a folder's name at "
+        "any depth (\"node_modules\", \"build*\"), with \"/\" its whole path "
+        "(\"/home/ann/tmp\", \"*/cache\"); \"*\" and \"?\" are wildcards, case counts",
+        [&o, refuse](const std::string& v) {
+          if (v.empty() || v.find_first_not_of('/') == std::string::npos)
+            refuse("--exclude needs a folder name or path pattern, not \"" + v + "\"");
+          o.search.ExcludeFolders.push_back(v);
+        });
+  flag("--across",
+       "only groups whose files lie under at least two of the ROOTs (a ROOT inside another "
+       "counts for the files under it; hard links of one file count once)",
+       [&o] { o.search.AcrossRoots = true; });
   flag("--same-name", "equal files must also have equal names (ignoring case)",
        [&o] { o.search.SameName = true; });
   value("--compare-first", "MIB",
@@ -131,6 +162,13 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
        [&o] { o.batch.dryRun = true; });
   flag("--trash", "with --batch: deleted files go to the trash, not away",
        [&o] { o.batch.trash = true; });
+  value("--open", "FILE",
+        "open the window with the result saved in FILE (by its File menu, or --list --format "
+        "json); its files are checked again before any action",
+        [&o, refuse](const std::string& v) {
+          if (v.empty()) refuse("--open needs a file");
+          o.open = v;
+        });
   flag("--undo",
        "undo the last batch or action (from the journal), touching only what the disk proves "
        "it made; steps that fail are tried again by a later --undo; with --dry-run: print what "

@@ -26,6 +26,7 @@ struct ConsoleOptions {
   BatchRequest batch;       // --batch MODE with --yes, --dry-run, --trash
   bool undo = false;        // --undo (with --dry-run, --yes): undo the journal's last run
   bool journal = false;     // --journal: print the action journal
+  std::string open;         // --open FILE: the window, with a saved result (not the console)
   engine::KeepPolicy keep;  // --keep DIR (repeatable), --keep-rule RULE
 
   // The window's defaults: subfolders searched, links not examined, the contents cache used.

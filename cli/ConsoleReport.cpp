@@ -108,12 +108,16 @@ int RunConsoleReport(int argc, char** argv) {
     return CheckedExit(RunConsoleUndo(opts.batch.dryRun, opts.batch.yes,
                                       {stdin, stdout, stderr, ::isatty(STDIN_FILENO) == 1}));
   }
+  if (!opts.open.empty()) return Usage("--open opens the window: it goes without --list");
   if (!opts.list) return Usage("the console report needs --list");
   if (opts.roots.empty()) return Usage("no folder to search");
   if (opts.batch.mode == actions::BatchMode::None &&
       (opts.batch.yes || opts.batch.dryRun || opts.batch.trash))
     return Usage("--yes, --dry-run and --trash go with --batch");
   if (opts.null && opts.format != OutputFormat::kText) return Usage("-0 goes with the text report");
+  if (opts.search.MinSize >= 0 && opts.search.MaxSize >= 0 &&
+      opts.search.MinSize > opts.search.MaxSize)
+    return Usage("--min-size is larger than --max-size: no file could be found");
   // A keep folder that cannot be found would protect nothing: the run stops before it starts.
   if (std::string err = opts.keep.Resolve(); !err.empty()) return Usage(err);
 
@@ -140,7 +144,7 @@ int RunConsoleReport(int argc, char** argv) {
                           : ::isatty(STDOUT_FILENO) == 1 ? TextPaths::kTerminal
                                                          : TextPaths::kLines;
   ReportWriter writer(stdout, opts.format, !opts.quiet, paths, opts.null ? stderr : stdout);
-  writer.Begin();
+  writer.Begin(search);
   // Each group is listed (as selecting its row in the window would) and printed as soon as it
   // is found, while the workers compare the runs that follow. A group as found is taken
   // without another look at its files.

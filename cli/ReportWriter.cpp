@@ -33,8 +33,46 @@ void ReportWriter::Write(const std::string& s) {
   if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) error_ = errno != 0 ? errno : EIO;
 }
 
-void ReportWriter::Begin() {
-  if (format_ == OutputFormat::kJson) Write("{\"groups\": [");
+nlohmann::ordered_json ReportOptionsJson(const engine::SearchOptions& o) {
+  const auto bound = [](int64_t v) { return v >= 0 ? nlohmann::ordered_json(v) : nullptr; };
+  return {{"roots", o.Roots},
+          {"mask", o.MaskPatterns},
+          {"subdirectories", o.SubDirectories},
+          {"check_links", !o.LeaveLinksUnexamined},
+          {"ignore_links", o.IgnoreLinks},
+          {"include_empty", o.IncludeEmpty},
+          {"same_name", o.SameName},
+          {"compare_first_mib", o.CompareFirstMib},
+          {"cache", o.UseCache},
+          {"hidden", o.IncludeHidden},
+          {"min_size", bound(o.MinSize)},
+          {"max_size", bound(o.MaxSize)},
+          {"exclude", o.ExcludeFolders},
+          {"across", o.AcrossRoots},
+          {"keep_folders", o.Keep.keepFolders},
+          {"keep_rule", engine::KeepRuleName(o.Keep.rule)}};
+}
+
+nlohmann::ordered_json ReportFileJson(const engine::FileRecord& f) {
+  const bool known = f.Id.valid();
+  return {{"path", f.Path()},
+          {"kind", KindName(f.Kind())},
+          {"target", f.Target()},
+          {"size", f.Size},
+          {"dev", known ? nlohmann::ordered_json(static_cast<uint64_t>(f.Id.dev)) : nullptr},
+          {"ino", known ? nlohmann::ordered_json(static_cast<uint64_t>(f.Id.ino)) : nullptr},
+          {"mtime_ns", f.MTime},
+          {"ctime_ns", f.CTime}};
+}
+
+void ReportWriter::Begin(const engine::SearchOptions& opts) {
+  if (format_ != OutputFormat::kJson) return;
+  std::string text = "{\"format\": ";
+  text += platform::JsonString(kReportFormat);
+  text += ", \"version\": " + std::to_string(kReportVersion) + ",\n\"options\": ";
+  platform::JsonWrite(text, ReportOptionsJson(opts), kOnALine);
+  text += ",\n\"groups\": [";
+  Write(text);
 }
 
 void ReportWriter::Group(const engine::SearchResult& eng, const std::vector<int>& entries) {
@@ -74,7 +112,7 @@ void ReportWriter::Group(const engine::SearchResult& eng, const std::vector<int>
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (int i : entries) {
       const engine::FileRecord& f = list[static_cast<size_t>(i)];
-      files.push_back({{"path", f.Path()}, {"kind", KindName(f.Kind())}, {"target", f.Target()}});
+      files.push_back(ReportFileJson(f));
     }
     const nlohmann::ordered_json group = {
         {"number", groups_ + 1},

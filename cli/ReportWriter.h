@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/ConsoleOptions.h"
 #include "engine/SearchResult.h"
 
@@ -29,7 +31,9 @@ class ReportWriter {
         paths_(paths),
         summary_(summary) {}
 
-  void Begin();
+  // JSON: the format's name and version and the options of the search (ReportOptionsJson),
+  // which let a reader (ReportReader.h) know what it opens.
+  void Begin(const engine::SearchOptions& opts);
   // One group: its catalogue entries in the order the listing shows them. JSON numbers the
   // groups 1, 2, ... in the order they are written (an empty group is not written).
   void Group(const engine::SearchResult& eng, const std::vector<int>& entries);
@@ -60,5 +64,17 @@ class ReportWriter {
 
 // "plain", "shortcut", "symlink" or "hardlink".
 const char* KindName(int kind);
+
+// The JSON report's "format" and "version": a reader refuses any other. The version goes up
+// whenever a field the reader needs changes its meaning.
+inline constexpr const char* kReportFormat = "tspot report";
+inline constexpr int kReportVersion = 1;
+
+// The search's options as the report records them.
+nlohmann::ordered_json ReportOptionsJson(const engine::SearchOptions& opts);
+// One file of a group: its path, kind and target, and what the search saw of the file whose
+// contents count for it (size, identity, modification and change times in ns), by which a
+// reader proves later that the file is still the one the search compared.
+nlohmann::ordered_json ReportFileJson(const engine::FileRecord& f);
 
 }  // namespace tspot::cli

@@ -15,6 +15,7 @@
 #include "engine/IsEqual.h"
 #include "engine/ProgressPace.h"
 #include "engine/Reclaimable.h"
+#include "engine/RootSpan.h"
 #include "engine/SizeFormat.h"
 #include "engine/WorkerPool.h"
 #include "platform/CaseFold.h"
@@ -76,8 +77,13 @@ struct Job {
 class Finder {
  public:
   Finder(SearchResult& eng, const CompareOptions& compare, SearchObserver& observer,
-         CancelFlag& cancel, ContentsCache* cache)
-      : eng_(eng), compare_(compare), observer_(observer), cancel_(cancel), cache_(cache) {}
+         CancelFlag& cancel, ContentsCache* cache, const RootSpan* across)
+      : eng_(eng),
+        compare_(compare),
+        observer_(observer),
+        cancel_(cancel),
+        cache_(cache),
+        across_(across) {}
   // False when cancelled before every run was settled.
   bool Run();
 
@@ -97,8 +103,9 @@ class Finder {
   SearchObserver& observer_;
   CancelFlag& cancel_;
   ProgressPace pace_;
-  ContentsCache* cache_;  // null: no cache this search
-  size_t next_ = 0;       // first catalogue entry not handed out yet
+  ContentsCache* cache_;    // null: no cache this search
+  const RootSpan* across_;  // "only across folders": the roots a group must span; else null
+  size_t next_ = 0;         // first catalogue entry not handed out yet
   size_t ahead_ = 0;
   int rows_ = 0;  // group rows added by this run
   // The comparison's progress: the bytes of every run of two or more entries (cut to
@@ -403,6 +410,15 @@ void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutco
     return run.size >= 0 ? run.size : std::max<int64_t>(out[static_cast<size_t>(k)].curSize, 0);
   };
   const int first = begin + anchor;
+  if (across_) {
+    std::vector<int> entries{first};
+    for (int j : members) entries.push_back(begin + j);
+    if (!across_->Spans(eng_, entries)) {
+      // Left out: no listing may make a group of them again.
+      for (int e : entries) eng_.ClassOf[static_cast<size_t>(e)] = -1;
+      return;
+    }
+  }
   const int row = rows_++;
   if (const int64_t limit = run.opts.limit; limit >= 0 && (run.size < 0 || run.size > limit) &&
                                             (eng_.PartialLimit < 0 || limit < eng_.PartialLimit))
@@ -448,7 +464,9 @@ bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& ob
   std::unique_ptr<ContentsCache> cache;
   if (opts.UseCache) cache = ContentsCache::Open(ContentsCache::DefaultPath());
   if (cache) cache->ExpectLookups(eng.FileRecords.size());
-  Finder finder(eng, ReadCompareOptions(opts), observer, stop, cache.get());
+  std::unique_ptr<RootSpan> across;
+  if (opts.AcrossRoots) across = std::make_unique<RootSpan>(opts.Roots);
+  Finder finder(eng, ReadCompareOptions(opts), observer, stop, cache.get(), across.get());
   return finder.Run();
 }
 

@@ -21,7 +21,8 @@ namespace tspot::engine {
 // settled. Cancel (`cancel`, or the observer's own when null) is honoured between runs; false
 // when it stopped the walk. With the options' UseCache, files unchanged since an earlier search
 // are classed by their cached digests without a read (GroupByDigest, DigestGroupCount), and the
-// digests of files read whole are written to the cache.
+// digests of files read whole are written to the cache. With the options' AcrossRoots, a group
+// whose files do not span two roots (RootSpan) is not recorded, and its entries are classed -1.
 bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& observer,
                 CancelFlag* cancel = nullptr);
 

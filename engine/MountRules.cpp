@@ -34,7 +34,7 @@ bool HasHiddenComponent(std::string_view rel) {
 
 }  // namespace
 
-MountRules::MountRules(const std::vector<std::string>& roots, bool subdirs) {
+MountRules::MountRules(const std::vector<std::string>& roots, bool subdirs, bool hiddenToo) {
   std::vector<std::string> realRoots;
   for (const std::string& r : roots)
     if (std::string real = platform::RealPath(r); !real.empty()) realRoots.push_back(real);
@@ -49,7 +49,8 @@ MountRules::MountRules(const std::vector<std::string>& roots, bool subdirs) {
       for (const std::string& root : realRoots) {
         if (IsUnder(root, real)) covered = true;
         if (subdirs && IsUnder(real, root) &&
-            !HasHiddenComponent(std::string_view(real).substr(root == "/" ? 1 : root.size())))
+            (hiddenToo ||
+             !HasHiddenComponent(std::string_view(real).substr(root == "/" ? 1 : root.size()))))
           covered = true;
       }
       if (covered) hiddenViews_.emplace(dev, m.point);

@@ -23,8 +23,8 @@ class MountRules {
   // Reads the mount table once. `roots` are the absolute folders of the search; `subdirs`
   // whether their subfolders are searched. A layer folder counts as covered when it is, or
   // holds, a root, or lies below a root with no hidden folder between (hidden folders are
-  // never entered).
-  MountRules(const std::vector<std::string>& roots, bool subdirs);
+  // entered only with `hiddenToo`, the search's IncludeHidden).
+  MountRules(const std::vector<std::string>& roots, bool subdirs, bool hiddenToo = false);
 
   // For an opened folder `dirFd` with stat `st`, reached from a folder on `parentDev` (roots:
   // isRoot, parentDev unused).

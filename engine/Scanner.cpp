@@ -15,6 +15,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/FolderExclusion.h"
 #include "engine/Mask.h"
 #include "engine/WorkerPool.h"
 #include "platform/CaseFold.h"
@@ -33,8 +34,8 @@ std::string ResolveSymlinkTarget(const std::string& path) {
   return platform::RealPath(path);
 }
 
-int64_t FileSizeOf(const std::string& name, struct stat* out) {
-  if (name.empty() || platform::IsHiddenName(platform::BaseName(name))) return -1;
+int64_t FileSizeOf(const std::string& name, struct stat* out, bool hiddenToo) {
+  if (name.empty() || (!hiddenToo && platform::IsHiddenName(platform::BaseName(name)))) return -1;
   auto st = platform::Stat(name);
   if (!st || !S_ISREG(st->st_mode)) return -1;
   if (out) *out = *st;
@@ -118,6 +119,15 @@ struct WalkOptions {
   bool ignoreLinks = false;
   bool includeEmpty = false;
   bool subdirectories = true;  // subfolders are entered (and so may be listed ahead)
+  bool includeHidden = false;
+  int64_t minSize = -1, maxSize = -1;  // -1: no bound
+  FolderExclusion excluded;
+
+  // Whether a file of `size` bytes is catalogued (an unknown size, -1, is).
+  bool SizeWanted(int64_t size) const {
+    if (size == 0) return includeEmpty;
+    return size < 0 || ((minSize < 0 || size >= minSize) && (maxSize < 0 || size <= maxSize));
+  }
 };
 
 // What listing one folder found, kept apart until the driving thread merges it into the
@@ -156,7 +166,7 @@ struct FolderResult {
 // subfolder into r.subdirs, a file to be catalogued into r.files and r.text.
 void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t dirDev,
                const platform::DirEntry& e, FolderResult& r) {
-  if (platform::IsHiddenName(e.name)) return;
+  if (!o.includeHidden && platform::IsHiddenName(e.name)) return;
   // Files are tested against the mask before any stat, so names the mask rejects cost
   // nothing.
   if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR) return;
@@ -165,6 +175,7 @@ void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t di
 
   Listed l = Classify(dirFd, e, true);
   if (l.isDir) {
+    if (!o.excluded.empty() && o.excluded.Excludes(dir, e.name)) return;
     r.subdirs.push_back({dir + std::string(e.name) + "/", platform::IdOf(l.st), dirDev});
     return;
   }
@@ -192,7 +203,7 @@ void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t di
   }
   if (found.hasTarget) {
     struct stat tst;
-    info.Size = FileSizeOf(target, &tst);
+    info.Size = FileSizeOf(target, &tst, o.includeHidden);
     if (info.Size >= 0) {
       info.Id = platform::IdOf(tst);
       info.MTime = platform::MTimeNs(tst);
@@ -209,7 +220,7 @@ void ListEntry(const WalkOptions& o, const std::string& dir, int dirFd, dev_t di
     info.CTime = platform::CTimeNs(l.st);
   }
   bool keep = !(o.ignoreLinks && info.Kind() != kPlain);
-  if (keep && info.Size == 0 && !o.includeEmpty) keep = false;
+  if (keep && !o.SizeWanted(info.Size)) keep = false;
   if (keep) {
     found.name = static_cast<uint32_t>(r.text.size());
     found.nameLen = static_cast<uint32_t>(e.name.size());
@@ -499,6 +510,10 @@ void FindFiles(ScanState& s, const std::string& root) {
   o.ignoreLinks = s.opts.IgnoreLinks;
   o.includeEmpty = s.opts.IncludeEmpty;
   o.subdirectories = s.opts.SubDirectories;
+  o.includeHidden = s.opts.IncludeHidden;
+  o.minSize = s.opts.MinSize;
+  o.maxSize = s.opts.MaxSize;
+  o.excluded = FolderExclusion(s.opts.ExcludeFolders);
   using Job = FolderListers::Job;
 
   // Folders still to merge, the next one last: popping gives the depth-first order of a

@@ -60,9 +60,10 @@ void ResolveHardLinkTargets(SearchResult& eng);
 std::string ResolveShortcutTarget(const std::string& path);
 // The final path of a file after following links, or empty.
 std::string ResolveSymlinkTarget(const std::string& path);
-// Size of the regular file `name` (links followed) whose own name is not hidden; else -1.
-// When `st` is given, it receives the stat result of a file that was found.
-int64_t FileSizeOf(const std::string& name, struct stat* st = nullptr);
+// Size of the regular file `name` (links followed) whose own name is not hidden (unless
+// `hiddenToo`); else -1. When `st` is given, it receives the stat result of a file that was
+// found.
+int64_t FileSizeOf(const std::string& name, struct stat* st = nullptr, bool hiddenToo = false);
 // True when the regular file has more than one hard-linked name.
 bool IsHardLink(const struct stat& st);
 

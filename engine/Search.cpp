@@ -26,7 +26,13 @@ SearchResult Search(const SearchOptions& opts, SearchObserver& observer) {
     if (dir.back() != '/') dir += '/';
     roots.push_back(std::move(dir));
   }
-  ScanState state{result, opts, observer, cancel, pace, {}, MountRules(roots, opts.SubDirectories)};
+  ScanState state{result,
+                  opts,
+                  observer,
+                  cancel,
+                  pace,
+                  {},
+                  MountRules(roots, opts.SubDirectories, opts.IncludeHidden)};
   observer.Progress(state.Progress());
   for (const std::string& dir : roots) FindFiles(state, dir);
   ResolveHardLinkTargets(result);

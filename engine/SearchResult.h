@@ -37,7 +37,8 @@ struct SearchResult {
   std::vector<int> GroupOf;
   // For each catalogue entry, what the group finder learned of its bytes: entries with the same
   // value >= 0 hold equal bytes over the compared range; -1 cannot be compared (missing,
-  // unreadable, shorter than the range); -2 unknown (not examined, or its file had changed
+  // unreadable, shorter than the range) or left out of every group ("only across folders");
+  // -2 unknown (not examined, or its file had changed
   // since the scan). Filled with GroupOf and trusted only while GroupOf covers the catalogue.
   std::vector<int> ClassOf;
   // The entries of each group row, in the order found: GroupEntries[GroupStart[row]] up to

@@ -74,6 +74,7 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
   SetUpUndo();
   SetUpMarks();
   SetUpKeep();
+  SetUpResultFiles();
 
   PreviewToggled();
   UpdateEqualActions();

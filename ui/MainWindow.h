@@ -11,6 +11,9 @@
 //   MainWindowPreview.cpp    the preview pane and the file information panel
 //   MainWindowSettings.cpp   reading the settings at start-up and saving them at the end
 //   MainWindowKeep.cpp       the keep folders and the keep rule
+//   MainWindowOptions.cpp    the "Options" drop-down: hidden files, size bounds, excluded
+//                          folders, only across folders
+//   MainWindowResults.cpp    the File menu's Save results and Open results
 //   MainWindowSearch.cpp     search, cancel, reset, command-line start, the progress and
 //                          result fields
 //   MainWindowLists.cpp      the group list and the equal-files list: selection, navigation,
@@ -35,6 +38,7 @@
 #include "actions/FoundGroups.h"
 #include "actions/MarkedRun.h"
 #include "actions/Marks.h"
+#include "engine/SearchOptions.h"
 #include "engine/SearchProgress.h"
 #include "engine/SearchResult.h"
 #include "preview/InfoPanel.h"
@@ -147,6 +151,22 @@ class MainWindow : public QMainWindow {
   // could not read, with the reasons).
   std::function<void(const QString& caption, const QString& text, const QStringList& lines)>
       ShowList;
+  // The file dialog of "Save results..." (`save`) and "Open results...": the chosen file's
+  // bytes, or nothing when cancelled.
+  std::function<std::optional<std::string>(const QString& title, bool save)> ChooseResultFile;
+
+  // ---- Results saved and opened (MainWindowResults.cpp) ----
+  // Writes the groups of the group list, in its order, to `path` as the console's JSON report;
+  // false (after a message) when nothing could be saved.
+  bool SaveResults(const std::string& path);
+  // Reads a saved result and shows it as a search that just ended; false (after a message)
+  // when the file cannot be read as one. Its groups are proposals: listing a group reads its
+  // files again, and every action checks them against what was saved.
+  bool OpenResults(const std::string& path);
+  // A saved result to open on the first idle moment (`tspot --open FILE`), instead of roots.
+  void StartWithResultFile(std::string path);
+  // The options of the search whose result the window holds (or of the result opened).
+  const engine::SearchOptions& ResultOptions() const { return resultOptions_; }
 
   // Files and folders dropped on the window (byte paths, in the order dropped): asks whether
   // to append them to the directory text and writes the directory text and the mask.
@@ -163,6 +183,13 @@ class MainWindow : public QMainWindow {
   QCheckBox* SkipLinkCheck = nullptr;
   QCheckBox* IgnoreLinksCheck = nullptr;
   QCheckBox* IncludeEmptyCheck = nullptr;
+  // The options of the "Options" drop-down (MainWindowOptions.cpp).
+  QToolButton* OptionsButton = nullptr;
+  QCheckBox* IncludeHiddenCheck = nullptr;
+  QCheckBox* AcrossRootsCheck = nullptr;
+  QLineEdit* MinSizeEdit = nullptr;
+  QLineEdit* MaxSizeEdit = nullptr;
+  QLineEdit* ExcludeEdit = nullptr;
   QToolButton* SearchButton = nullptr;
   QToolButton* CancelButton = nullptr;
   QToolButton* HelpButton = nullptr;
@@ -255,6 +282,8 @@ class MainWindow : public QMainWindow {
   QMenu* MarkMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QAction* QuitAction = nullptr;
+  QAction* SaveResultsAction = nullptr;
+  QAction* OpenResultsAction = nullptr;
 
   // ---- Popup menus ----
   QMenu* EqualFilesMenu = nullptr;
@@ -438,6 +467,12 @@ class MainWindow : public QMainWindow {
   void SetUpUndo();
   // Binds the keep controls to SearchResult::Keep (MainWindowKeep.cpp).
   void SetUpKeep();
+  // The "Options" drop-down with its controls (MainWindowOptions.cpp); the button's caption
+  // counts the options that differ from their defaults.
+  QToolButton* BuildOptionsButton(QWidget* parent, QObject* noTip);
+  void ShowOptionsCount();
+  // The File menu's Save and Open results (MainWindowResults.cpp).
+  void SetUpResultFiles();
   // The reclaimable figure beside the summary line: of the result, or while a search runs of
   // the groups found so far.
   void ShowReclaimable();
@@ -493,6 +528,8 @@ class MainWindow : public QMainWindow {
   std::string settingsFile_;
 
   std::vector<std::string> roots_;  // from the command line
+  std::string resultFile_;          // from the command line: a saved result to open
+  engine::SearchOptions resultOptions_;
   bool idleDone_ = false;           // the command-line start happens once
   bool programWrite_ = false;       // a program write of the directory box is under way
   bool navigating_ = false;         // Next or Previous is between selecting and finishing

@@ -183,7 +183,11 @@ QWidget* MainWindow::BuildSearchStrip(QWidget* parent, QObject* noTip) {
   options->addWidget(IncludeEmptyCheck, 1, 1);
   up->addLayout(options, 3, 0, 1, 2);
   auto* row4 = new QHBoxLayout;
-  for (QToolButton* b : {SearchButton, CancelButton, HelpButton, AboutButton}) row4->addWidget(b);
+  row4->addWidget(SearchButton);
+  row4->addWidget(CancelButton);
+  row4->addWidget(BuildOptionsButton(panelUp, noTip));
+  row4->addWidget(HelpButton);
+  row4->addWidget(AboutButton);
   up->addLayout(row4, 4, 0, 1, 2);
   up->setColumnStretch(1, 1);
   return panelUp;

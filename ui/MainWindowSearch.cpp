@@ -53,6 +53,10 @@ void MainWindow::StartSearch() {
   // One search at a time: the inputs and the action stay disabled while one runs.
   if (closing_ || search_ || actionRunning_) return;
   if (!KeepFoldersUsable()) return;
+  if (const std::string problem = host_->SizeProblem(); !problem.empty()) {
+    AskUser(QStringLiteral("Twinspot"), DisplayText(problem), actions::Buttons::Ok);
+    return;
+  }
   RememberKeepFolders();
   // A list of proposals left open would stand over the results.
   if (QCompleter* c = DirectoryBox->lineEdit()->completer(); c && c->popup()) c->popup()->hide();
@@ -72,7 +76,8 @@ void MainWindow::StartSearch() {
     host_->SetMaskHistory(masks);
   }
 
-  search_ = std::make_unique<SearchRun>(host_->Options(), SearchGroupHook);
+  resultOptions_ = host_->Options();
+  search_ = std::make_unique<SearchRun>(resultOptions_, SearchGroupHook);
   connect(search_.get(), &SearchRun::progressed, this,
           [this](const engine::SearchProgress& p, const QString& folder) {
             SearchProgressed(p, folder);
@@ -211,10 +216,19 @@ void MainWindow::StartWithRoots(std::vector<std::string> roots) {
   QTimer::singleShot(0, this, [this] { OnIdle(); });
 }
 
+void MainWindow::StartWithResultFile(std::string path) {
+  resultFile_ = std::move(path);
+  QTimer::singleShot(0, this, [this] { OnIdle(); });
+}
+
 void MainWindow::OnIdle() {
   // Once per run.
   if (idleDone_) return;
   idleDone_ = true;
+  if (!resultFile_.empty()) {
+    OpenResults(resultFile_);
+    return;
+  }
   if (roots_.empty()) return;
   std::string text = roots_.front();
   for (size_t i = 1; i < roots_.size(); ++i) text += ";" + roots_[i];

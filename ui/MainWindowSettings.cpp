@@ -30,7 +30,7 @@ struct BoolSetting {
 };
 
 // In the order they are read and written.
-constexpr std::array<BoolSetting, 9> kBools{{
+constexpr std::array<BoolSetting, 11> kBools{{
     {"recycle", &MainWindow::UseTrashCheck, true},
     {"auto", &MainWindow::AutoAdvanceCheck, true},
     {"subdirectories", &MainWindow::SubfoldersCheck, true},
@@ -40,6 +40,19 @@ constexpr std::array<BoolSetting, 9> kBools{{
     {"Include empty", &MainWindow::IncludeEmptyCheck, false},
     {"Same name", &MainWindow::SameNameCheck, false},
     {"View", &MainWindow::PreviewCheck, true},
+    {"Include hidden", &MainWindow::IncludeHiddenCheck, false},
+    {"Only across", &MainWindow::AcrossRootsCheck, false},
+}};
+
+// The texts of the "Options" drop-down, empty by default.
+struct TextSetting {
+  const char* key;
+  QLineEdit* MainWindow::*edit;
+};
+constexpr std::array<TextSetting, 3> kTexts{{
+    {"Min size", &MainWindow::MinSizeEdit},
+    {"Max size", &MainWindow::MaxSizeEdit},
+    {"Exclude", &MainWindow::ExcludeEdit},
 }};
 
 // Keys "0", "1", ... up to the first missing or empty one.
@@ -92,6 +105,8 @@ void MainWindow::LoadSettings() {
 
   CompareFirstEdit->setText(
       TextFromBytes(ini.ReadString(kOptions, "Mb", BytesFromText(CompareFirstEdit->text()))));
+  for (const TextSetting& t : kTexts)
+    (this->*t.edit)->setText(TextFromBytes(ini.ReadString(kOptions, t.key, "")));
 
   const std::vector<std::string> keep = ReadHistory(ini, "Keep folders");
   for (const std::string& s : keep) KeepFoldersBox->addItem(TextFromBytes(s));
@@ -133,6 +148,8 @@ void MainWindow::SaveSettings() {
                    shown_ ? ColumnSplitter->sizes().value(0, leftWidth_) : leftWidth_);
   for (const BoolSetting& b : kBools) ini.WriteBool(kOptions, b.key, (this->*b.box)->isChecked());
   ini.WriteString(kOptions, "Mb", BytesFromText(CompareFirstEdit->text()));
+  for (const TextSetting& t : kTexts)
+    ini.WriteString(kOptions, t.key, BytesFromText((this->*t.edit)->text()));
   ini.WriteBool(kOptions, "Contents cache", UseCacheAction->isChecked());
 
   ini.EraseSection("Directories");

@@ -2,6 +2,7 @@
 // The window's search inputs as values: the options read from the controls when a search
 // starts, and the two drop-down histories of the directory and the mask.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,18 @@ class WindowHost final {
   bool SameName();
   std::string MbText();
   bool UseContentsCache();
+  // The "Options" drop-down.
+  bool IncludeHidden();
+  bool AcrossRoots();
+  // The size fields as sizes (engine/SizeText.h); -1 when empty or not a size.
+  int64_t MinSize();
+  int64_t MaxSize();
+  // The Exclude field cut at ";", each pattern without the blanks around it; empty ones
+  // dropped.
+  std::vector<std::string> ExcludeFolders();
+  // Why the size fields cannot be searched with (a text that is no size, a minimum above the
+  // maximum), or empty.
+  std::string SizeProblem();
 
   // The directory box as typed, roots separated by ";".
   std::string DirectoryText();

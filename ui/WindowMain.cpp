@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -31,11 +32,32 @@ int RunWindow(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.twinspot.Twinspot"));
   try {
     // The roots keep the bytes they came with: a name that is not valid UTF-8 must survive.
+    // "--open FILE" (or "--open=FILE") before a "--" names a saved result to show instead.
     std::vector<std::string> roots;
-    for (int i = 1; i < argc; ++i) roots.emplace_back(argv[i]);
+    std::string open;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (options && arg == "--") {
+        options = false;
+      } else if (options && arg == "--open" && i + 1 < argc) {
+        open = argv[++i];
+      } else if (options && arg.rfind("--open=", 0) == 0) {
+        open = arg.substr(7);
+      } else {
+        roots.push_back(arg);
+      }
+    }
+    if (!open.empty() && !roots.empty()) {
+      std::fprintf(stderr, "tspot: --open takes no folder to search\n");
+      return 2;
+    }
     MainWindow form;
     form.show();
-    form.StartWithRoots(std::move(roots));
+    if (!open.empty())
+      form.StartWithResultFile(std::move(open));
+    else
+      form.StartWithRoots(std::move(roots));
     QApplication::exec();
   } catch (const std::exception& e) {
     ShowFailure(QString::fromUtf8(e.what()));

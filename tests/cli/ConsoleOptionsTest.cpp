@@ -185,3 +185,59 @@ TEST(JsonText, EscapesAndKeepsEveryByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a search looks at: hidden names, size bounds, excluded folders, across the roots, and
+// the saved result the window opens.
+TEST(ConsoleOptions, SearchScopeOptions) {
+  ConsoleOptions d;
+  EXPECT_EQ(Parse({"--list", "/r"}, d), "");
+  EXPECT_FALSE(d.search.IncludeHidden || d.search.AcrossRoots);
+  EXPECT_EQ(d.search.MinSize, -1);
+  EXPECT_EQ(d.search.MaxSize, -1);
+  EXPECT_TRUE(d.search.ExcludeFolders.empty());
+  EXPECT_EQ(d.open, "");
+
+  ConsoleOptions o;
+  EXPECT_EQ(Parse({"--list", "--hidden", "--min-size", "10k", "--max-size=2G", "--exclude",
+                   "node_modules", "--exclude=/a/b*", "--across", "/r", "--open", "f.json"},
+                  o),
+            "");
+  EXPECT_TRUE(o.search.IncludeHidden && o.search.AcrossRoots);
+  EXPECT_EQ(o.search.MinSize, 10240);
+  EXPECT_EQ(o.search.MaxSize, int64_t{2} << 30);
+  EXPECT_EQ(o.search.ExcludeFolders, (std::vector<std::string>{"node_modules", "/a/b*"}));
+  EXPECT_EQ(o.open, "f.json");
+  EXPECT_EQ(o.roots, std::vector<std::string>{"/r"});
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::string sizes = "a number of bytes, or a number with k, M, G or T (1k = 1024 bytes)";
+  const Case cases[] = {
+      {{"--min-size", "10x"}, "--min-size needs " + sizes + ", not \"10x\""},
+      {{"--max-size", "-1"}, "--max-size needs " + sizes + ", not \"-1\""},
+      {{"--max-size="}, "--max-size needs " + sizes + ", not \"\""},
+      {{"--min-size"}, "--min-size needs a value (SIZE)"},
+      {{"--exclude", ""}, "--exclude needs a folder name or path pattern, not \"\""},
+      {{"--exclude", "//"}, "--exclude needs a folder name or path pattern, not \"//\""},
+      {{"--open="}, "--open needs a file"},
+      {{"--hidden=yes"}, "--hidden takes no value"},
+      {{"--across=1"}, "--across takes no value"},
+  };
+  for (const Case& c : cases) {
+    ConsoleOptions bad;
+    EXPECT_EQ(Parse(c.args, bad), c.error) << c.args[0];
+  }
+}
+
+TEST(ConsoleOptions, HelpListsTheSearchScopeOptions) {
+  const std::string help = UsageText(100);
+  for (const char* option : {"--hidden", "--min-size SIZE", "--max-size SIZE", "--exclude PATTERN",
+                             "--across", "--open FILE"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace

@@ -120,6 +120,11 @@ TEST(ConsoleReport, OptionsReachTheSearch) {
       {{"--check-links", "--ignore-links"}, "2 groups, 5 files, 14 + 25 = 39 bytes"},
       {{"--same-name"}, "0 groups, 0 files,  +  =  bytes"},
       {{"--compare-first", "1"}, "2 groups, 5 files, 14 + 25 = 39 bytes"},
+      {{"--min-size", "4"}, "1 groups, 3 files, 11 + 22 = 33 bytes"},
+      {{"--max-size", "10"}, "1 groups, 2 files, 3 + 3 = 6 bytes"},
+      {{"--min-size", "3", "--max-size", "11"}, "2 groups, 5 files, 14 + 25 = 39 bytes"},
+      {{"--exclude", "sub"}, "2 groups, 4 files, 14 + 14 = 28 bytes"},
+      {{"--exclude", "*/c"}, "1 groups, 3 files, 11 + 22 = 33 bytes"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--list"};
@@ -188,17 +193,37 @@ TEST(ConsoleReport, JsonKeepsEveryByteOfAName) {
   Result r = RunTspot({"--list", "--format", "json", t.path()});
   EXPECT_EQ(r.status, 0);
   const std::string odd = t.path() + "/c/\\udcff.bin", y = t / "c/y.bin";
+  // What the search saw of each file: size, identity and times, by which an opened result is
+  // proven again.
+  auto seen = [](const std::string& path) {
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return ", \"size\": 3, \"dev\": " + std::to_string(st.st_dev) +
+           ", \"ino\": " + std::to_string(st.st_ino) + ", \"mtime_ns\": " +
+           std::to_string(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec) +
+           ", \"ctime_ns\": " +
+           std::to_string(st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec);
+  };
   // The listing sorts y.bin first: byte 0xFF sorts after "Y".
   EXPECT_EQ(r.out,
-            "{\"groups\": [\n"
-            "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"by_digest\": false, "
-            "\"files\": [\n"
-            "    {\"path\": \"" +
-                y + "\", \"kind\": \"plain\", \"target\": \"" + y +
-                "\"},\n"
+            "{\"format\": \"tspot report\", \"version\": 1,\n"
+            "\"options\": {\"roots\": [\"" +
+                t.path() +
+                "\"], \"mask\": \"\", \"subdirectories\": true, \"check_links\": false, "
+                "\"ignore_links\": false, \"include_empty\": false, \"same_name\": false, "
+                "\"compare_first_mib\": \"\", \"cache\": true, \"hidden\": false, "
+                "\"min_size\": null, \"max_size\": null, \"exclude\": [], \"across\": false, "
+                "\"keep_folders\": [], \"keep_rule\": \"first\"},\n"
+                "\"groups\": [\n"
+                "  {\"number\": 1, \"size\": 3, \"compared_bytes\": 3, \"by_digest\": false, "
+                "\"files\": [\n"
                 "    {\"path\": \"" +
-                odd + "\", \"kind\": \"plain\", \"target\": \"" + odd +
-                "\"}]}\n"
+                y + "\", \"kind\": \"plain\", \"target\": \"" + y + "\"" + seen(y) +
+                "},\n"
+                "    {\"path\": \"" +
+                odd + "\", \"kind\": \"plain\", \"target\": \"" + odd + "\"" +
+                seen(t / "c/\xff.bin") +
+                "}]}\n"
                 "],\n"
                 "\"summary\": {\"groups\": 1, \"files\": 2, \"first_bytes\": 3, "
                 "\"further_bytes\": 3, \"reclaimable\": 3, \"compared_bytes\": null, "
@@ -382,6 +407,12 @@ TEST(ConsoleReport, ExitStatusAndWarnings) {
       {{"--list", "--format", "xml", t.path()}, 2, "Usage: tspot --list", ""},
       {{"--list", t / "missing", t.path()}, 0, t / "missing", "2 groups, 5 files"},
       {{"--list", t / "c/x.bin"}, 0, "not a folder", "0 groups"},
+      {{"--list", "--min-size", "2k", "--max-size", "1k", t.path()},
+       2,
+       "--min-size is larger than --max-size",
+       ""},
+      {{"--list", "--min-size", "2x", t.path()}, 2, "--min-size needs a number of bytes", ""},
+      {{"--list", "--open", t / "saved.json"}, 2, "--open opens the window", ""},
       {{"--help"}, 0, "", "Usage: tspot --list"},
       {{"--version"}, 0, "", "tspot (Twinspot) "},
   };

@@ -58,7 +58,7 @@ std::string Written(TextPaths paths, bool toOtherStream, std::string* other = nu
   std::FILE* err = std::tmpfile();
   {
     ReportWriter w(out, OutputFormat::kText, true, paths, toOtherStream ? err : nullptr);
-    w.Begin();
+    w.Begin(tspot::engine::SearchOptions{});
     w.Group(eng, first);
     w.Group(eng, second);
     w.End(eng);
