@@ -21,20 +21,30 @@ size_t Utf8Length(std::string_view text, size_t i) {
 
 }  // namespace
 
-std::string FoldPath(std::string_view path) {
-  std::string out(path);
-  bool ascii = true;
-  for (char& c : out) {
+void AppendFoldedPath(std::string& text, std::string_view path) {
+  const size_t start = text.size();
+  text.append(path);
+  for (size_t i = start; i < text.size(); ++i) {
+    char& c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
+      // Not ASCII: the whole path goes through Unicode case folding.
+      text.resize(start);
+      text += QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))
+                  .toCaseFolded()
+                  .toStdString();
       break;
     }
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  if (ascii) return out;
-  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))
-      .toCaseFolded()
-      .toStdString();
+  text += '\0';
+}
+
+std::string FoldPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size() + 1);
+  AppendFoldedPath(out, path);
+  out.pop_back();
+  return out;
 }
 
 std::string GroupPathsText(const std::vector<std::string>& paths) {
@@ -42,10 +52,7 @@ std::string GroupPathsText(const std::vector<std::string>& paths) {
   size_t length = 0;
   for (const std::string& p : paths) length += p.size() + 1;
   text.reserve(length);
-  for (const std::string& p : paths) {
-    text += FoldPath(p);
-    text += '\0';
-  }
+  for (const std::string& p : paths) AppendFoldedPath(text, p);
   return text;
 }
 

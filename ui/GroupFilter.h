@@ -18,6 +18,8 @@ std::string FoldPath(std::string_view path);
 
 // The folded paths of one group's files, each followed by a NUL (which no path holds).
 std::string GroupPathsText(const std::vector<std::string>& paths);
+// Appends `path`, folded, and a NUL to such a text.
+void AppendFoldedPath(std::string& text, std::string_view path);
 
 class GroupFilter {
  public:

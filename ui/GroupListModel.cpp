@@ -124,10 +124,9 @@ void GroupListModel::Measure(Group& g, const std::vector<int>& entries) const {
 bool GroupListModel::Shows(Group& g) {
   if (g.removed) return false;
   if (filter_.NeedsPaths() && !g.pathsMade) {
-    std::vector<std::string> paths;
+    g.paths.clear();
     for (int e : entries_(g.caption - 1))
-      if (const engine::FileRecord* f = Record(e)) paths.push_back(f->Path());
-    g.paths = GroupPathsText(paths);
+      if (const engine::FileRecord* f = Record(e)) AppendFoldedPath(g.paths, f->Path());
     g.pathsMade = true;
   }
   return filter_.Shows(g.paths, g.size);
