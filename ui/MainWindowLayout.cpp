@@ -188,8 +188,12 @@ QWidget* MainWindow::BuildCounters(QWidget* parent) {
   counters->setVerticalSpacing(0);
   TotalField = MakeReadOnlyEdit(panelButGroups, tr("Number of scanned files"));
   CurrentField = MakeReadOnlyEdit(panelButGroups, tr("Currently scanned file"));
-  for (QLineEdit* e : {TotalField, CurrentField})
+  // The counters keep the width of their numbers when the window grows.
+  for (QLineEdit* e : {TotalField, CurrentField}) {
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 8);
+    e->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+  }
   auto* totalLabel = new QLabel(tr("Total   "), panelButGroups);
   totalLabel->setBuddy(TotalField);
   auto* currentLabel = new QLabel(tr("Current   "), panelButGroups);
@@ -206,6 +210,7 @@ QWidget* MainWindow::BuildCounters(QWidget* parent) {
   counters->addWidget(AutoAdvanceCheck, 0, 5);
   counters->setColumnStretch(1, 1);
   counters->setColumnStretch(3, 1);
+  counters->setColumnStretch(6, 1);
   return panelButGroups;
 }
 

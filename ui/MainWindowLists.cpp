@@ -302,14 +302,20 @@ void MainWindow::EqualHeaderClicked(int column) {
 }
 
 void MainWindow::FitNameColumn() {
-  // The names are shown whole where the list has room: the folder column gives way.
+  // The names are shown whole where the list has room: the folder column gives way. Measured
+  // from the texts (the view lays its rows out later), over the first rows of a long list.
+  equal_->Flush();
   QHeaderView* h = EqualFilesView->header();
-  const int wanted = std::max(
-      static_cast<QAbstractItemView*>(EqualFilesView)->sizeHintForColumn(EqualFilesModel::kName),
-      h->sectionSizeHint(EqualFilesModel::kName));
+  const QFontMetrics metrics = EqualFilesView->fontMetrics();
+  int widest = 0;
+  for (int r = 0; r < std::min(equal_->rowCount(), 1000); ++r)
+    widest = std::max(widest, metrics.horizontalAdvance(
+                                  equal_->index(r, EqualFilesModel::kName).data().toString()));
+  // The row image, the gaps around it and the cell's margins.
+  const int wanted = widest + EqualFilesView->iconSize().width() + 20;
+  const int least = h->sectionSizeHint(EqualFilesModel::kName);
   h->resizeSection(EqualFilesModel::kName,
-                   std::min(wanted, std::max(h->sectionSizeHint(EqualFilesModel::kName),
-                                             EqualFilesView->viewport()->width() / 2)));
+                   std::max(least, std::min(wanted, EqualFilesView->viewport()->width() / 2)));
 }
 
 std::vector<MainWindow::EqualRow> MainWindow::EqualFileRows() {
