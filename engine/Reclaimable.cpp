@@ -12,14 +12,26 @@ int64_t GroupReclaimable(const SearchResult& eng, std::span<const int> entries, 
   std::vector<const FileRecord*> rows;
   rows.reserve(entries.size());
   for (int e : entries) rows.push_back(&eng.FileRecords[static_cast<size_t>(e)]);
-  const int kept = eng.Keep.Pick(rows);
+  return GroupReclaimable(eng.Keep, rows, size);
+}
+
+int64_t GroupReclaimable(const KeepPolicy& keep, const std::vector<const FileRecord*>& given,
+                         int64_t size) {
+  if (size <= 0 || given.empty()) return 0;
+  std::vector<const FileRecord*> rows;
+  rows.reserve(given.size());
+  for (const FileRecord* f : given)
+    if (f) rows.push_back(f);
+  if (rows.empty()) return 0;
+  const int kept = keep.Pick(rows);
   if (kept < 0) return 0;  // no real file: only links, whose removal frees nothing
 
   // Files that stay: the kept one and every file with a name under a keep folder.
   std::unordered_set<platform::FileId, platform::FileIdHash> stays{
       rows[static_cast<size_t>(kept)]->Id};
   for (const FileRecord* f : rows)
-    if (f->Id.valid() && eng.Keep.InKeepFolder(f->Path())) stays.insert(f->Id);
+    if (f->Id.valid() && !keep.keepFolders.empty() && keep.InKeepFolder(f->Path()))
+      stays.insert(f->Id);
 
   std::unordered_set<platform::FileId, platform::FileIdHash> freed;
   for (const FileRecord* f : rows) {

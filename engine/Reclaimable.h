@@ -19,6 +19,10 @@ namespace tspot::engine {
 // than those with a name under a keep folder. `entries` are catalogue indexes, in catalogue
 // order.
 int64_t GroupReclaimable(const SearchResult& eng, std::span<const int> entries, int64_t size);
+// The same over records at hand (the window's copies of a group found while the search runs),
+// under `keep`. Null records are left out.
+int64_t GroupReclaimable(const KeepPolicy& keep, const std::vector<const FileRecord*>& rows,
+                         int64_t size);
 
 // The sum over every group the group finder recorded (GroupEntries), under the keep folders
 // and rule now in force.

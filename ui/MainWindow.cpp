@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
@@ -33,7 +34,9 @@ namespace tspot::ui {
 MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
     : QMainWindow(parent), host_(std::make_unique<WindowHost>(*this)), settingsFile_(settingsFile) {
   const auto lookup = [this](int index) { return Record(index); };
-  groups_ = new GroupListModel(lookup, this);
+  groups_ = new GroupListModel(
+      lookup, [this](int anchor) { return GroupEntriesOf(anchor); },
+      [this]() -> const engine::KeepPolicy& { return result_.Keep; }, this);
   equal_ = new EqualFilesModel(lookup, this);
   setWindowTitle(QStringLiteral("Twinspot"));
   setWindowIcon(ApplicationIcon());
@@ -43,6 +46,9 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
   ScopeListKeys();
   ConnectSignals();
   SetUpKeys();
+  // The sort arrows show the default orders from the start.
+  GroupHeaderClicked(-1);
+  EqualHeaderClicked(-1);
 
   // The design's size and a place on the primary screen; the saved settings override both. The
   // smallest size is the one the layout needs, so no control ever covers another.
@@ -90,6 +96,11 @@ MainWindow::~MainWindow() {
   EndMarked();
   SaveSettings();
   DestroyPreview();
+  // The views outlive this part of the window (they go with the widgets) and may still ask
+  // for rows while they hide: rows whose records are gone must not be left to them.
+  quietGroupRemoval_ = true;
+  equal_->Clear();
+  groups_->Clear();
 }
 
 WindowHost& MainWindow::Host() {
@@ -118,6 +129,15 @@ void MainWindow::ConnectSignals() {
           [this] { EqualSelectionChanged(); });
   connect(EqualFilesView->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { EqualHeaderClicked(column); });
+  // The filter applies once typing pauses: a keystroke does not go over 100,000 groups.
+  filterPause_ = new QTimer(this);
+  filterPause_->setSingleShot(true);
+  filterPause_->setInterval(150);
+  connect(filterPause_, &QTimer::timeout, this, [this] { ApplyGroupFilter(); });
+  for (QLineEdit* e : {GroupFilterEdit, GroupMinSizeEdit}) {
+    connect(e, &QLineEdit::textChanged, filterPause_, qOverload<>(&QTimer::start));
+    connect(e, &QLineEdit::returnPressed, this, [this] { ApplyGroupFilter(); });
+  }
 
   connect(EqualFilesView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     EqualFilesMenu->popup(EqualFilesView->viewport()->mapToGlobal(pos));
@@ -150,9 +170,11 @@ void MainWindow::showEvent(QShowEvent* event) {
   shown_ = true;
   // The saved width of the left column and height of the information panel, now that the
   // splitters have their own sizes. Each splitter keeps both sides at least as large as their
-  // controls need, whatever the settings file says.
+  // controls need, whatever the settings file says. Without a saved width the lists take the
+  // larger share, the preview the rest.
   const int width = ColumnSplitter->width() - ColumnSplitter->handleWidth();
-  const int w = std::max(0, std::min(leftWidth_, width));
+  const int left = leftWidthSaved_ ? leftWidth_ : width * 63 / 100;
+  const int w = std::max(0, std::min(left, width));
   ColumnSplitter->setSizes({w, width - w});
   const int total = PreviewSplitter->height() - PreviewSplitter->handleWidth();
   const int h = std::max(0, std::min(infoHeight_, total - PreviewArea->minimumHeight()));

@@ -57,6 +57,7 @@ class QMenu;
 class QProgressBar;
 class QSplitter;
 class QTextEdit;
+class QTimer;
 class QToolButton;
 class QTreeView;
 
@@ -117,6 +118,13 @@ class MainWindow : public QMainWindow {
   // The record of catalogue entry `index`: from the result, or while a search runs from the
   // copies of the groups found so far; null when there is none.
   const engine::FileRecord* Record(int index) const;
+  // The entries of the group whose first file is `anchor`, as the search recorded them (from
+  // the copy of a running search's group, else from the result); just the anchor when the
+  // result has no record of it.
+  std::vector<int> GroupEntriesOf(int anchor) const;
+  // Shows only the groups the filter row lets through, now (typing waits for a pause); the
+  // group selected stays selected when it is still shown.
+  void ApplyGroupFilter();
 
   // A search runs on its worker.
   bool Searching() const { return search_ != nullptr; }
@@ -216,7 +224,10 @@ class MainWindow : public QMainWindow {
   // "N paths could not be read", a link beside the summary while the result lacks paths it
   // could not read; a click lists them with the reasons (ShowUnreadable).
   QToolButton* UnreadableButton = nullptr;
-  QToolButton* ClearButton = nullptr;  // clear
+  QToolButton* ClearButton = nullptr;     // clear
+  QLineEdit* GroupFilterEdit = nullptr;   // text or wildcard the paths of a group shown hold
+  QLineEdit* GroupMinSizeEdit = nullptr;  // "Hide groups under": the smallest file size shown
+  QLabel* GroupFilterCount = nullptr;     // "N of M groups shown" while the filter hides some
   QCheckBox* PreviewCheck = nullptr;
   QCheckBox* PreviewAllCheck = nullptr;
   QFrame* PreviewArea = nullptr;         // the preview area; the preview draws into it
@@ -293,8 +304,11 @@ class MainWindow : public QMainWindow {
   QAction* CopyInfoAction = nullptr;
 
   // ---- Sort state of the two lists (lives for the run, not saved) ----
-  int GroupSortColumn = 0;  // group list column last sorted by: 0 "Group", 1 "File"
-  int GroupSortOrder = 1;   // group list direction: 1 ascending, -1 descending
+  // Group list column sorted by (GroupListModel::Column): by default what a group would
+  // free, biggest first.
+  int GroupSortColumn = 3;
+  int GroupSortOrder = -1;  // group list direction: 1 ascending, -1 descending
+  int EqualSortColumn = 1;  // equal-files column (EqualFilesModel::Column): the folder (path)
   int EqualSortOrder = 1;   // equal-files list direction
 
   // ---- Handlers ----
@@ -312,7 +326,9 @@ class MainWindow : public QMainWindow {
   void DrawItem();
   // Gives the preview an empty name (it lets go of its file) and clears the panel.
   void ReleasePreview();
-  // Column header clicks; -1 re-sorts in the current direction without changing it.
+  // Column header clicks: the sorted column again turns the direction, another column starts
+  // in its own (numbers biggest first, texts and the group number ascending); -1 re-sorts in
+  // the current direction without changing it.
   void GroupHeaderClicked(int column);
   void EqualHeaderClicked(int column);
   // The enabling passes of the equal-files actions and of the group actions.
@@ -405,6 +421,7 @@ class MainWindow : public QMainWindow {
   QWidget* BuildSearchStrip(QWidget* parent, QObject* noTip);
   QWidget* BuildCounters(QWidget* parent);
   QLayout* BuildLists(QWidget* parent, QObject* noTip);
+  QLayout* BuildGroupFilterRow(QWidget* parent);
   QWidget* BuildPreviewColumn(QWidget* parent);
   void BuildStatusBar();
   void CreateActions();
@@ -425,6 +442,10 @@ class MainWindow : public QMainWindow {
   void GroupSelectionChanged(const QItemSelection& selected);
   // Moves the group list's highlight to the group the equal-files list holds.
   void HighlightListedGroup();
+  // "N of M groups shown" beside the filter, shown only while the filter hides groups.
+  void ShowFilterCount();
+  // The name column of the equal-files list as wide as its names, up to half the list.
+  void FitNameColumn();
   void UpdateInfoMenu();
   // Program writes of the two boxes: they never run the reset.
   void SetDirectoryTextQuietly(const QString& text);
@@ -537,10 +558,13 @@ class MainWindow : public QMainWindow {
   bool closing_ = false;            // the close query ran: every loop is to stop
   bool actionRunning_ = false;      // a duplicate action or batch is under way
   bool shown_ = false;
-  bool proposalTaken_ = false;   // Enter just took a completer proposal: no search for it
-  int infoHeight_ = 138;         // height of FileInfoPane until the window is first laid out
-  int leftWidth_ = 502;          // width of the left column until then
-  SavedGeometry savedGeometry_;  // as read from the settings, before it is placed
+  bool proposalTaken_ = false;  // Enter just took a completer proposal: no search for it
+  int infoHeight_ = 138;        // height of FileInfoPane until the window is first laid out
+  int leftWidth_ = 502;         // width of the left column until then
+  // The settings named the left column's width; else the lists take a share of the width.
+  bool leftWidthSaved_ = false;
+  QTimer* filterPause_ = nullptr;  // the pause after typing in the filter row
+  SavedGeometry savedGeometry_;    // as read from the settings, before it is placed
 
   std::string currentText_;  // the Current field's text as last written
   bool busy_ = false;        // the wait cursor is on (sorting)

@@ -44,6 +44,8 @@ void MainWindow::KeepChange() {
   result_.Keep = std::move(keep);
   result_.ReclaimableBytes = engine::Reclaimable(result_);
   ShowReclaimable();
+  // The group list's "Reclaimable" column follows the same keep folders and rule.
+  groups_->Recount();
 }
 
 bool MainWindow::KeepFoldersUsable() {

@@ -111,8 +111,8 @@ void MainWindow::BuildLayout() {
 
   ColumnSplitter->addWidget(panelLeft);
   ColumnSplitter->addWidget(panelRight);
-  // The left column keeps its width when the window grows; the preview takes the rest.
-  ColumnSplitter->setStretchFactor(0, 0);
+  // Both columns grow with the window, each by its share: the lists keep the larger one.
+  ColumnSplitter->setStretchFactor(0, 1);
   ColumnSplitter->setStretchFactor(1, 1);
   ColumnSplitter->handle(1)->setStatusTip(tr("Drag to change the width of the preview"));
   columns->addWidget(ColumnSplitter, 1);
@@ -201,8 +201,12 @@ QWidget* MainWindow::BuildCounters(QWidget* parent) {
   counters->setVerticalSpacing(0);
   TotalField = MakeReadOnlyEdit(panelButGroups, tr("Number of scanned files"));
   CurrentField = MakeReadOnlyEdit(panelButGroups, tr("Currently scanned file"));
-  for (QLineEdit* e : {TotalField, CurrentField})
+  // The counters keep the width of their numbers when the window grows.
+  for (QLineEdit* e : {TotalField, CurrentField}) {
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 8);
+    e->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+  }
   auto* totalLabel = new QLabel(tr("Total   "), panelButGroups);
   totalLabel->setBuddy(TotalField);
   auto* currentLabel = new QLabel(tr("Current   "), panelButGroups);
@@ -219,6 +223,7 @@ QWidget* MainWindow::BuildCounters(QWidget* parent) {
   counters->addWidget(AutoAdvanceCheck, 0, 5);
   counters->setColumnStretch(1, 1);
   counters->setColumnStretch(3, 1);
+  counters->setColumnStretch(6, 1);
   return panelButGroups;
 }
 
@@ -244,9 +249,22 @@ QLayout* MainWindow::BuildLists(QWidget* parent, QObject* noTip) {
   EqualFilesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   EqualFilesView->setContextMenuPolicy(Qt::CustomContextMenu);
   EqualFilesView->setIconSize(QSize(16, 16));
-  EqualFilesView->header()->setStretchLastSection(true);
-  EqualFilesView->header()->setSectionsClickable(true);
-  EqualFilesView->header()->setSortIndicatorShown(false);
+  // The name as wide as the names listed (FitNameColumn), the folder the rest, cut in the
+  // middle; size, time and kind as wide as their texts and captions need.
+  QHeaderView* equalHeader = EqualFilesView->header();
+  equalHeader->setSectionsClickable(true);
+  equalHeader->setSortIndicatorShown(true);
+  equalHeader->setStretchLastSection(false);
+  equalHeader->setSectionResizeMode(EqualFilesModel::kFolder, QHeaderView::Stretch);
+  const QFontMetrics metrics = EqualFilesView->fontMetrics();
+  const int cellMargin = 16;
+  const auto fit = [&](QHeaderView* h, int column, const QString& widest) {
+    h->resizeSection(column, std::max(h->sectionSizeHint(column),
+                                      metrics.horizontalAdvance(widest) + cellMargin));
+  };
+  fit(equalHeader, EqualFilesModel::kSize, QStringLiteral("1,023.9 MiB"));
+  fit(equalHeader, EqualFilesModel::kModified, QStringLiteral("0000-00-00 00:00"));
+  fit(equalHeader, EqualFilesModel::kKind, tr("Symbolic link"));
   EqualFilesView->setMinimumWidth(120);
   grid->addWidget(EqualFilesView, 0, 0);
 
@@ -276,9 +294,10 @@ QLayout* MainWindow::BuildLists(QWidget* parent, QObject* noTip) {
   grid->addLayout(equalButtons, 0, 1);
 
   auto* groupColumn = new QVBoxLayout;
+  groupColumn->addLayout(BuildGroupFilterRow(parent));
   GroupListView = new QTreeView(parent);
   GroupListView->setModel(groups_);
-  GroupListView->setItemDelegateForColumn(1, paths);
+  GroupListView->setItemDelegateForColumn(GroupListModel::kFile, paths);
   GroupListView->setRootIsDecorated(false);
   GroupListView->setItemsExpandable(false);
   GroupListView->setUniformRowHeights(true);
@@ -288,14 +307,17 @@ QLayout* MainWindow::BuildLists(QWidget* parent, QObject* noTip) {
   GroupListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   GroupListView->setContextMenuPolicy(Qt::CustomContextMenu);
   GroupListView->setStatusTip(tr("Select a group of equal files"));
-  GroupListView->header()->setStretchLastSection(true);
-  GroupListView->header()->setSectionsClickable(true);
-  // "Group" with the sort arrow beside it, in the font in use: the arrow appears at the first
-  // sort and must not cut the caption.
-  GroupListView->header()->setSortIndicatorShown(true);
-  const int groupWidth = std::max(48, GroupListView->header()->sectionSizeHint(0));
-  GroupListView->header()->setSortIndicatorShown(false);
-  GroupListView->header()->resizeSection(0, groupWidth);
+  // The numbers as wide as their captions with the sort arrow beside them (in the font in use)
+  // or their widest texts; the first file's path takes the rest.
+  QHeaderView* groupHeader = GroupListView->header();
+  groupHeader->setStretchLastSection(true);
+  groupHeader->setSectionsClickable(true);
+  groupHeader->setSortIndicatorShown(true);
+  groupHeader->resizeSection(GroupListModel::kGroup,
+                             std::max(48, groupHeader->sectionSizeHint(GroupListModel::kGroup)));
+  fit(groupHeader, GroupListModel::kSize, QStringLiteral("1,023.9 MiB"));
+  fit(groupHeader, GroupListModel::kFiles, QStringLiteral("0,000"));
+  fit(groupHeader, GroupListModel::kReclaimable, QStringLiteral("1,023.9 MiB"));
   GroupListView->setMinimumWidth(120);
   groupColumn->addWidget(GroupListView, 1);
   auto* summary = new QHBoxLayout;
@@ -351,6 +373,40 @@ QLayout* MainWindow::BuildLists(QWidget* parent, QObject* noTip) {
   groupButtons->addWidget(ClearButton);
   grid->addLayout(groupButtons, 1, 1);
   return grid;
+}
+
+QLayout* MainWindow::BuildGroupFilterRow(QWidget* parent) {
+  // Above the group list: the text or wildcard the paths of a group shown hold, the smallest
+  // file size shown, and how many groups that leaves.
+  auto* row = new QHBoxLayout;
+  row->setSpacing(4);
+  auto* filterLabel = new QLabel(tr("Fil&ter"), parent);
+  GroupFilterEdit = new QLineEdit(parent);
+  GroupFilterEdit->setPlaceholderText(tr("Filter paths: text or wildcard"));
+  GroupFilterEdit->setClearButtonEnabled(true);
+  GroupFilterEdit->setStatusTip(
+      tr("Show only groups with a file whose path contains this text (case ignored), or, with * "
+         "or ?, whose whole path matches it"));
+  GroupFilterEdit->setMinimumWidth(
+      GroupFilterEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
+  filterLabel->setBuddy(GroupFilterEdit);
+  auto* sizeLabel = new QLabel(tr("Hide &groups under"), parent);
+  GroupMinSizeEdit = new QLineEdit(parent);
+  GroupMinSizeEdit->setPlaceholderText(QStringLiteral("0"));
+  GroupMinSizeEdit->setStatusTip(
+      tr("Hide groups whose files are smaller than this size: bytes, or a number with k, M or G"));
+  GroupMinSizeEdit->setFixedWidth(
+      GroupMinSizeEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000.0M")) + 12);
+  sizeLabel->setBuddy(GroupMinSizeEdit);
+  GroupFilterCount = new QLabel(parent);
+  GroupFilterCount->setStatusTip(tr("Groups the filter shows, of all groups found"));
+  GroupFilterCount->hide();
+  row->addWidget(filterLabel);
+  row->addWidget(GroupFilterEdit, 1);
+  row->addWidget(sizeLabel);
+  row->addWidget(GroupMinSizeEdit);
+  row->addWidget(GroupFilterCount);
+  return row;
 }
 
 // The preview and the file information.

@@ -1,6 +1,6 @@
 // The two result lists: selecting and walking groups, removing group rows, sorting both lists
-// by their headers, the enabling passes of the result actions, and the refresh of the current
-// file (DrawItem).
+// by their headers, filtering the group list, the enabling passes of the result actions, and
+// the refresh of the current file (DrawItem).
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,22 +8,29 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <span>
 
 #include "actions/CloneAction.h"
 #include "engine/CompareOptions.h"
 #include "engine/GroupListing.h"
+#include "engine/SizeFormat.h"
 #include "platform/FileSystem.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
 #include "ui/MainWindow.h"
 #include "ui/PathText.h"
+#include "ui/SizeText.h"
 #include "ui/WindowHost.h"
 
 namespace tspot::ui {
@@ -59,6 +66,20 @@ void ShowSortArrow(QTreeView* list, int column, int order) {
   QHeaderView* h = list->header();
   h->setSortIndicator(column, order > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
   h->setSortIndicatorShown(true);
+}
+
+// The direction a column is first sorted in: numbers biggest first; texts, and the group
+// number (the order found), ascending.
+int FirstOrderOfGroupColumn(int column) {
+  return column == GroupListModel::kGroup || column == GroupListModel::kFile ? 1 : -1;
+}
+
+int FirstOrderOfEqualColumn(int column) {
+  return column == EqualFilesModel::kSize || column == EqualFilesModel::kModified ? -1 : 1;
+}
+
+QString CountText(int n) {
+  return n == 0 ? QStringLiteral("0") : DisplayText(engine::FormatCount(n));
 }
 
 }  // namespace
@@ -112,7 +133,10 @@ void MainWindow::ListGroup(int caption) {
     return;
   }
   for (int e : entries) equal_->Append(e);
+  // The group row shows the group as listed now: files gone or changed since the search.
+  if (!search_) groups_->Update(*std::min_element(entries.begin(), entries.end()) + 1, entries);
   EqualHeaderClicked(-1);
+  FitNameColumn();
   SetCurrentText(std::to_string(next));
   std::vector<const engine::FileRecord*> rows;
   for (int e : equal_->Indexes()) rows.push_back(Record(e));
@@ -163,16 +187,30 @@ void MainWindow::HighlightListedGroup() {
   const int anchor = *std::min_element(listed.begin(), listed.end());
   const int current = SelectedGroupRow();
   if (current >= 0 && groups_->Caption(current) == anchor + 1) return;
-  for (int r = 0; r < groups_->Count(); ++r) {
-    if (groups_->Caption(r) != anchor + 1) continue;
-    {
-      FlagScope quiet(quietGroupRemoval_);  // the row is listed already
-      SelectGroupRow(r);
-    }
-    GroupListView->scrollTo(groups_->index(r, 0), QAbstractItemView::EnsureVisible);
-    UpdateGroupActions();
-    return;
+  groups_->Flush();
+  const int r = groups_->RowOf(anchor + 1);
+  if (r < 0) return;
+  {
+    FlagScope quiet(quietGroupRemoval_);  // the row is listed already
+    SelectGroupRow(r);
   }
+  GroupListView->scrollTo(groups_->index(r, 0), QAbstractItemView::EnsureVisible);
+  UpdateGroupActions();
+}
+
+std::vector<int> MainWindow::GroupEntriesOf(int anchor) const {
+  if (search_) {
+    if (auto it = foundEntries_.find(anchor); it != foundEntries_.end()) return it->second;
+    return {anchor};
+  }
+  if (anchor >= 0 && static_cast<size_t>(anchor) < result_.GroupOf.size()) {
+    const int row = result_.GroupOf[static_cast<size_t>(anchor)];
+    if (row >= 0 && static_cast<size_t>(row) < result_.GroupStart.size()) {
+      const std::span<const int> group = result_.EntriesOfGroup(static_cast<size_t>(row));
+      if (!group.empty() && group.front() == anchor) return {group.begin(), group.end()};
+    }
+  }
+  return {anchor};
 }
 
 void MainWindow::GoToNextGroup() {
@@ -210,11 +248,13 @@ void MainWindow::RemoveSelectedGroup() {
   groups_->RemoveRow(row);
   // The view moves the selection to the following row; a removed row leaves none.
   GroupListView->selectionModel()->clearSelection();
+  ShowFilterCount();
 }
 
 void MainWindow::ClearGroupList() {
   FlagScope quiet(quietGroupRemoval_);
   groups_->Clear();
+  ShowFilterCount();
 }
 
 void MainWindow::GroupHeaderClicked(int column) {
@@ -223,7 +263,7 @@ void MainWindow::GroupHeaderClicked(int column) {
       GroupSortOrder = -GroupSortOrder;
     } else {
       GroupSortColumn = column;
-      GroupSortOrder = 1;
+      GroupSortOrder = FirstOrderOfGroupColumn(column);
     }
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -234,10 +274,62 @@ void MainWindow::GroupHeaderClicked(int column) {
 
 // ---- The equal-files list ----
 
+void MainWindow::ApplyGroupFilter() {
+  filterPause_->stop();
+  // A size that does not read hides nothing, and says so in red.
+  const std::optional<int64_t> min = ParseSizeText(GroupMinSizeEdit->text());
+  GroupMinSizeEdit->setStyleSheet(min ? QString() : QStringLiteral("QLineEdit { color: red; }"));
+  groups_->Flush();
+  const int caption = groups_->Caption(SelectedGroupRow());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  groups_->SetFilter(GroupFilter(GroupFilterEdit->text(), min.value_or(0)));
+  QApplication::restoreOverrideCursor();
+  // The group on display keeps its row highlighted while the filter shows it.
+  if (const int row = caption > 0 ? groups_->RowOf(caption) : -1; row >= 0) {
+    {
+      FlagScope quiet(quietGroupRemoval_);
+      SelectGroupRow(row);
+    }
+    GroupListView->scrollTo(groups_->index(row, 0), QAbstractItemView::EnsureVisible);
+  }
+  UpdateGroupActions();
+}
+
+void MainWindow::ShowFilterCount() {
+  const int shown = groups_->Count();
+  const int held = groups_->HeldCount();
+  GroupFilterCount->setText(tr("%1 of %2 groups shown").arg(CountText(shown), CountText(held)));
+  GroupFilterCount->setVisible(shown < held);
+}
+
 void MainWindow::EqualHeaderClicked(int column) {
-  if (column >= 0) EqualSortOrder = EqualSortOrder != 0 ? -EqualSortOrder : 1;
-  equal_->Sort(EqualSortOrder);
-  ShowSortArrow(EqualFilesView, 0, EqualSortOrder);
+  if (column >= 0) {
+    if (column == EqualSortColumn) {
+      EqualSortOrder = -EqualSortOrder;
+    } else {
+      EqualSortColumn = column;
+      EqualSortOrder = FirstOrderOfEqualColumn(column);
+    }
+  }
+  equal_->Sort(EqualSortColumn, EqualSortOrder);
+  ShowSortArrow(EqualFilesView, EqualSortColumn, EqualSortOrder);
+}
+
+void MainWindow::FitNameColumn() {
+  // The names are shown whole where the list has room: the folder column gives way. Measured
+  // from the texts (the view lays its rows out later), over the first rows of a long list.
+  equal_->Flush();
+  QHeaderView* h = EqualFilesView->header();
+  const QFontMetrics metrics = EqualFilesView->fontMetrics();
+  int widest = 0;
+  for (int r = 0; r < std::min(equal_->rowCount(), 1000); ++r)
+    widest = std::max(widest, metrics.horizontalAdvance(
+                                  equal_->index(r, EqualFilesModel::kName).data().toString()));
+  // The row image, the gaps around it and the cell's margins.
+  const int wanted = widest + EqualFilesView->iconSize().width() + 20;
+  const int least = h->sectionSizeHint(EqualFilesModel::kName);
+  h->resizeSection(EqualFilesModel::kName,
+                   std::max(least, std::min(wanted, EqualFilesView->viewport()->width() / 2)));
 }
 
 std::vector<MainWindow::EqualRow> MainWindow::EqualFileRows() {
@@ -358,6 +450,7 @@ void MainWindow::UpdateGroupActions() {
   for (QAction* a : {RefreshGroupAction, NextGroupAction, PreviousGroupAction, RemoveGroupAction})
     a->setEnabled(selected);
   ClearGroupsAction->setEnabled(groups_->rowCount() > 0);
+  ShowFilterCount();
 }
 
 // ---- Option boxes ----

@@ -248,6 +248,7 @@ void MainWindow::FollowFiles(bool relist) {
       }
       shown.insert(g);
       groups_->SetValue(row, left.front() + 1);
+      groups_->Update(left.front() + 1, left);
     }
     for (size_t g = 0; g < asFound_.Count(); ++g) {
       const int gi = static_cast<int>(g);

@@ -126,6 +126,7 @@ void MainWindow::GroupsFound(std::vector<FoundGroup>& groups, const FoundSoFar& 
     groups_->Append(anchor + 1);
   }
   groups_->Flush();
+  ShowFilterCount();
   foundGroups_ = soFar.groups;
   foundReclaimable_ = soFar.reclaimable;
   ShowSummary(soFar.summary);

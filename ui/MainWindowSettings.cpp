@@ -83,7 +83,9 @@ void MainWindow::LoadSettings() {
   savedGeometry_.cx = ini.ReadInteger(kOptions, "cx", width());
   savedGeometry_.cy = ini.ReadInteger(kOptions, "cy", height());
   infoHeight_ = ini.ReadInteger(kOptions, "Info height", infoHeight_);
-  leftWidth_ = ini.ReadInteger(kOptions, "Left width", leftWidth_);
+  const int left = ini.ReadInteger(kOptions, "Left width", -1);
+  leftWidthSaved_ = left >= 0;
+  if (leftWidthSaved_) leftWidth_ = left;
 
   // Setting a box runs its handler when the state changes ("Do not check links" enables
   // "Ignore links", "Preview files" creates the preview).

@@ -49,9 +49,11 @@ bool PathDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   const QString path = shown.text;
   if (path.isEmpty() || shown.fontMetrics.horizontalAdvance(path) <= TextWidth(shown))
     return QStyledItemDelegate::helpEvent(event, view, option, index);
-  // Cut: the whole path, and below it the file the row stands for. Plain text, whatever
-  // markup the names hold.
-  QString tip = path;
+  // Cut: the whole path (a row that shows a part of it, a name or a folder, gives it under
+  // kWholePathRole), and below it the file the row stands for. Plain text, whatever markup
+  // the names hold.
+  const QString whole = index.data(kWholePathRole).toString();
+  QString tip = whole.isEmpty() ? path : whole;
   const QString target = index.data(kTargetRole).toString();
   if (!target.isEmpty()) tip += QStringLiteral("\n\u2192 ") + target;
   QToolTip::showText(event->globalPos(), PlainTip(tip), view->viewport(), view->visualRect(index));

@@ -1,8 +1,8 @@
 #pragma once
-// Rows that show a path: a path too long for its column is cut in the middle, so the file
-// name and the start of the path stay readable (the part that tells rows apart is usually at
-// the end), and the row's tip then shows the whole path. A row that is shown whole keeps the
-// tip its model gives (none for a plain file).
+// Rows that show a path or a folder: a text too long for its column is cut in the middle, so
+// the file name and the start of the path stay readable (the part that tells rows apart is
+// usually at the end), and the row's tip then shows the whole path. A row that is shown whole keeps
+// the tip its model gives (none for a plain file).
 
 #include <QFontMetrics>
 #include <QString>
@@ -13,6 +13,9 @@ namespace tspot::ui {
 // The role under which a row gives the file it stands for (a link's or shortcut's target),
 // shown in the tip of a cut row below the path; empty or absent for a plain file.
 inline constexpr int kTargetRole = Qt::UserRole + 1;
+// The role under which a row that shows only a part of its path (a name, a folder) gives the
+// whole path, for the tip of a cut row.
+inline constexpr int kWholePathRole = Qt::UserRole + 2;
 
 // `path` as it fits in `width` pixels of `metrics`: whole when it fits; else the folder part
 // cut in the middle ("/home/…/photos/") before the whole file name; when not even the file

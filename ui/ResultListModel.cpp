@@ -17,8 +17,15 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : columns_;
 }
 
-void ResultListModel::Append(int value) {
+void ResultListModel::AppendValue(int value) {
   rows_.push_back(value);
+}
+
+void ResultListModel::ResetRows(std::vector<int> values) {
+  beginResetModel();
+  rows_ = std::move(values);
+  committed_ = Count();
+  endResetModel();
 }
 
 void ResultListModel::Flush() {

@@ -1,8 +1,8 @@
 #pragma once
-// What the two result lists share: rows that each keep one number standing for a catalogue
-// entry (the group list a caption, the entry plus one; the equal-files list the entry itself),
-// rows added in batches that the views see at Flush, removal, repainting, and a reorder that
-// keeps the selection on its rows. The record behind a number comes from a lookup the window
+// What the two result lists share: rows that each keep one number (the group list the place of
+// its group among those it holds; the equal-files list a catalogue entry), rows added in
+// batches that the views see at Flush, removal, repainting, and a reorder that keeps the
+// selection on its rows. The record behind a number comes from a lookup the window
 // gives: the result's catalogue, or, while a search runs, the copies of the groups found.
 
 #include <QAbstractTableModel>
@@ -25,22 +25,25 @@ class ResultListModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
 
-  // Rows added by Append stay pending, unseen by the views, until Flush: a search that records
-  // 100,000 groups then notifies the views once per batch instead of once per row.
-  void Append(int value);
-  void Flush();
+  // Rows added stay pending, unseen by the views, until Flush: a search that records 100,000
+  // groups then notifies the views once per batch instead of once per row.
+  virtual void Flush();
   // Rows, pending ones included.
   int Count() const { return static_cast<int>(rows_.size()); }
-  void Clear();
-  void RemoveRow(int row);
+  virtual void Clear();
+  virtual void RemoveRow(int row);
   // Gives a row another number (a group whose first file is gone is named by the next one).
-  void SetValue(int row, int value);
+  virtual void SetValue(int row, int value);
   // Repaints a row after its record changed.
   void Refresh(int row);
 
  protected:
+  // Adds a pending row keeping `value`.
+  void AppendValue(int value);
   // The number kept by row `row` (pending rows included), or `none` past the end.
   int ValueAt(int row, int none) const;
+  // Every row anew (a model reset): the views forget their selection.
+  void ResetRows(std::vector<int> values);
   const std::vector<int>& Values() const { return rows_; }
   const engine::FileRecord* Record(int index) const { return lookup_(index); }
   // Rows the views have been told of.

@@ -219,6 +219,7 @@ class RecordingForm : public MainWindow {
 TEST(WindowActions, PreviewShowsTheCurrentFileAndLetsGoBeforeAnAction) {
   Tree t;
   RecordingForm form(t.dir / "tspot.ini");
+  form.GroupHeaderClicked(ui::GroupListModel::kGroup);  // the groups in the order found
   Answers answers;
   answers.Install(form);
   form.UseTrashCheck->setChecked(false);

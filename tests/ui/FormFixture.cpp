@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <fstream>
 
+#include "ui/GroupListModel.h"
+
 namespace tspot::test {
 
 std::string IniText(std::initializer_list<const char*> lines) {
@@ -39,10 +41,16 @@ void RunSearch(ui::MainWindow& form) {
   WaitForSearch(form);
 }
 
-std::unique_ptr<ui::MainWindow> MakeForm(const TempDir& dir, const std::string& ini) {
+std::unique_ptr<ui::MainWindow> MakeDefaultForm(const TempDir& dir, const std::string& ini) {
   const std::string file = dir / "tspot.ini";
   if (!ini.empty()) std::ofstream(file, std::ios::binary) << ini;
   return std::make_unique<ui::MainWindow>(file);
+}
+
+std::unique_ptr<ui::MainWindow> MakeForm(const TempDir& dir, const std::string& ini) {
+  auto form = MakeDefaultForm(dir, ini);
+  form->GroupHeaderClicked(ui::GroupListModel::kGroup);  // ascending: the order found
+  return form;
 }
 
 }  // namespace tspot::test

@@ -21,8 +21,11 @@ std::string IniText(std::initializer_list<const char*> lines);
 int AddEntry(engine::SearchResult& eng, const std::string& path, int64_t size = 1,
              int kind = engine::kPlain, const std::string& target = {});
 
-// A window whose settings live in `dir`/tspot.ini (optionally written first).
+// A window whose settings live in `dir`/tspot.ini (optionally written first), its group list
+// in the order the groups were found (what most tests walk through).
 std::unique_ptr<ui::MainWindow> MakeForm(const TempDir& dir, const std::string& ini = {});
+// The same with the lists in their default orders (the group list by what a group frees).
+std::unique_ptr<ui::MainWindow> MakeDefaultForm(const TempDir& dir, const std::string& ini = {});
 
 // Handles the window's events until its search (on its worker) has ended and been shown.
 void WaitForSearch(ui::MainWindow& form);

@@ -22,6 +22,7 @@
 
 #include "tests/ui/FormFixture.h"
 #include "ui/AboutBox.h"
+#include "ui/GroupListModel.h"
 #include "ui/PathDelegate.h"
 
 namespace tspot::test {
@@ -44,8 +45,8 @@ QString Describe(const QWidget* w) {
 
 // Every visible control of the window, in window coordinates: buttons, check boxes, boxes,
 // edits, labels, lists, the preview area and the splitter handles. Parts of a control (the
-// edit inside a combo box, a list's header and scroll bars, what the preview draws) are not
-// controls of their own.
+// edit inside a combo box, the clear button inside an edit, a list's header and scroll bars,
+// what the preview draws) are not controls of their own.
 std::vector<std::pair<const QWidget*, QRect>> Controls(const MainWindow& form) {
   std::vector<std::pair<const QWidget*, QRect>> out;
   for (const QWidget* w : form.findChildren<QWidget*>()) {
@@ -53,7 +54,7 @@ std::vector<std::pair<const QWidget*, QRect>> Controls(const MainWindow& form) {
     bool part = false;
     for (const QWidget* p = w->parentWidget(); p && p != &form; p = p->parentWidget())
       if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractScrollArea*>(p) ||
-          p == form.PreviewArea)
+          qobject_cast<const QLineEdit*>(p) || p == form.PreviewArea)
         part = true;
     if (part) continue;
     const bool control = qobject_cast<const QAbstractButton*>(w) ||
@@ -89,6 +90,19 @@ void ExpectNoOverlap(const MainWindow& form, const char* label) {
   }
 }
 
+// A few groups, and a filter that hides one of them: the filter row shows its count.
+void ShowFilterCount(MainWindow& form, const TempDir& dir) {
+  engine::SearchResult& eng = form.Result();
+  for (const char* name : {"one", "two", "three"}) {
+    const int i = AddEntry(eng, dir.write(name, name));
+    form.Groups().Append(i + 1);
+  }
+  form.FlushDisplay();
+  form.GroupFilterEdit->setText("*/two");
+  form.ApplyGroupFilter();
+  ASSERT_TRUE(form.GroupFilterCount->isVisible());
+}
+
 TEST(WindowLayout, NoControlCoversAnotherAtTheMinimumAndTheDefaultSize) {
   TempDir dir;
   auto form = MakeForm(dir);
@@ -114,6 +128,15 @@ TEST(WindowLayout, NoControlCoversAnotherAtTheMinimumAndTheDefaultSize) {
   form->resize(1600, 1000);
   Settle(*form);
   ExpectNoOverlap(*form, "1600 x 1000");
+
+  // With the filter's count shown, at the design's size and the smallest.
+  ShowFilterCount(*form, dir);
+  form->resize(764, 542);
+  Settle(*form);
+  ExpectNoOverlap(*form, "default size with the filter's count");
+  form->resize(516, 480);
+  Settle(*form);
+  ExpectNoOverlap(*form, "minimum size with the filter's count");
 }
 
 // The check boxes' captions and the hints they show in the status bar, in Linux words (the
@@ -167,6 +190,51 @@ TEST(WindowLayout, ColumnSplitterSurvivesARestart) {
   form->show();
   Settle(*form);
   EXPECT_EQ(form->ColumnSplitter->sizes().value(0), saved);
+}
+
+TEST(WindowLayout, TheListsTakeTheLargerShareOfALargeWindow) {
+  TempDir dir;
+  auto form = MakeForm(dir);
+  form->resize(1600, 1000);
+  form->show();
+  Settle(*form);
+  const QList<int> sizes = form->ColumnSplitter->sizes();
+  const double share = static_cast<double>(sizes.value(0)) / (sizes.value(0) + sizes.value(1));
+  EXPECT_GT(share, 0.58);
+  EXPECT_LT(share, 0.68);
+  // Growing the window keeps the shares.
+  form->resize(2000, 1200);
+  Settle(*form);
+  const QList<int> grown = form->ColumnSplitter->sizes();
+  EXPECT_GT(grown.value(0), sizes.value(0));
+  EXPECT_GT(grown.value(0), grown.value(1));
+  ShowFilterCount(*form, dir);
+  Settle(*form);
+  ExpectNoOverlap(*form, "2000 x 1200 with the filter's count");
+}
+
+// Large type (as on a screen scaled twice): the window's smallest size grows with it, and no
+// control covers another there, at the design's size or at 1600 x 1000.
+TEST(WindowLayout, NoControlCoversAnotherInLargeType) {
+  const QFont before = QApplication::font();
+  QFont large = before;
+  large.setPointSizeF(before.pointSizeF() > 0 ? before.pointSizeF() * 2 : 18);
+  QApplication::setFont(large);
+  {
+    TempDir dir;
+    auto form = MakeForm(dir);
+    form->show();
+    ShowFilterCount(*form, dir);
+    Settle(*form);
+    ExpectNoOverlap(*form, "large type, default size");
+    form->resize(764, 542);
+    Settle(*form);
+    ExpectNoOverlap(*form, "large type, 764 x 542 asked for");
+    form->resize(1600, 1000);
+    Settle(*form);
+    ExpectNoOverlap(*form, "large type, 1600 x 1000");
+  }
+  QApplication::setFont(before);
 }
 
 TEST(WindowLayout, GroupCaptionFitsBesideItsSortArrow) {

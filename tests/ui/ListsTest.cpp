@@ -141,27 +141,31 @@ TEST(WindowLists, RemoveAndClearTouchOnlyTheGroupList) {
 
 TEST(WindowLists, SortDirectionsOfAFreshRun) {
   TempDir dir;
-  auto form = MakeForm(dir);
-  EXPECT_EQ(form->GroupSortColumn, 0);
-  EXPECT_EQ(form->GroupSortOrder, 1);
+  auto form = MakeDefaultForm(dir);
+  EXPECT_EQ(form->GroupSortColumn, ui::GroupListModel::kReclaimable);  // biggest first
+  EXPECT_EQ(form->GroupSortOrder, -1);
+  EXPECT_EQ(form->EqualSortColumn, ui::EqualFilesModel::kFolder);
   EXPECT_EQ(form->EqualSortOrder, 1);
   Fill(*form, dir, {"b", "C", "a"});
   QHeaderView* groups = form->GroupListView->header();
 
-  form->GroupHeaderClicked(0);  // "Group": descending first, as it is already by number
+  form->GroupHeaderClicked(0);  // "Group": ascending first, the order found
+  EXPECT_EQ(Captions(*form), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(groups->sortIndicatorOrder(), Qt::AscendingOrder);
+  form->GroupHeaderClicked(0);
   EXPECT_EQ(Captions(*form), (std::vector<int>{3, 2, 1}));
   EXPECT_EQ(groups->sortIndicatorOrder(), Qt::DescendingOrder);
   form->GroupHeaderClicked(0);
   EXPECT_EQ(Captions(*form), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(groups->sortIndicatorOrder(), Qt::AscendingOrder);
 
-  form->GroupHeaderClicked(1);  // "File": by path ignoring case, ascending
+  form->GroupHeaderClicked(ui::GroupListModel::kFile);      // by path ignoring case, ascending
   EXPECT_EQ(Captions(*form), (std::vector<int>{3, 1, 2}));  // a, b, C
-  EXPECT_EQ(groups->sortIndicatorSection(), 1);
+  EXPECT_EQ(groups->sortIndicatorSection(), ui::GroupListModel::kFile);
   form->GroupHeaderClicked(0);
   EXPECT_EQ(Captions(*form), (std::vector<int>{1, 2, 3}));
 
-  form->EqualHeaderClicked(0);  // "Equal files": descending first
+  form->EqualHeaderClicked(ui::EqualFilesModel::kFolder);  // by path: descending first
   EXPECT_EQ(form->EqualSortOrder, -1);
   EXPECT_EQ(form->EqualFiles().Indexes(), (std::vector<int>{1, 0, 2}));  // C, b, a
   EXPECT_EQ(form->EqualFilesView->header()->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -174,8 +178,8 @@ TEST(WindowLists, SortKeepsTheSelectedRow) {
   TempDir dir;
   auto form = MakeForm(dir);
   Fill(*form, dir, {"b", "c", "a"});
-  form->SelectEqualRows({false, true, false});  // "c"
-  form->EqualHeaderClicked(0);                  // c, b, a
+  form->SelectEqualRows({false, true, false});             // "c"
+  form->EqualHeaderClicked(ui::EqualFilesModel::kFolder);  // c, b, a
   EXPECT_EQ(form->FirstSelectedEqualRow(), 0);
 }
 
