@@ -24,6 +24,12 @@
 namespace tspot::ui {
 
 namespace {
+// The paths a marked run refused: the report shows each escaped as a whole name.
+std::vector<std::string> RefusedNames(const actions::MarkedResult& r) {
+  std::vector<std::string> names;
+  for (const auto& [path, reason] : r.refused) names.push_back(path);
+  return names;
+}
 
 // Runs `fn` with a flag set, putting it back after.
 struct FlagSet {
@@ -173,7 +179,8 @@ void MainWindow::RunMarkedAction(actions::MarkedMode mode) {
     folder = platform::AbsoluteLexical(*chosen);
   }
   const actions::Marks::Counts counts = marks_.Count(result_);
-  if (AskUser(tr("Warning in Twinspot"), DisplayText(actions::MarkedQuestion(mode, counts, folder)),
+  if (AskUser(tr("Warning in Twinspot"),
+              MessageText(actions::MarkedQuestion(mode, counts, folder), {folder}),
               actions::Buttons::YesNoSafe) != actions::Answer::Yes) {
     EndAction();
     return;
@@ -201,7 +208,8 @@ void MainWindow::EndMarked() {
   markedRun_.reset();
   EndAction();
   if (!closing_)
-    AskUser(tr("Twinspot"), DisplayText(actions::MarkedReport(r)), actions::Buttons::Ok);
+    AskUser(tr("Twinspot"), MessageText(actions::MarkedReport(r), RefusedNames(r)),
+            actions::Buttons::Ok);
 }
 
 void MainWindow::TakeNewResult() {
