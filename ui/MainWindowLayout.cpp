@@ -112,8 +112,10 @@ void MainWindow::BuildLayout() {
   ColumnSplitter->addWidget(panelLeft);
   ColumnSplitter->addWidget(panelRight);
   // Both columns grow with the window, each by its share: the lists keep the larger one.
-  ColumnSplitter->setStretchFactor(0, 1);
-  ColumnSplitter->setStretchFactor(1, 1);
+  // A window made larger gives the lists the larger share of what it gains, as a fresh layout
+  // does (MainWindow::showEvent).
+  ColumnSplitter->setStretchFactor(0, 63);
+  ColumnSplitter->setStretchFactor(1, 37);
   ColumnSplitter->handle(1)->setStatusTip(tr("Drag to change the width of the preview"));
   columns->addWidget(ColumnSplitter, 1);
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -325,8 +326,9 @@ void MainWindow::FitNameColumn() {
   for (int r = 0; r < std::min(equal_->rowCount(), 1000); ++r)
     widest = std::max(widest, metrics.horizontalAdvance(
                                   equal_->index(r, EqualFilesModel::kName).data().toString()));
-  // The row image, the gaps around it and the cell's margins.
-  const int wanted = widest + EqualFilesView->iconSize().width() + 20;
+  // The mark's check box, the row image, the gaps around them and the cell's margins.
+  const int check = EqualFilesView->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6;
+  const int wanted = widest + check + EqualFilesView->iconSize().width() + 20;
   const int least = h->sectionSizeHint(EqualFilesModel::kName);
   h->resizeSection(EqualFilesModel::kName,
                    std::max(least, std::min(wanted, EqualFilesView->viewport()->width() / 2)));
