@@ -90,19 +90,6 @@ void RunBatchAction(ActionHost& host, BatchMode mode) {
 
 namespace {
 
-// Why a file of a group is no longer in it, for messages.
-std::string WhyNotListed(ActionHost& host, const engine::FileRecord& f) {
-  switch (CheckUnchanged(f, &host.Own())) {
-    case Recheck::Vanished:
-      return "no longer exists";
-    case Recheck::Changed:
-      return "has changed since the search";
-    case Recheck::Same:
-      break;
-  }
-  return "no longer has an equal file";
-}
-
 // Checks that listing group row `row` showed the group the search found there, and none of
 // the files an earlier group of this batch was acted on with. A listing looks at the files
 // again: a file changed since the search drops out, and when the group's first file did, the

@@ -23,19 +23,6 @@ std::string Files(int64_t n) {
   return Count(n) + (n == 1 ? " marked file" : " marked files");
 }
 
-// Why a marked file of a group is not among the rows its listing shows now.
-std::string WhyNotListed(ActionHost& host, const engine::FileRecord& f) {
-  switch (CheckUnchanged(f, &host.Own())) {
-    case Recheck::Vanished:
-      return "no longer exists";
-    case Recheck::Changed:
-      return "has changed since the search";
-    case Recheck::Same:
-      break;
-  }
-  return "no longer has an equal file";
-}
-
 }  // namespace
 
 std::string MarkedLabel(MarkedMode mode) {

@@ -61,6 +61,18 @@ Recheck CheckUnchanged(const FileRecord& info, const OwnChanges* ours) {
   return Recheck::Same;
 }
 
+std::string WhyNotListed(ActionHost& host, const engine::FileRecord& f) {
+  switch (CheckUnchanged(f, &host.Own())) {
+    case Recheck::Vanished:
+      return "no longer exists";
+    case Recheck::Changed:
+      return "has changed since the search";
+    case Recheck::Same:
+      break;
+  }
+  return "no longer has an equal file";
+}
+
 bool RefuseChanged(ActionHost& host, const FileRecord& info, bool kept) {
   Recheck r = CheckUnchanged(info, &host.Own());
   if (r == Recheck::Same) return false;

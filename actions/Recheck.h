@@ -17,6 +17,9 @@ namespace tspot::actions {
 // replaced by a link to the kept file, a link whose target we deleted.
 enum class Recheck { Same, Vanished, Changed };
 Recheck CheckUnchanged(const engine::FileRecord& info, const OwnChanges* own = nullptr);
+// Why a file of a group is not among the rows its listing shows now, for messages: "no longer
+// exists", "has changed since the search", or "no longer has an equal file".
+std::string WhyNotListed(ActionHost& host, const engine::FileRecord& f);
 // Refuses to touch a file that is no longer what the search saw: shows why, sets StopRequested and
 // returns true. `kept` words the message for the file that is to stay.
 bool RefuseChanged(ActionHost& host, const engine::FileRecord& info, bool kept);

@@ -47,8 +47,11 @@ endfunction()
 # all include (Qt, GoogleTest, JSON, the command-line parser). Parsing them took about a third
 # of each compile; a header is parsed once per target instead.
 option(TSPOT_PCH "Precompile the heavy third-party headers" ON)
+# Debug builds only (the test builds): in the optimised build GCC 12 gave a false
+# -Wstringop-overflow inside std::string (actions/Batch.cpp) with the headers precompiled and
+# none without, and that build is made to check the warnings of the code as it ships.
 function(tspot_precompile target)
-  if(TSPOT_PCH)
+  if(TSPOT_PCH AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()

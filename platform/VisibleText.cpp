@@ -23,30 +23,9 @@ void AppendHex(std::string& out, unsigned value, int digits) {
 }
 
 void AppendEscape(std::string& out, char32_t cp) {
-  switch (cp) {
-    case '\a':
-      out += "\\a";
-      return;
-    case '\b':
-      out += "\\b";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\v':
-      out += "\\v";
-      return;
-    case '\f':
-      out += "\\f";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    default:
-      break;
+  if (const char* e = ShortEscape(cp)) {
+    out += e;
+    return;
   }
   if (IsStrayByte(cp) || cp < 0x80) {
     out += "\\x";

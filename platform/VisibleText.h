@@ -22,6 +22,29 @@ constexpr bool IsBidiControl(char32_t cp) {
          cp == 0x200F || cp == 0x061C;
 }
 
+// The C escape of the control characters that have one (\a \b \t \n \v \f \r), or null
+// for any other character. Shared by the window's and the terminal's escapes.
+constexpr const char* ShortEscape(char32_t cp) {
+  switch (cp) {
+    case '\a':
+      return "\\a";
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\v':
+      return "\\v";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    default:
+      return nullptr;
+  }
+}
+
 // `bytes` unchanged (as UTF-8) when it holds no control character, no bidirectional control
 // and no byte outside valid UTF-8. Otherwise each of those is escaped: \a \b \t \n \v \f \r,
 // \xNN for another C0 character, DEL and for a stray byte, \uNNNN for C1 and the
