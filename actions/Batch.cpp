@@ -112,13 +112,7 @@ bool ListedAsFound(ActionHost& host, int anchor, const std::unordered_set<int>& 
   // catalogue), or at least its first file.
   const bool records = eng.GroupOf.size() == static_cast<size_t>(n);
   const int g = records ? eng.GroupOf[static_cast<size_t>(anchor)] : -1;
-  std::vector<int> expected;
-  if (g >= 0) {
-    auto span = eng.EntriesOfGroup(static_cast<size_t>(g));
-    expected.assign(span.begin(), span.end());
-  } else {
-    expected.push_back(anchor);
-  }
+  const std::vector<int> expected = eng.RecordedGroupOf(anchor);
   const std::unordered_set<int> expectedSet(expected.begin(), expected.end());
   bool shown = !rows.empty();
   bool anyExpected = false;

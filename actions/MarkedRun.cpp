@@ -100,19 +100,11 @@ MarkedRun::~MarkedRun() {
 bool MarkedRun::Step() {
   if (finished_ || host_.StopRequested) return false;
   const engine::SearchResult& eng = host_.Result();
-  const bool records = eng.GroupOf.size() == eng.FileRecords.size();
   // The next group row that holds a marked file not handled yet.
   for (; next_ < host_.GroupCount() && !pending_.empty(); ++next_) {
     const int anchor = host_.GroupAnchor(next_);
     if (anchor < 0 || static_cast<size_t>(anchor) >= eng.FileRecords.size()) continue;
-    const int g = records ? eng.GroupOf[static_cast<size_t>(anchor)] : -1;
-    std::vector<int> expected;
-    if (g >= 0) {
-      auto span = eng.EntriesOfGroup(static_cast<size_t>(g));
-      expected.assign(span.begin(), span.end());
-    } else {
-      expected.push_back(anchor);
-    }
+    const std::vector<int> expected = eng.RecordedGroupOf(anchor);
     std::vector<int> marked;
     for (int e : expected)
       if (pending_.count(e)) marked.push_back(e);

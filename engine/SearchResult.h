@@ -90,6 +90,16 @@ struct SearchResult {
     return {GroupEntries.data() + begin, end - begin};
   }
 
+  // The entries the search recorded for the group of catalogue entry `anchor`, when the
+  // finder's records cover the catalogue and the entry is in a group; else `anchor` alone.
+  std::vector<int> RecordedGroupOf(int anchor) const {
+    const bool records = GroupOf.size() == FileRecords.size();
+    const int g = records ? GroupOf[static_cast<size_t>(anchor)] : -1;
+    if (g < 0) return {anchor};
+    const std::span<const int> span = EntriesOfGroup(static_cast<size_t>(g));
+    return {span.begin(), span.end()};
+  }
+
   // Forgets what the group finder recorded of the groups (the catalogue stays): before a
   // grouping.
   void ClearGroupRecords() {
