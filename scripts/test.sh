@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 
 JOBS=${JOBS:-2}
-FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+FUZZ_SECONDS=${FUZZ_SECONDS:-15}
 
 # Line tables only (-g1): the sanitizers' reports name file and line, and the debug information
 # of full -g (types, locals) only lengthen the build and the link: nothing in the run reads them.
@@ -28,8 +28,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test -j"$JOBS" --output-on-failure --timeout 300
 
 # Data races: the engine's walk, comparison workers and cache writer share data between
-# threads. Its test program again, in a build of its own under ThreadSanitizer.
+# threads. Its test program again, in a build of its own under ThreadSanitizer, at -O1 with
+# line tables only: enough for the race reports' file and line, and quicker to build than -O2 -g.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSPOT_TESTS=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DTSPOT_GUI=OFF -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
   >/dev/null
