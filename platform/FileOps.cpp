@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/Gcc12StringWarning.h"
 #include "platform/UniqueFd.h"
 #include "platform/Xattrs.h"
 
@@ -77,7 +78,9 @@ class FolderLock {
 
 int RenameIfFree(const std::string& from, const std::string& to) {
   std::string folder(DirPart(to));
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
   if (folder.empty()) folder = ".";
+  TSPOT_GCC12_STRING_WARNING_ON
   // The lock is taken on separate open files, so it also keeps two threads of one process
   // apart. A name that differs from `to` only in case is taken on a case-insensitive volume:
   // lstat finds it, and the rename is refused rather than made over it.

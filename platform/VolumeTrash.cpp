@@ -10,6 +10,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
+#include "platform/Gcc12StringWarning.h"
 #include "platform/GioLoader.h"
 #include "platform/Mounts.h"
 #include "platform/UniqueFd.h"
@@ -89,7 +90,9 @@ int TrashAtVolumeTop(const std::string& path, std::string* message, TrashEntry* 
   auto st = LStat(path);
   if (!st) return say(errno, {});
   std::string folder(DirPart(path));
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
   if (folder.empty()) folder = ".";
+  TSPOT_GCC12_STRING_WARNING_ON
   const std::string top = MountPointOf(folder);
   if (top == "/")
     return say(ENOTSUP, std::string("The home folder ") + g_get_home_dir() +

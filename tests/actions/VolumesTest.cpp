@@ -16,6 +16,7 @@
 #include "actions/Journal.h"
 #include "actions/ListActionHost.h"
 #include "actions/Undo.h"
+#include "platform/FileSystem.h"
 #include "platform/FileSystemIdentity.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/ListedSearch.h"
@@ -53,6 +54,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
   const Case& c = info.param;
   const char* mode = c.mode == BatchMode::Delete     ? "delete"
                      : c.mode == BatchMode::HardLink ? "hardlink"
+                     : c.mode == BatchMode::Shortcut ? "shortcut"
                                                      : "symlink";
   return std::string(tspot::test::VolumeName(c.kind)) + "_" + mode + (c.recycle ? "_trash" : "");
 }
@@ -95,7 +97,7 @@ TEST_P(Volumes, EachActionIsDoneOrRefusedWithItsReasonAndUndoneWithNothingLost) 
   host.SetJournal(journal);
   const BatchResult r = RunBatch(host, c.mode);
 
-  const bool links = c.mode != BatchMode::Delete;
+  const bool links = c.mode == BatchMode::HardLink || c.mode == BatchMode::SymLink;
   if (volume.readOnly()) {
     // Nothing can change; every refusal says why, and nothing was set aside.
     EXPECT_EQ(Contents(volume.top()), kFiles);
@@ -130,12 +132,18 @@ TEST_P(Volumes, EachActionIsDoneOrRefusedWithItsReasonAndUndoneWithNothingLost) 
     const std::string rel = s.path.substr(volume.top().size() + 1);
     const std::string keptRel = s.kept.substr(volume.top().size() + 1);
     EXPECT_EQ(after.at(keptRel), kFiles.at(keptRel));
-    if (c.mode == BatchMode::Delete)
+    if (c.mode == BatchMode::Delete) {
       EXPECT_EQ(after.count(rel), 0u) << rel;
-    else if (c.mode == BatchMode::HardLink)
+    } else if (c.mode == BatchMode::Shortcut) {
+      // A shortcut file of its own takes the name with ".lnk" added.
+      EXPECT_EQ(after.count(rel), 0u) << rel;
+      EXPECT_EQ(s.newPath, s.path + ".lnk");
+      EXPECT_TRUE(tspot::platform::FileExists(s.newPath)) << s.newPath;
+    } else if (c.mode == BatchMode::HardLink) {
       EXPECT_EQ(after.at(rel), kFiles.at(rel)) << rel;
-    else
+    } else {
       EXPECT_EQ(after.at(rel), "-> " + s.kept) << rel;
+    }
   }
 
   const auto plan = LastRun(Journal::Read(journalPath));
@@ -166,7 +174,8 @@ std::vector<Case> AllCases() {
   for (VolumeKind k :
        {VolumeKind::ExfatFuse, VolumeKind::NtfsFuse, VolumeKind::FatFuseRo, VolumeKind::KernelVfat,
         VolumeKind::KernelExfat, VolumeKind::KernelNtfs3, VolumeKind::Tmpfs})
-    for (BatchMode m : {BatchMode::Delete, BatchMode::HardLink, BatchMode::SymLink})
+    for (BatchMode m :
+         {BatchMode::Delete, BatchMode::HardLink, BatchMode::SymLink, BatchMode::Shortcut})
       for (bool recycle : {false, true})
         // A tmpfs has no trash: a replacement's backup would stay beside the link.
         if (!(k == VolumeKind::Tmpfs && recycle && m != BatchMode::Delete))
