@@ -101,6 +101,8 @@ Ops DryRunOps() {
     return 0;
   };
   ops.fsType = platform::FileSystemType;
+  // The probe makes and removes a file of its own beside the item, never touching the user's.
+  ops.links = platform::LinksOn;
   ops.pretend = true;
   return ops;
 }

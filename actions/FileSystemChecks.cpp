@@ -1,5 +1,7 @@
 #include "actions/FileSystemChecks.h"
 
+#include <sys/statvfs.h>
+
 #include "actions/ErrorBox.h"
 #include "platform/FileSystem.h"
 #include "platform/Mounts.h"
@@ -16,6 +18,25 @@ std::string FolderOf(const std::string& path) {
 
 bool CanHoldLinks(const Ops& ops, const std::string& path) {
   return platform::SupportsLinks(ops.fsType(FolderOf(path)));
+}
+
+std::string LinkRefusal(const Ops& ops, const std::string& path, bool hard) {
+  const std::string folder = FolderOf(path);
+  // A read-only volume takes nothing: said before the item is set aside, so that the batch
+  // goes on (a failed rename would stop it).
+  if (struct statvfs vfs; ::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0)
+    return MountPointHolding(path) + " is mounted read-only";
+  if (!platform::SupportsLinks(ops.fsType(folder)))
+    return MountPointHolding(path) + " is on a file system that cannot hold links";
+  if (!ops.links) return {};
+  const platform::LinkSupport can = ops.links(folder);
+  if (!can.hard && !can.symbolic)
+    return MountPointHolding(path) + " is on a file system that cannot hold links";
+  if (hard && !can.hard)
+    return MountPointHolding(path) + " is on a file system that cannot hold hard links";
+  if (!hard && !can.symbolic)
+    return MountPointHolding(path) + " is on a file system that cannot hold symbolic links";
+  return {};
 }
 
 std::string MountPointHolding(const std::string& path) {

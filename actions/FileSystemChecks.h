@@ -12,6 +12,10 @@ namespace tspot::actions {
 // True when the volume holding the name `path` can hold hard and symbolic links (the volume of
 // its folder: a symbolic link is not followed to another volume).
 bool CanHoldLinks(const Ops& ops, const std::string& path);
+// Why the volume holding the name `path` cannot take a hard link (`hard`) or a symbolic link
+// made there ("/media/stick is on a file system that cannot hold hard links", "... is mounted
+// read-only"); empty when it can, or when that is not known (the link call then reports).
+std::string LinkRefusal(const Ops& ops, const std::string& path, bool hard);
 // The mount point that holds the name `path`, as messages name its file system.
 std::string MountPointHolding(const std::string& path);
 // True when the folder of `path` and the file `other` lie on one file system (same st_dev);

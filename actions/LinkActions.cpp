@@ -93,10 +93,15 @@ void RunReplacement(ActionHost& host, const Replacement& r) {
       ShowError(host, path + "\nand\n" + keptPath + "\nare not on the same file system");
       continue;
     }
-    if (r.needsLinks && !CanHoldLinks(host.FileOps(), path)) {
-      ShowError(host, MountPointHolding(r.sameDrive ? keptPath : path) +
-                          " is on a file system that cannot hold links");
-      continue;
+    if (r.needsLinks) {
+      // Known before anything is touched: the volume's type, or a probe once per volume. A
+      // hard link goes on the kept file's volume, which the item's shares (checked above).
+      const std::string why =
+          LinkRefusal(host.FileOps(), r.sameDrive ? keptPath : path, r.kind == engine::kHardLink);
+      if (!why.empty()) {
+        ShowError(host, why);
+        continue;
+      }
     }
     // From the proof to the report, no other process of ours changes either file; the boxes
     // of this step wait until the files are let go.

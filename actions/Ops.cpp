@@ -27,6 +27,7 @@ Ops SystemOps() {
   o.shareSupport = platform::DedupeSupport;
   o.trash = platform::MoveToTrash;
   o.fsType = platform::FileSystemType;
+  o.links = platform::LinksOn;
   return o;
 }
 

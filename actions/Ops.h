@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/LinkSupport.h"
 #include "platform/Trash.h"
 
 namespace tspot::actions {
@@ -36,6 +37,9 @@ struct Ops {
       trash;
   // statfs f_type of the volume holding a path (0 when unknown).
   std::function<long(const std::string& path)> fsType;
+  // Whether the volume holding a folder can hold hard and symbolic links (platform LinksOn:
+  // the type, else a probe once per mount). Unset: the type alone decides.
+  std::function<platform::LinkSupport(const std::string& folder)> links;
   // True for a table that only pretends (a dry run): nothing it does is journaled.
   bool pretend = false;
 };

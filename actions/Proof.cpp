@@ -79,9 +79,18 @@ Proof ProveContents(ActionHost& host, const FileRecord& item, const FileRecord& 
   engine::Fd a = OpenContents(item, err);
   engine::Fd b = a.ok() ? OpenContents(kept, err) : engine::Fd();
   bool same = false;
-  if (a.ok() && b.ok()) same = engine::SameBytes(a.get(), b.get(), kept.Size, nullptr, &err);
+  int failed = 0;
+  if (a.ok() && b.ok())
+    same = engine::SameBytes(a.get(), b.get(), kept.Size, nullptr, &err, &failed);
   if (same) return Proof::Proven;
-  if (err != 0)
+  if (err != 0 && failed != 0)
+    // A file of a group matched by digests (or compared in part) that cannot be read to its
+    // end now: nothing is proven, and the file that failed is named.
+    ShowError(host,
+              "Couldn't read\n" + (failed == 1 ? item.Path() : kept.Path()) + "\nto compare\n" +
+                  item.Path() + "\nwith the kept file; it was left as it is",
+              OpResult::From(err));
+  else if (err != 0)
     ShowError(host, "Couldn't compare\n" + item.Path() + "\nwith\n" + kept.Path(),
               OpResult::From(err));
   else if (limit >= 0)

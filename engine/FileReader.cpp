@@ -58,11 +58,18 @@ Fd OpenForReadingWaiting(const std::string& path, struct stat& st, int* err,
 
 int64_t ReadAt(int fd, char* buf, size_t n, int64_t offset) {
   size_t done = 0;
+  bool retried = false;
   while (done < n) {
     ssize_t r =
         ::pread(fd, buf + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (r < 0) {
       if (errno == EINTR) continue;
+      // A failing read is tried once more: a USB stick, a card reader or a network share may
+      // fail once and then answer. A second failure is the file's.
+      if (!retried && errno != EBADF && errno != EISDIR && errno != EINVAL) {
+        retried = true;
+        continue;
+      }
       return -1;
     }
     if (r == 0) break;

@@ -37,8 +37,9 @@ bool ChangedSinceScan(int err);
 Fd OpenForReadingWaiting(const std::string& path, struct stat& st, int* err,
                          const std::atomic<bool>* stop);
 
-// Reads up to `n` bytes at `offset`, looping over short reads and interruptions. Returns the
-// count read (less than `n` only at the end of the file), or -1 on a read error (errno set).
+// Reads up to `n` bytes at `offset`, looping over short reads and interruptions. A read that
+// fails is tried once more before the failure counts. Returns the count read (less than `n`
+// only at the end of the file), or -1 on a read error (errno set).
 int64_t ReadAt(int fd, char* buf, size_t n, int64_t offset);
 
 // Tells the kernel that the file will be read from start to end (larger read-ahead).

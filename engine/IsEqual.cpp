@@ -11,8 +11,10 @@
 
 namespace tspot::engine {
 
-bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop, int* error) {
+bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop, int* error,
+               int* failed) {
   if (error) *error = 0;
+  if (failed) *failed = 0;
   if (bytes <= 0) return true;
   constexpr size_t kChunk = size_t{1} << 20;
   const size_t chunk = bytes < static_cast<int64_t>(kChunk) ? static_cast<size_t>(bytes) : kChunk;
@@ -29,6 +31,7 @@ bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop, i
       const int64_t got = ReadAt(fd, buf, n, off);
       if (got == static_cast<int64_t>(n)) continue;
       if (error) *error = got < 0 ? errno : EIO;
+      if (failed) *failed = fd == fd1 ? 1 : 2;
       return false;
     }
     if (std::memcmp(b1.get(), b2.get(), n) != 0) return false;

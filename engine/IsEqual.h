@@ -38,8 +38,8 @@ bool IsEqual(const SearchResult& eng, const CompareOptions& opts, int index1, in
 // Compares exactly `bytes` bytes from the start of two open files, reading both in step with
 // large buffers. False at the first difference, on a short read or error, or when stopped;
 // `error`, when given, receives the errno value of a failed read (0 otherwise; EIO for a file
-// that ended early).
-bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop,
-               int* error = nullptr);
+// that ended early); `failed`, when given, which file that was (1 or 2; 0 for none).
+bool SameBytes(int fd1, int fd2, int64_t bytes, const std::atomic<bool>* stop, int* error = nullptr,
+               int* failed = nullptr);
 
 }  // namespace tspot::engine

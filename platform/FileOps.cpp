@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/Gcc12StringWarning.h"
 #include "platform/UniqueFd.h"
 #include "platform/Xattrs.h"
 
@@ -55,7 +57,39 @@ int CopyBytes(int in, int out, bool kernelCopy) {
   }
 }
 
+// Holds an exclusive flock on a folder while it lives; every process of ours that renames
+// into the folder by RenameIfFree takes it first. Not ok when the folder cannot be locked (a
+// network share may refuse flock on a folder): the rename then goes ahead unlocked.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_.ok()) {
+      while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+
+ private:
+  Fd fd_;
+};
+
 }  // namespace
+
+int RenameIfFree(const std::string& from, const std::string& to) {
+  std::string folder(DirPart(to));
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
+  if (folder.empty()) folder = ".";
+  TSPOT_GCC12_STRING_WARNING_ON
+  // The lock is taken on separate open files, so it also keeps two threads of one process
+  // apart. A name that differs from `to` only in case is taken on a case-insensitive volume:
+  // lstat finds it, and the rename is refused rather than made over it.
+  FolderLock lock(folder);
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -63,7 +97,14 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   if (err != EINVAL && err != ENOSYS) return err;
   // The file system does not take the flag: a new name that must not exist yet, then the old
   // name dropped. Neither step can replace anything.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    err = errno;
+    // No hard links either (exFAT and FAT through FUSE, some network shares): a look made
+    // under our lock, then a plain rename.
+    if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS)
+      return RenameIfFree(from, to);
+    return err;
+  }
   if (::unlink(from.c_str()) != 0) {
     err = errno;
     ::unlink(to.c_str());

@@ -11,8 +11,15 @@ namespace tspot::platform {
 
 // Renames `from` to `to` without replacing anything at `to` (renameat2 RENAME_NOREPLACE):
 // EEXIST when `to` exists, even as a dangling symbolic link. On a file system that does not
-// know RENAME_NOREPLACE, falls back to link + unlink, which cannot replace either.
+// know RENAME_NOREPLACE, falls back to link + unlink, which cannot replace either; on one that
+// has no hard links either (exFAT, FAT), to RenameIfFree.
 int RenameNoReplace(const std::string& from, const std::string& to);
+
+// Renames `from` to `to` when no name `to` exists: under an exclusive flock on the folder of
+// `to`, which our other renames of this kind take too, the name is looked up (lstat) and then
+// renamed to. EEXIST when `to` exists. The race left: a program that does not take the lock
+// and creates `to` between the look and the rename has its file replaced.
+int RenameIfFree(const std::string& from, const std::string& to);
 
 // A second name `newName` for the file `existing` (linkat; a symbolic link at `existing` is
 // linked itself, not followed). EEXIST when `newName` exists, EXDEV across file systems.

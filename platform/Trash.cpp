@@ -1,16 +1,20 @@
 #include "platform/Trash.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Gcc12StringWarning.h"
 #include "platform/GioLoader.h"
 #include "platform/Mounts.h"
+#include "platform/VolumeTrash.h"
 
 namespace tspot::platform {
 
@@ -48,15 +52,26 @@ TrashEntry EntryIn(const std::string& trash, const std::string& name, const File
     return TrashEntry{files + n, trash + "/info/" + n + ".trashinfo", id};
   };
   if (TrashEntry e = entry(name); e.found()) return e;
+  // A FUSE volume may list other numbers than stat gives: names of this file's own ("name.2",
+  // "name.2.ext", as trashes number a second entry of one name) are looked at whatever their
+  // listed number.
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   DIR* dir = ::opendir(files.c_str());
   if (!dir) return {};
   TrashEntry found;
   while (const dirent* d = ::readdir(dir)) {
-    if (d->d_ino != id.ino) continue;
+    if (d->d_ino != id.ino && std::string_view(d->d_name).substr(0, stem.size()) != stem) continue;
     if ((found = entry(d->d_name)).found()) break;
   }
   ::closedir(dir);
   return found;
+}
+
+// False when the home folder GIO looks at first ($HOME) is not there.
+bool HomeExists() {
+  struct stat st;
+  return ::stat(g_get_home_dir(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -93,6 +108,18 @@ int MoveToTrash(const std::string& path, std::string* message, TrashEntry* where
     if (message) *message = why ? why : "";
     return ENOTSUP;
   }
+  // A read-only volume is said to be one (GIO would say it cannot make a trash folder there).
+  std::string folder(DirPart(path));
+  TSPOT_GCC12_STRING_WARNING_OFF  // see platform/Gcc12StringWarning.h
+  if (folder.empty()) folder = ".";
+  TSPOT_GCC12_STRING_WARNING_ON
+  if (struct statvfs vfs; ::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) {
+    if (message) *message = MountPointOf(folder) + " is mounted read-only";
+    return EROFS;
+  }
+  // GIO refuses every file while the home folder is missing ("No such file or directory"),
+  // even one on a volume with a trash of its own: that trash is used here instead.
+  if (!HomeExists()) return TrashAtVolumeTop(path, message, where);
   // GIO takes file names as the file system's bytes, so names that are not UTF-8 work too.
   GFile* file = gio->file_new_for_path(path.c_str());
   GError* error = nullptr;
@@ -132,6 +159,11 @@ int CanTrash(const std::string& path, std::string* message) {
     if (h && h->st_dev == dir->st_dev) return 0;
   }
   const std::string top = MountPointOf(folder);
+  if (!HomeExists() && top == "/")
+    return say(ENOTSUP, (std::string("The home folder ") + g_get_home_dir() +
+                         " does not exist, and files on the root volume go to the trash in the "
+                         "home folder")
+                            .c_str());
   if (GUnixMountEntry* mount = gio->unix_mount_at(top.c_str(), nullptr)) {
     const bool internal = gio->unix_mount_is_system_internal(mount);
     gio->unix_mount_free(mount);

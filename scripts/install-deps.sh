@@ -19,6 +19,9 @@ if [ "${1:-}" = "--test" ]; then
   # btrfs-progs and xfsprogs make the copy-on-write volumes the sharing tests mount;
   # squashfs-tools the read-only images the contents cache tests mount in turn.
   PKGS+=(shared-mime-info btrfs-progs xfsprogs squashfs-tools)
+  # The volumes people plug in, made and mounted by the volume tests (exFAT, NTFS, FAT through
+  # FUSE), and libfuse3 for the test's FUSE view that fails chosen reads.
+  PKGS+=(exfat-fuse exfatprogs ntfs-3g fusefat dosfstools libfuse3-dev fuse3)
 fi
 
 missing=()

@@ -572,6 +572,10 @@ class MainWindow : public QMainWindow {
   // Why Clone cannot share data on the volume of the files in view (empty: it can, or no file
   // is in view); the tips of Clone and "Clone all" say it.
   QString cloneProblem_;
+  // Why a hard link or a symbolic link cannot be made on the volume of the files in view
+  // (empty: it can, or it is not known); the tips of the disabled actions say it.
+  QString hardLinkProblem_;
+  QString symlinkProblem_;
 };
 
 }  // namespace tspot::ui

@@ -35,6 +35,10 @@ void MainWindow::UpdateActionTips() {
     // A disabled Clone says why, when the reason is the volume rather than the selection.
     if ((a == CloneAction || a == CloneAllAction) && !a->isEnabled() && !cloneProblem_.isEmpty())
       tip += QStringLiteral(": ") + cloneProblem_;
+    if (a == HardLinkAction && !a->isEnabled() && !hardLinkProblem_.isEmpty())
+      tip += QStringLiteral(": ") + hardLinkProblem_;
+    if (a == SymlinkAction && !a->isEnabled() && !symlinkProblem_.isEmpty())
+      tip += QStringLiteral(": ") + symlinkProblem_;
     a->setToolTip(tip);
   }
 }

@@ -23,10 +23,13 @@
 #include <span>
 
 #include "actions/CloneAction.h"
+#include "actions/FileSystemChecks.h"
+#include "actions/Ops.h"
 #include "engine/CompareOptions.h"
 #include "engine/GroupListing.h"
 #include "engine/SizeFormat.h"
 #include "platform/FileSystem.h"
+#include "platform/VisibleText.h"
 #include "ui/EqualFilesModel.h"
 #include "ui/GroupListModel.h"
 #include "ui/MainWindow.h"
@@ -423,7 +426,7 @@ void MainWindow::UpdateEqualActions() {
   const bool notAll = any && selected < equal_->rowCount();
   for (QAction* a : {OpenFolderAction, DeleteAction, ContextMenuAction, CopyOriginalAction})
     a->setEnabled(any);
-  for (QAction* a : {HardLinkAction, SymlinkAction, ShortcutAction}) a->setEnabled(notAll);
+  ShortcutAction->setEnabled(notAll);
   // Clone asks the volume of the first selected file (else of the first file listed) whether
   // it can share data: one open and one empty request, cheap enough for every enabling pass.
   // A volume that cannot disables "Clone all" too, and both tips say why.
@@ -437,6 +440,17 @@ void MainWindow::UpdateEqualActions() {
   const int support = probe.empty() ? 0 : actions::CloneSupport(probe);
   cloneProblem_ = support == 0 ? QString() : CloneProblemText(support);
   CloneAction->setEnabled(notAll && support == 0);
+  // Links are asked of the same volume: its type, or a probe made once per mount (FUSE,
+  // network shares), so that exFAT through FUSE is known as well as the kernel's exFAT.
+  static const actions::Ops kSystemOps = actions::SystemOps();
+  const std::string hardWhy =
+      probe.empty() ? std::string() : actions::LinkRefusal(kSystemOps, probe, true);
+  const std::string symWhy =
+      probe.empty() ? std::string() : actions::LinkRefusal(kSystemOps, probe, false);
+  hardLinkProblem_ = QString::fromStdString(platform::VisibleText(hardWhy));
+  symlinkProblem_ = QString::fromStdString(platform::VisibleText(symWhy));
+  HardLinkAction->setEnabled(notAll && hardWhy.empty());
+  SymlinkAction->setEnabled(notAll && symWhy.empty());
   const bool catalogue = !result_.FileRecords.empty();
   for (QAction* a : {DeleteAllAction, ShortcutAllAction, SymlinkAllAction, HardLinkAllAction,
                      CopyOriginalAllAction})

@@ -15,6 +15,7 @@
 
 #include "platform/Shortcut.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestVolume.h"
 
 extern char** environ;
 
@@ -134,6 +135,33 @@ TEST(BatchProcesses, AFailureReportedIntoAClosedPipeLeavesTheFileInPlace) {
   EXPECT_FALSE(backupLeft);
   EXPECT_EQ(left, "same bytes");
   EXPECT_EQ(ReadFile(src / "f1"), "same bytes");
+}
+
+// A stick (exFAT through FUSE) while the home folder does not exist: the desktop's library
+// refuses every file then, so the files go to the stick's own trash, and the undo (which has
+// neither RENAME_NOREPLACE nor hard links there) puts them back.
+TEST(BatchProcesses, WithoutAHomeFolderFilesGoToTheVolumesTrashAndComeBack) {
+  TempDir work("/tmp"), io;  // mounts under /dev count as system-internal to the trash
+  tspot::test::TestVolume v(tspot::test::VolumeKind::ExfatFuse, work.path(),
+                            {{"a/one", "same"}, {"b/one", "same"}, {"c/one", "same"}});
+  if (!v.ok()) GTEST_SKIP() << v.why();
+  std::string home;
+  if (const char* h = std::getenv("HOME")) home = h;
+  ::setenv("HOME", (io / "no-such-home").c_str(), 1);
+  const pid_t batch =
+      Start({"--list", "--no-cache", "--batch", "delete", "--trash", "--yes", v.top()},
+            io / "state", io / "out1", io / "err1");
+  const int batchStatus = Wait(batch);
+  const pid_t undo = Start({"--undo", "--yes"}, io / "state", io / "out2", io / "err2");
+  const int undoStatus = Wait(undo);
+  ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(batchStatus, 0) << ReadFile(io / "err1");
+  const std::string trash = v.top() + "/.Trash-" + std::to_string(::getuid());
+  struct stat st;
+  EXPECT_EQ(::stat((trash + "/info").c_str(), &st), 0);
+  EXPECT_EQ(undoStatus, 0) << ReadFile(io / "out2") << ReadFile(io / "err2");
+  for (const char* name : {"a/one", "b/one", "c/one"})
+    EXPECT_EQ(ReadFile(v / name), "same") << name;
 }
 
 #endif

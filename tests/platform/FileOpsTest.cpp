@@ -41,6 +41,22 @@ TEST(FileOps, RenameNeverReplaces) {
   EXPECT_EQ(RenameNoReplace(a, t / "d"), ENOENT);
 }
 
+// The last resort of volumes with neither RENAME_NOREPLACE nor hard links (exFAT, FAT), here
+// on the test's own folder; the volume tests run it on exFAT through FUSE.
+TEST(FileOps, RenameIfFreeNeverReplaces) {
+  TempDir t;
+  std::string a = t.write("a\xff", "a"), b = t.write("b", "b");
+  ASSERT_EQ(::symlink("nowhere", (t / "dangling").c_str()), 0);
+  EXPECT_EQ(RenameIfFree(a, b), EEXIST);
+  EXPECT_EQ(RenameIfFree(a, t / "dangling"), EEXIST);
+  EXPECT_EQ(ReadFile(b), "b");
+  EXPECT_EQ(RenameIfFree(a, t / "c\xfe"), 0);
+  EXPECT_EQ(ReadFile(t / "c\xfe"), "a");
+  EXPECT_EQ(RenameIfFree(a, t / "d"), ENOENT);
+  EXPECT_EQ(RenameIfFree(t / "c\xfe", t / "no/such/folder"), ENOENT);
+  EXPECT_EQ(Names(t.path()), (std::vector<std::string>{"b", "c\xfe", "dangling"}));
+}
+
 TEST(FileOps, LinksNeverReplace) {
   TempDir t;
   std::string a = t.write("a", "a"), b = t.write("b", "b");

@@ -9,7 +9,9 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
+#include "platform/VolumeTrash.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestVolume.h"
 
 namespace {
 
@@ -104,6 +106,44 @@ TEST(Trash, TheEntryOfEachTrashedFileIsFoundByItsIdentity) {
   }
   EXPECT_NE(entries[0].file, entries[1].file);
   EXPECT_NE(entries[0].info, entries[1].info);
+}
+
+// The trash at the top of a volume, as made while the home folder is missing (GIO then refuses
+// every file): the freedesktop layout, a relative Path= with its bytes escaped, a second entry
+// of one name numbered, and nothing replaced.
+TEST(Trash, AVolumesOwnTrashTakesFilesWithoutTheHomeFolder) {
+  tspot::test::TempDir work("/tmp");
+  const std::string name = "a b\xc3\xa9.txt";
+  // exFAT through FUSE: a stick as users have them, without RENAME_NOREPLACE or hard links.
+  tspot::test::TestVolume v(tspot::test::VolumeKind::ExfatFuse, work.path(),
+                            {{"d/" + name, "one"}, {"e/" + name, "two"}});
+  if (!v.ok()) GTEST_SKIP() << v.why();
+  const std::string trash = v.top() + "/.Trash-" + std::to_string(::getuid());
+  std::vector<TrashEntry> entries;
+  for (const char* folder : {"d/", "e/"}) {
+    const std::string path = v / (folder + name);
+    auto st = LStat(path);
+    ASSERT_TRUE(st);
+    std::string message;
+    TrashEntry e;
+    ASSERT_EQ(TrashAtVolumeTop(path, &message, &e), 0) << message;
+    EXPECT_FALSE(LStat(path));
+    EXPECT_EQ(e.id, IdOf(*st));
+    EXPECT_EQ(FindTrashEntry(path, IdOf(*st)).file, e.file);
+    const std::string info = ReadFile(e.info);
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + std::string(folder) + "a%20b%C3%A9.txt\n", 0), 0u)
+        << info;
+    EXPECT_NE(info.find("\nDeletionDate="), std::string::npos);
+    entries.push_back(e);
+  }
+  EXPECT_EQ(entries[0].file, trash + "/files/" + name);
+  EXPECT_EQ(entries[1].file, trash + "/files/a b\xc3\xa9.2.txt");
+  EXPECT_EQ(entries[1].info, trash + "/info/a b\xc3\xa9.2.txt.trashinfo");
+  EXPECT_EQ(ReadFile(entries[0].file), "one");
+  EXPECT_EQ(ReadFile(entries[1].file), "two");
+  auto st = LStat(trash);
+  ASSERT_TRUE(st);
+  EXPECT_TRUE(S_ISDIR(st->st_mode));
 }
 
 }  // namespace
