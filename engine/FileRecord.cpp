@@ -81,17 +81,6 @@ std::pair<std::string_view, std::string_view> FileRecord::TargetPieces() const {
   return {};
 }
 
-std::pair<std::string_view, std::string_view> FileRecord::PathPieces() const {
-  if (const Owned* o = owned()) {
-    const std::string_view path = o->path;
-    const size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {{}, path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-  }
-  if (const Stored* s = stored()) return {s->folder(), s->name};
-  return {};
-}
-
 FileRecord::Owned& FileRecord::Own() {
   if (Owned* o = owned()) return *o;
   Owned* o = CopyNames();

@@ -47,9 +47,6 @@ class FileRecord {
   // while the entry is not changed.
   std::pair<std::string_view, std::string_view> TargetPieces() const;
   void SetTarget(std::string target);
-  // The entry's own path as its folder (ending in "/") and its name, without copying; valid
-  // while the entry is not changed.
-  std::pair<std::string_view, std::string_view> PathPieces() const;
 
   int Kind() const { return static_cast<int>(loc_ & kKindMask); }  // also the row image
   void SetKind(int kind) {

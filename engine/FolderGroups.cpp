@@ -1,5 +1,9 @@
 #include "engine/FolderGroups.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <deque>
 #include <numeric>
@@ -7,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/FolderExclusion.h"
 #include "engine/SizeFormat.h"
 #include "platform/FileSystem.h"
 
@@ -74,6 +79,9 @@ class FolderTree {
       roots_.push_back(std::move(dir));
     }
     includeEmpty_ = opts.IncludeEmpty;
+    includeHidden_ = opts.IncludeHidden;
+    subdirectories_ = opts.SubDirectories;
+    excluded_ = FolderExclusion(opts.ExcludeFolders);
   }
 
   FolderGroups Run() {
@@ -84,16 +92,17 @@ class FolderTree {
       return out;
     }
     entryFolder_.assign(n, -1);
+    names_.assign(n, {});
     for (size_t i = 0; i < n; ++i) {
-      const auto [folder, name] = eng_.FileRecords[i].PathPieces();
+      const auto [folder, name] = Pieces(eng_.FileRecords[i]);
       if (folder.empty()) continue;
       const int f = FolderOf(folder);
       if (f < 0) continue;
       entryFolder_[i] = f;
+      names_[i] = name;
       folders_[static_cast<size_t>(f)].files.push_back(static_cast<int>(i));
     }
-    if (includeEmpty_)
-      for (const std::string& dir : eng_.FoldersWithoutFiles) FolderOf(dir);
+    if (includeEmpty_ && subdirectories_) AddFoldersWithoutFiles();
     Taint();
     Classify();
     Number();
@@ -123,6 +132,48 @@ class FolderTree {
     index_.emplace(std::string_view(made.path), f);
     if (parent >= 0) folders_[static_cast<size_t>(parent)].children.push_back(f);
     return f;
+  }
+
+  // An entry's folder (ending in "/") and name, as views valid for the whole run: into the
+  // catalogue's store, or into a path kept here for an entry that has a Target of its own.
+  std::pair<std::string_view, std::string_view> Pieces(const FileRecord& f) {
+    if (!f.HasOwnTarget()) {
+      const auto [folder, name] = f.TargetPieces();
+      if (!name.empty()) return {folder, name};
+    }
+    const std::string_view path = paths_.emplace_back(f.Path());
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+  }
+
+  // The catalogue knows a folder by its files; with empty files searched, empty folders are
+  // part of a tree too, so every folder of the trees is listed for subfolders the catalogue
+  // does not know (each under the walk's rules: hidden names, excluded folders; links to
+  // folders are not followed). No file is read.
+  void AddFoldersWithoutFiles() {
+    for (size_t f = 0; f < folders_.size(); ++f) {
+      const std::string dir = folders_[f].path;
+      DIR* d = ::opendir(dir.c_str());
+      if (!d) continue;  // the walk has told why, where it could not list it
+      std::vector<std::string> subs;
+      while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!includeHidden_ && name.front() == '.') continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+          struct stat st;
+          isDir = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  S_ISDIR(st.st_mode);
+        }
+        if (!isDir || (!excluded_.empty() && excluded_.Excludes(dir, name))) continue;
+        subs.push_back(dir + std::string(name) + "/");
+      }
+      ::closedir(d);
+      for (const std::string& sub : subs)
+        if (Find(sub) < 0) FolderOf(sub);
+    }
   }
 
   int Find(std::string_view path) const {
@@ -174,7 +225,7 @@ class FolderTree {
       std::vector<Member>& dirs = dirsOf[static_cast<size_t>(f)];
       for (int i : d.files) {
         const size_t e = static_cast<size_t>(i);
-        files.emplace_back(eng_.FileRecords[e].PathPieces().second, ContentsId(e));
+        files.emplace_back(names_[e], ContentsId(e));
         d.treeBytes += std::max<int64_t>(eng_.FileRecords[e].Size, 0);
         if (eng_.GroupOf[e] < 0) ++d.ungrouped;
       }
@@ -388,7 +439,12 @@ class FolderTree {
   const SearchResult& eng_;
   std::vector<std::string> roots_;
   bool includeEmpty_ = false;
-  std::deque<Folder> folders_;  // a deque: the index keys view the paths in place
+  bool includeHidden_ = false;
+  bool subdirectories_ = true;
+  FolderExclusion excluded_;
+  std::deque<std::string> paths_;        // paths of entries with a Target of their own
+  std::vector<std::string_view> names_;  // each entry's name
+  std::deque<Folder> folders_;           // a deque: the index keys view the paths in place
   std::unordered_map<std::string_view, int> index_;
   std::vector<int> entryFolder_;
   std::vector<std::vector<int>> members_;  // folders of each class

@@ -6,8 +6,9 @@
 //
 // A folder's tree is what the search catalogued under it: files the options left out (mask,
 // hidden names, size bounds, links not examined, excluded folders) count as absent. Empty
-// folders count only with empty files included (SearchOptions::IncludeEmpty); otherwise a
-// folder holding no catalogued file anywhere in its tree is no part of its parent's tree.
+// folders count only with empty files included (SearchOptions::IncludeEmpty: the folders of the
+// trees are then listed again for the folders the catalogue does not know); otherwise a folder
+// holding no catalogued file anywhere in its tree is no part of its parent's tree.
 // A file's contents are its group's (SearchResult::GroupOf); a file in no group has contents
 // of its own. A symbolic link or a shortcut never equals a plain file. A folder under which a
 // path could not be read is equal to no other.

@@ -557,8 +557,6 @@ void FindFiles(ScanState& s, const std::string& root) {
       };
       add(r);
       for (FolderResult& part : r.parts) add(part);
-    } else if (o.includeEmpty) {
-      eng.FoldersWithoutFiles.push_back(job->p.dir);
     }
     eng.TotalEntries += static_cast<int>(count);
     for (auto& problem : r.problems) eng.Unreadable.push_back(std::move(problem));

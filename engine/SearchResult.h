@@ -78,12 +78,6 @@ struct SearchResult {
   };
   std::vector<PathProblem> Unreadable;
 
-  // With empty files included (SearchOptions::IncludeEmpty): each folder the walk entered
-  // that holds no catalogued file of its own (path ending in "/"), in the order merged. The
-  // catalogue knows the other folders by their files; this tells the trees of duplicate
-  // folders (FolderGroups.h) their empty folders.
-  std::vector<std::string> FoldersWithoutFiles;
-
   // Which file of a group is kept (keep folders and the rule): the search's option, changed by
   // the window when the user edits it; read by the listing's pre-selection and every action.
   KeepPolicy Keep;
