@@ -464,7 +464,8 @@ std::string FolderSummaryText(const FolderGroups& found) {
     first += g.bytes;
     further += g.bytes * static_cast<int64_t>(g.folders.size() - 1);
   }
-  std::string text = std::to_string(found.groups.size()) + " groups of equal folders, " +
+  std::string text = std::to_string(found.groups.size()) +
+                     (found.groups.size() == 1 ? " group" : " groups") + " of equal folders, " +
                      std::to_string(folders) + " folders, " + FormatSizePair(first, further);
   if (!found.contained.empty())
     text += ", " + std::to_string(found.contained.size()) + " contained in other folders";
