@@ -142,7 +142,7 @@ std::string ProveDuplicateFolder(const engine::SearchResult& eng, const std::str
     else if (path.starts_with(counterpart))
       theirs.emplace(path.substr(counterpart.size()), static_cast<int>(i));
   }
-  if (recorded.empty()) return "the search recorded no file in " + folder;
+  if (recorded.empty()) return std::string("the search recorded no file in ") + folder;
 
   const Listing mine = ListFolder(folder);
   if (!mine.problem.empty()) return mine.problem;

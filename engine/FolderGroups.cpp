@@ -467,8 +467,8 @@ std::string FolderSummaryText(const FolderGroups& found) {
   std::string text = std::to_string(found.groups.size()) +
                      (found.groups.size() == 1 ? " group" : " groups") + " of equal folders, " +
                      std::to_string(folders) + " folders, " + FormatSizePair(first, further);
-  if (!found.contained.empty())
-    text += ", " + std::to_string(found.contained.size()) + " contained in other folders";
+  if (!found.contained.empty()) text += ", ";
+  text += std::to_string(found.contained.size()) + " contained in other folders";
   if (found.containedCut) text += " (the look for contained folders stopped at its bound)";
   return text;
 }

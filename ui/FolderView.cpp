@@ -109,6 +109,8 @@ void FolderView::Refresh() {
     group->setText(0, tr("%1 equal folders").arg(g.folders.size()));
     group->setText(1, QString::number(g.files));
     group->setText(2, SizeText(g.bytes));
+    group->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    group->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     group->setData(0, kGroupRole, ++number);
     group->setFlags(group->flags() & ~Qt::ItemIsSelectable);
     for (const std::string& f : g.folders) FolderItem(group, f, g.files, g.bytes);
@@ -173,6 +175,7 @@ void FolderView::TrashSelected() {
   delete item;
   if (group->childCount() < 2) delete group;
   if (removed_) removed_(folder);
+  SummaryLabel->setText(tr("Moved to the trash: %1").arg(DisplayText(folder)));
   SelectionChanged();
 }
 
