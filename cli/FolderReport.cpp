@@ -40,11 +40,13 @@ std::string TextReport(const engine::FolderGroups& found, TextPaths paths) {
     if (!first) text += '\n';
     first = false;
     text += "Contained in other folders (each folder's files all have copies in the second):\n";
-    for (const engine::ContainedFolder& c : found.contained) text += '\n';
-    text += TextOf(c.folder, paths);
-    text += "\n  in ";
-    text += TextOf(c.in, paths);
-    text += '\n';
+    for (const engine::ContainedFolder& c : found.contained) {
+      text += '\n';
+      text += TextOf(c.folder, paths);
+      text += "\n  in ";
+      text += TextOf(c.in, paths);
+      text += '\n';
+    }
   }
   return text;
 }
@@ -109,8 +111,10 @@ int Put(std::FILE* out, const std::string& text) {
 int WriteFolderReport(const FolderReportOutput& to, const engine::SearchOptions& opts,
                       const engine::SearchResult& eng, const engine::FolderGroups& found) {
   std::string summary = engine::FolderSummaryText(found);
-  if (!eng.Unreadable.empty()) summary += ", ";
-  summary += std::to_string(eng.Unreadable.size()) + " unreadable";
+  if (!eng.Unreadable.empty()) {
+    summary += ", ";
+    summary += std::to_string(eng.Unreadable.size()) + " unreadable";
+  }
   int error = 0;
   if (to.format == OutputFormat::kJson) {
     error = Put(to.out, JsonReport(opts, eng, found, summary));

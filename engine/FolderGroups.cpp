@@ -96,7 +96,11 @@ class FolderTree {
     for (size_t i = 0; i < n; ++i) {
       const auto [folder, name] = Pieces(eng_.FileRecords[i]);
       if (folder.empty()) continue;
-      const int f = FolderOf(folder);
+      // The catalogue keeps each folder's path once: its address finds the folder without
+      // hashing the path again for each of its files.
+      auto [known, added] = byAddress_.try_emplace(folder.data(), -1);
+      if (added) known->second = FolderOf(folder);
+      const int f = known->second;
       if (f < 0) continue;
       entryFolder_[i] = f;
       names_[i] = name;
@@ -446,6 +450,7 @@ class FolderTree {
   std::vector<std::string_view> names_;  // each entry's name
   std::deque<Folder> folders_;           // a deque: the index keys view the paths in place
   std::unordered_map<std::string_view, int> index_;
+  std::unordered_map<const char*, int> byAddress_;  // a folder path's first byte -> folder
   std::vector<int> entryFolder_;
   std::vector<std::vector<int>> members_;  // folders of each class
   std::vector<int> byNumber_;              // folders in pre-order
@@ -467,8 +472,10 @@ std::string FolderSummaryText(const FolderGroups& found) {
   std::string text = std::to_string(found.groups.size()) +
                      (found.groups.size() == 1 ? " group" : " groups") + " of equal folders, " +
                      std::to_string(folders) + " folders, " + FormatSizePair(first, further);
-  if (!found.contained.empty()) text += ", ";
-  text += std::to_string(found.contained.size()) + " contained in other folders";
+  if (!found.contained.empty()) {
+    text += ", ";
+    text += std::to_string(found.contained.size()) + " contained in other folders";
+  }
   if (found.containedCut) text += " (the look for contained folders stopped at its bound)";
   return text;
 }
