@@ -47,6 +47,11 @@ constexpr const char* kFooter =
     "the escape \\udcXX (XX its hex value), as Python's \"surrogateescape\" does, so that the "
     "exact bytes can be recovered.\n"
     "\n"
+    "With --folders, JSON lists {\"folders\": [{\"number\", \"files\", \"size\", "
+    "\"paths\"}], \"contained_in\": [{\"folder\", \"in\", \"files\", \"size\"}], "
+    "\"summary\": {...}, \"unreadable\": [...]} instead: \"files\" and \"size\" count one "
+    "folder's tree.\n"
+    "\n"
     "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
     "1 when a --batch step failed or was refused, a group was left alone because its files "
     "changed since the search, its question was declined, or standard output or standard "
@@ -134,6 +139,13 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
        "read every file: take no digest of an unchanged file from the contents cache, and "
        "record none",
        [&o] { o.search.UseCache = false; });
+  flag("--folders",
+       "list groups of folders whose whole trees are equal (the same relative names, each "
+       "file with equal contents, empty folders counted with --include-empty), topmost "
+       "folders only, each path ending in \"/\"; then the folders whose files all have "
+       "copies in another folder laid out otherwise (\"contained in\"); with -0 the groups "
+       "only",
+       [&o] { o.folders = true; });
   value("--format", "text|json", "output format (default text)",
         [&o, refuse](const std::string& v) {
           if (v == "text")

@@ -21,6 +21,7 @@ struct ConsoleOptions {
   bool list = false;
   bool quiet = false;
   bool null = false;  // -0: paths ended by NUL (text report only)
+  bool folders = false;  // --folders: groups of equal folders instead of equal files
   bool help = false;
   bool version = false;
   BatchRequest batch;       // --batch MODE with --yes, --dry-run, --trash

@@ -13,6 +13,7 @@
 #include "cli/ConsoleOptions.h"
 #include "cli/ConsoleProgress.h"
 #include "cli/ConsoleUndo.h"
+#include "cli/FolderReport.h"
 #include "cli/ReportWriter.h"
 #include "cli/TerminalText.h"
 #include "engine/GroupListing.h"
@@ -71,6 +72,24 @@ int CheckedExit(int status) {
   return status;
 }
 
+// --folders: the search without a report of its groups, then its duplicate folders.
+int RunFolderReport(const engine::SearchOptions& search, const ConsoleOptions& opts, bool noRoot,
+                    ConsoleProgress& progress, TextPaths paths) {
+  progress.onGroup = [](const engine::SearchResult&, size_t) { return true; };
+  engine::SearchResult eng;
+  if (!noRoot) eng = engine::Search(search, progress);
+  progress.EndProgress();
+  const engine::FolderGroups found = engine::FindFolderGroups(eng, search);
+  const int error = WriteFolderReport(
+      {stdout, opts.format, paths, !opts.quiet, opts.null ? stderr : nullptr}, search, eng, found);
+  if (error != 0) {
+    std::fprintf(stderr, "tspot: cannot write the report: %s\n", std::strerror(error));
+    return 1;
+  }
+  const bool incomplete = WarnIncomplete(eng, eng.PartialLimit);
+  return incomplete ? 3 : 0;
+}
+
 }  // namespace
 
 int RunConsoleReport(int argc, char** argv) {
@@ -115,6 +134,8 @@ int RunConsoleReport(int argc, char** argv) {
       (opts.batch.yes || opts.batch.dryRun || opts.batch.trash))
     return Usage("--yes, --dry-run and --trash go with --batch");
   if (opts.null && opts.format != OutputFormat::kText) return Usage("-0 goes with the text report");
+  if (opts.folders && opts.batch.mode != actions::BatchMode::None)
+    return Usage("--folders goes without --batch (the window deletes duplicate folders)");
   if (opts.search.MinSize >= 0 && opts.search.MaxSize >= 0 &&
       opts.search.MinSize > opts.search.MaxSize)
     return Usage("--min-size is larger than --max-size: no file could be found");
@@ -143,6 +164,8 @@ int RunConsoleReport(int argc, char** argv) {
   const TextPaths paths = opts.null                      ? TextPaths::kNull
                           : ::isatty(STDOUT_FILENO) == 1 ? TextPaths::kTerminal
                                                          : TextPaths::kLines;
+  if (opts.folders)
+    return CheckedExit(RunFolderReport(search, opts, roots.empty(), progress, paths));
   ReportWriter writer(stdout, opts.format, !opts.quiet, paths, opts.null ? stderr : stdout);
   writer.Begin(search);
   // Each group is listed (as selecting its row in the window would) and printed as soon as it

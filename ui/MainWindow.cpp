@@ -23,6 +23,7 @@
 #include "ui/AboutBox.h"
 #include "ui/Dialogs.h"
 #include "ui/EqualFilesModel.h"
+#include "ui/FolderView.h"
 #include "ui/GroupListModel.h"
 #include "ui/Icons.h"
 #include "ui/SearchRun.h"
@@ -81,6 +82,15 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
   SetUpMarks();
   SetUpKeep();
   SetUpResultFiles();
+  // The "Folders" view: the duplicate folders of the result; a folder it moved to the trash
+  // takes its files out of the groups.
+  InstallFolderView(
+      *this, [this] { return resultOptions_; },
+      [this](const std::string& folder) {
+        for (size_t i = 0; i < result_.FileRecords.size(); ++i)
+          if (result_.FileRecords[i].Path().starts_with(folder)) NoteGone(static_cast<int>(i));
+        FollowFiles(false);
+      });
 
   PreviewToggled();
   UpdateEqualActions();
