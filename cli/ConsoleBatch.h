@@ -19,12 +19,12 @@ struct BatchRequest {
   bool yes = false;     // --yes: no question
   bool dryRun = false;  // --dry-run: print what would be done, change nothing
   bool trash = false;   // --trash: deleted files and discarded backups go to the trash
-  // --from: a file no longer as the saved result recorded it is refused and named, and the
-  // batch goes on with the rest (ActionHost::PassOverChanged).
-  bool passOverChanged = false;
   // The file calls to make in place of the system's (tests put failures in); unset: the
   // system's, or the dry run's pretend calls.
   std::optional<actions::Ops> ops = std::nullopt;
+  // --from: a file no longer as the saved result recorded it is refused and named, and the
+  // batch goes on with the rest (ActionHost::PassOverChanged).
+  bool passOverChanged = false;
 };
 
 // "delete", "hardlink", "symlink", "shortcut" or "copy"; None for anything else.

@@ -56,10 +56,12 @@ constexpr const char* kFooter =
     "a terminal to ask on and no --yes, and a --from FILE that cannot be read as a saved "
     "result),\n"
     "3 when some folder or file could not be read (each is named on standard error): the "
-    "report covers what could be read,\n"
-    "130 or 143 when Ctrl+C (SIGINT) or SIGTERM cancelled the search: it stops cleanly, the "
+    "report covers what could be read.\n"
+    "Ctrl+C (SIGINT) or SIGTERM: 130 or 143. The search stops cleanly (a second Ctrl+C ends "
+    "it at once), the "
     "digests of the files read whole so far are kept in the contents cache, so that the next "
-    "search of the same folders reads only what was left, and no batch runs.";
+    "search of the same folders reads only what was left, and no batch runs; a batch stops "
+    "after the step under way.";
 
 // Every option of the console report, in the order the help lists them, each setting `o`.
 // Each one's effect runs as it is read, so the first bad value in argv order is the one told.

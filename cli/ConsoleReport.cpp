@@ -100,9 +100,9 @@ int RunConsoleReport(int argc, char** argv) {
   if (opts.undo || opts.journal) {
     if (opts.undo && opts.journal) return Usage("--undo and --journal go alone");
     if (opts.list || !opts.roots.empty() || opts.batch.mode != actions::BatchMode::None ||
-        opts.batch.trash)
+        opts.batch.trash || !opts.from.empty())
       return Usage(std::string(opts.undo ? "--undo" : "--journal") +
-                   " takes no folder, --list or --batch");
+                   " takes no folder, --list, --batch or --from");
     if (opts.journal && (opts.batch.yes || opts.batch.dryRun))
       return Usage("--yes and --dry-run go with --batch or --undo");
     if (opts.journal)
