@@ -252,6 +252,11 @@ TEST(Proof, APartialComparisonIsSaidInTheBatchQuestion) {
             "groups were matched by digests kept from an earlier search, without reading their "
             "files again: each file is compared in full with the kept file before it is changed, "
             "and left as it is where they differ.");
+  // Groups read from a saved result: said first, whatever else holds.
+  EXPECT_EQ(BatchQuestion(BatchMode::Delete, 3 << 20, true, true),
+            "Ready to delete all equal files except the first one?\n\nThe groups come from a "
+            "saved result: each file is compared in full with the kept file before it is "
+            "changed, and left as it is where it changed since or they differ.");
 }
 
 }  // namespace
