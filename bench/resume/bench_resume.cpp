@@ -3,7 +3,7 @@
 // of its own (under the folder CACHE), emptied first:
 //   whole     the search from an empty cache, to its end
 //   cut       from an empty cache, cancelled (as the window's Cancel or the console's Ctrl+C
-//             does) once FRACTION of the bytes to compare are settled
+//             does) once its comparison has run FRACTION of the whole search's comparison time
 //   resumed   the search again, to its end, with what the cut search left in the cache
 // Prints each round and the medians. Used by bench/resume/run.sh.
 #include <algorithm>
@@ -20,42 +20,46 @@ namespace {
 
 using namespace tspot::engine;
 
+// Watches the comparison: when it begins, and (for a cut search) cancels it `cutAfter` seconds
+// later. The engine settles the runs handed to its workers in batches, so the bytes it reports
+// done move in steps; the time of the comparison is the measure of its reading.
 struct CutAt : SearchObserver {
-  explicit CutAt(double f) : fraction(f) {}
+  explicit CutAt(double seconds) : cutAfter(seconds) {}
   void Progress(const SearchProgress& p) override {
-    if (p.phase == SearchProgress::Phase::kComparing && p.bytesTotal > 0) {
-      done = p.bytesDone;
-      total = p.bytesTotal;
-      if (fraction < 1 &&
-          static_cast<double>(p.bytesDone) >= fraction * static_cast<double>(p.bytesTotal))
-        cut = true;
+    if (p.phase == SearchProgress::Phase::kComparing && !comparing) {
+      comparing = true;
+      began = std::chrono::steady_clock::now();
     }
   }
-  bool CancelRequested() override { return cut; }
-  double fraction;
-  bool cut = false;
-  int64_t done = 0, total = 0;
+  bool CancelRequested() override {
+    if (cutAfter < 0 || !comparing) return false;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() >=
+           cutAfter;
+  }
+  double cutAfter;
+  bool comparing = false;
+  std::chrono::steady_clock::time_point began;
 };
 
 struct Timed {
-  double seconds = 0;
+  double seconds = 0;    // the whole search
+  double comparing = 0;  // its comparison
   SearchResult result;
-  int64_t done = 0, total = 0;
 };
 
-Timed Run(const std::string& root, double fraction) {
+Timed Run(const std::string& root, double cutAfter) {
   SearchOptions opts;
   opts.Roots = {root};
   opts.SubDirectories = true;
   opts.LeaveLinksUnexamined = true;
   opts.UseCache = true;
-  CutAt observer(fraction);
+  CutAt observer(cutAfter);
   const auto t0 = std::chrono::steady_clock::now();
   Timed t;
   t.result = Search(opts, observer);
-  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  t.done = observer.done;
-  t.total = observer.total;
+  const auto t1 = std::chrono::steady_clock::now();
+  t.seconds = std::chrono::duration<double>(t1 - t0).count();
+  if (observer.comparing) t.comparing = std::chrono::duration<double>(t1 - observer.began).count();
   return t;
 }
 
@@ -78,26 +82,27 @@ int main(int argc, char** argv) {
   std::vector<double> whole, cut, resumed;
   for (int r = 0; r < rounds; ++r) {
     std::filesystem::remove_all(cache);
-    const Timed w = Run(root, 1);
+    const Timed w = Run(root, -1);
     std::filesystem::remove_all(cache);
-    const Timed c = Run(root, fraction);
-    const Timed s = Run(root, 1);
+    const Timed c = Run(root, fraction * w.comparing);
+    const Timed s = Run(root, -1);
     if (w.result.Cancelled || !c.result.Cancelled || s.result.Cancelled ||
         s.result.GroupsRecorded != w.result.GroupsRecorded) {
-      std::fprintf(stderr, "round %d: unexpected outcome (whole %d groups, resumed %d)\n", r,
-                   w.result.GroupsRecorded, s.result.GroupsRecorded);
+      std::fprintf(stderr,
+                   "round %d: unexpected outcome (whole %d groups in %.3f s, cut %s, resumed %d "
+                   "groups)\n",
+                   r + 1, w.result.GroupsRecorded, w.seconds,
+                   c.result.Cancelled ? "cancelled" : "not cancelled", s.result.GroupsRecorded);
       return 1;
     }
     whole.push_back(w.seconds);
     cut.push_back(c.seconds);
     resumed.push_back(s.seconds);
     std::printf(
-        "round %d: whole %.3f s (%lld files opened) | cut at %.0f%% of %lld MiB: %.3f s | "
-        "resumed %.3f s (%lld files opened, %lld digests from the cache)\n",
-        r + 1, w.seconds, static_cast<long long>(w.result.OpenedFileCount),
-        100.0 * static_cast<double>(c.done) / static_cast<double>(std::max<int64_t>(c.total, 1)),
-        static_cast<long long>(c.total >> 20), c.seconds, s.seconds,
-        static_cast<long long>(s.result.OpenedFileCount),
+        "round %d: whole %.3f s (comparison %.3f s, %lld files opened) | cut %.3f s | resumed "
+        "%.3f s (%lld files opened, %lld digests from the cache)\n",
+        r + 1, w.seconds, w.comparing, static_cast<long long>(w.result.OpenedFileCount), c.seconds,
+        s.seconds, static_cast<long long>(s.result.OpenedFileCount),
         static_cast<long long>(s.result.CachedDigestCount));
   }
   const double mw = Median(whole), mc = Median(cut), ms = Median(resumed);
