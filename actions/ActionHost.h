@@ -118,6 +118,11 @@ class ActionHost {
   // The stop flag of the action under way: set by an action that stops on a failure (and by
   // the window's Cancel during a batch); a batch clears it when it starts and when it ends.
   bool StopRequested = false;
+  // A file found no longer as the result recorded it (changed, gone, replaced) is refused and
+  // named, and the action goes on with the next file (and a batch with the next group)
+  // instead of stopping: set for a batch acting on a saved result, whose files are expected
+  // to have moved on in places. A failure of a file call still stops.
+  bool PassOverChanged = false;
 
   // --- The equal-files list, rows in display order. ---
   virtual int RowCount() = 0;

@@ -19,7 +19,7 @@
 
 namespace tspot::actions {
 
-std::string BatchQuestion(BatchMode mode, int64_t partialLimit, bool byDigest) {
+std::string BatchQuestion(BatchMode mode, int64_t partialLimit, bool byDigest, bool saved) {
   const char* phrase = "";
   switch (mode) {
     case BatchMode::Delete:
@@ -44,7 +44,11 @@ std::string BatchQuestion(BatchMode mode, int64_t partialLimit, bool byDigest) {
   }
   std::string question =
       std::string("Ready to ") + phrase + " all equal files except the first one?";
-  if (partialLimit >= 0)
+  if (saved)
+    question +=
+        "\n\nThe groups come from a saved result: each file is compared in full with the kept "
+        "file before it is changed, and left as it is where it changed since or they differ.";
+  else if (partialLimit >= 0)
     question += "\n\nThe groups were compared over" + ComparedPart(partialLimit) +
                 " only: each file is compared in full with the kept file before it is changed, "
                 "and left as it is where they differ.";
@@ -79,9 +83,10 @@ const char* BatchLabel(BatchMode mode) {
 bool ConfirmBatch(ActionHost& host, BatchMode mode) {
   if (mode == BatchMode::None) return false;
   const engine::SearchResult& eng = host.Result();
-  return host.MessageBox("Warning in Twinspot",
-                         BatchQuestion(mode, eng.PartialLimit, eng.DigestGroupCount > 0),
-                         Buttons::YesNoSafe) == Answer::Yes;
+  return host.MessageBox(
+             "Warning in Twinspot",
+             BatchQuestion(mode, eng.PartialLimit, eng.DigestGroupCount > 0, eng.FromSavedResult),
+             Buttons::YesNoSafe) == Answer::Yes;
 }
 
 void RunBatchAction(ActionHost& host, BatchMode mode) {

@@ -27,8 +27,10 @@ enum class BatchMode : int {
 // "Ready to " + the mode's phrase + " all equal files except the first one?" (modes 1 to 4)
 // or " all shortcuts and links?" (mode 5). When the groups were compared over their first
 // `partialLimit` bytes only (>= 0), or some were matched by cached digests (`byDigest`), modes
-// 1 to 4 say so and that each file is compared in full before it is changed.
-std::string BatchQuestion(BatchMode mode, int64_t partialLimit = -1, bool byDigest = false);
+// 1 to 4 say so and that each file is compared in full before it is changed; so they do for
+// groups read from a saved result (`saved`), which come first.
+std::string BatchQuestion(BatchMode mode, int64_t partialLimit = -1, bool byDigest = false,
+                          bool saved = false);
 
 // The batch's name in the journal: "hard link all", ...
 const char* BatchLabel(BatchMode mode);

@@ -53,9 +53,13 @@ void CopyOriginalSelected(ActionHost& host) {
     // The file copied from stays as proven until the copy stands and is reported.
     ActionHost::HeldMessages held(host);
     StepLock lock(&item, nullptr);
-    if (RefuseChanged(host, item, false)) return;
+    if (RefuseChanged(host, item, false)) {
+      if (host.PassOverChanged) continue;
+      return;
+    }
     if (!TargetStillSame(item, host.Own())) {
       ShowError(host, SourceOf(item) + "\nhas changed since the search and was left as it is");
+      if (host.PassOverChanged) continue;
       host.StopRequested = true;
       return;
     }

@@ -69,7 +69,7 @@ void DeleteSelected(ActionHost& host) {
     else if (RefuseKeepFolder(host, item.Path()))
       proof = Proof::Refused;
     else if (RefuseChanged(host, item, false))
-      proof = Proof::Stop;
+      proof = host.PassOverChanged ? Proof::Refused : Proof::Stop;
     if (proof == Proof::Refused) continue;
     if (proof == Proof::Stop) {
       RemoveRows(host, deleted);

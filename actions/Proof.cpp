@@ -63,7 +63,9 @@ engine::Fd OpenContents(const FileRecord& f, int& err) {
 Proof ProveContents(ActionHost& host, const FileRecord& item, const FileRecord& kept) {
   const int64_t limit = host.Result().PartialLimit;
   const bool byDigest = host.Result().DigestGroupCount > 0;
-  if (limit < 0 && !byDigest) return Proof::Proven;  // the search compared every byte
+  // A saved result's groups are claims of an earlier search: compared in full now.
+  const bool saved = host.Result().FromSavedResult;
+  if (limit < 0 && !byDigest && !saved) return Proof::Proven;  // the search compared every byte
   if (!item.Id.valid() || item.Id == kept.Id) return Proof::Proven;  // nothing, or one file
   const OwnChanges& own = host.Own();
   if (!IsTrueFile(item.Kind())) {
@@ -96,6 +98,8 @@ Proof ProveContents(ActionHost& host, const FileRecord& item, const FileRecord& 
   else if (limit >= 0)
     ShowError(host, item.Path() + "\ndiffers from the kept file after" + ComparedPart(limit) +
                         " and was left as it is");
+  else if (saved && !byDigest)
+    ShowError(host, item.Path() + "\ndiffers from the kept file and was left as it is");
   else
     ShowError(host, item.Path() +
                         "\ndiffers from the kept file, although the digests kept from an earlier "
@@ -116,7 +120,10 @@ Proof ProveCopy(ActionHost& host, const FileRecord& item, const FileRecord& kept
   if (RefuseSameEntry(host, item.Path(), kept.Path())) return Proof::Refused;
   if (RefuseSameFile(host, item, kept)) return Proof::Refused;
   if (RefuseMountPoint(host, item, kept)) return Proof::Refused;
-  if (RefuseChanged(host, item, false) || RefuseChanged(host, kept, true)) return Proof::Stop;
+  // A changed item is one file refused when the host passes over changed files; a changed
+  // kept file ends the group's action either way (nothing of it can be proven now).
+  if (RefuseChanged(host, item, false)) return host.PassOverChanged ? Proof::Refused : Proof::Stop;
+  if (RefuseChanged(host, kept, true)) return Proof::Stop;
   return ProveContents(host, item, kept);
 }
 

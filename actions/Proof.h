@@ -25,7 +25,10 @@ enum class Proof {
 //    own earlier steps excepted, see OwnChanges), else Stop;
 //  - their contents are equal in full: when the groups were compared over a leading part
 //    only (SearchResult::PartialLimit), or some were matched by digests kept from an earlier search
-//    (SearchResult::DigestGroupCount), the two files are read to their ends and compared now.
+//    (SearchResult::DigestGroupCount), or come from a saved result
+//    (SearchResult::FromSavedResult), the two files are read to their ends and compared now.
+// With the host's PassOverChanged, a changed item is Refused (not Stop), so that the action
+// goes on with the next one.
 // A link item that leads nowhere because our own step deleted its file holds nothing and
 // passes the contents test.
 Proof ProveCopy(ActionHost& host, const engine::FileRecord& item, const engine::FileRecord& kept);

@@ -78,13 +78,14 @@ bool RefuseChanged(ActionHost& host, const FileRecord& info, bool kept) {
   if (r == Recheck::Same) return false;
   std::string path = info.Path();
   if (kept)
-    ShowError(host,
-              "The file to keep\n" + path + "\nno longer exists or has changed since the search");
+    ShowError(host, "The file to keep\n" + path +
+                        "\nno longer exists or has changed since the search" +
+                        (host.PassOverChanged ? "; its group was left as it is" : ""));
   else if (r == Recheck::Vanished)
     ShowError(host, path + "\nno longer exists");
   else
     ShowError(host, path + "\nhas changed since the search and was left as it is");
-  host.StopRequested = true;
+  if (!host.PassOverChanged) host.StopRequested = true;
   return true;
 }
 

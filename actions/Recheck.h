@@ -20,8 +20,9 @@ Recheck CheckUnchanged(const engine::FileRecord& info, const OwnChanges* own = n
 // Why a file of a group is not among the rows its listing shows now, for messages: "no longer
 // exists", "has changed since the search", or "no longer has an equal file".
 std::string WhyNotListed(ActionHost& host, const engine::FileRecord& f);
-// Refuses to touch a file that is no longer what the search saw: shows why, sets StopRequested and
-// returns true. `kept` words the message for the file that is to stay.
+// Refuses to touch a file that is no longer what the search saw: shows why, sets StopRequested
+// (unless the host passes over changed files, PassOverChanged) and returns true. `kept` words
+// the message for the file that is to stay.
 bool RefuseChanged(ActionHost& host, const engine::FileRecord& info, bool kept);
 
 // After a step of ours changed the disk for `item` (deleted, or replaced by a link to

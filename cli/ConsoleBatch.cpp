@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "actions/Journal.h"
 #include "actions/ListActionHost.h"
 #include "actions/Proof.h"
+#include "cli/InterruptCatch.h"
 #include "cli/TerminalText.h"
 
 namespace tspot::cli {
@@ -84,6 +86,7 @@ class PrintingHost : public actions::ListActionHost {
                bool dryRun)
       : ListActionHost(eng, list), io_(io), dryRun_(dryRun) {
     onMessage = [this](const std::string& caption, const std::string& text, Buttons buttons) {
+      if (InterruptCatch::Caught() != 0) StopRequested = true;
       const bool error = caption == actions::kErrorCaption;
       if (error) ++failures;
       if (dryRun_ && error) {
@@ -101,6 +104,8 @@ class PrintingHost : public actions::ListActionHost {
   }
   void ItemDone(const Step& step) override {
     ListActionHost::ItemDone(step);
+    // Ctrl+C or SIGTERM: the batch stops once this step is reported.
+    if (InterruptCatch::Caught() != 0) StopRequested = true;
     // On a terminal the names are shown as the report shows them there.
     Step shown = step;
     if (::isatty(::fileno(io_.out)) == 1)
@@ -142,8 +147,8 @@ int RunConsoleBatch(engine::SearchResult& eng, actions::ResultLists& lists,
   // The report comes first on the screen, before any question.
   std::fflush(stdout);
   std::fflush(io.out);
-  const std::string question =
-      actions::BatchQuestion(request.mode, eng.PartialLimit, eng.DigestGroupCount > 0);
+  const std::string question = actions::BatchQuestion(
+      request.mode, eng.PartialLimit, eng.DigestGroupCount > 0, eng.FromSavedResult);
   if (!request.yes && !request.dryRun) {
     if (!io.interactive) {
       std::fprintf(io.err,
@@ -158,7 +163,11 @@ int RunConsoleBatch(engine::SearchResult& eng, actions::ResultLists& lists,
     }
   }
 
-  if (request.dryRun && eng.PartialLimit >= 0 && request.mode != BatchMode::Copy)
+  if (request.dryRun && eng.FromSavedResult && request.mode != BatchMode::Copy)
+    std::fprintf(io.out,
+                 "note: the groups come from a saved result; each file is compared in full with "
+                 "the kept file before it is changed\n");
+  else if (request.dryRun && eng.PartialLimit >= 0 && request.mode != BatchMode::Copy)
     std::fprintf(io.out,
                  "note: the groups were compared over%s only; each file is compared in full "
                  "with the kept file before it is changed\n",
@@ -170,11 +179,20 @@ int RunConsoleBatch(engine::SearchResult& eng, actions::ResultLists& lists,
                  eng.DigestGroupCount, eng.DigestGroupCount == 1 ? "group was" : "groups were");
   PrintingHost ah(eng, lists, io, request.dryRun);
   ah.recycle = request.trash;
+  ah.PassOverChanged = request.passOverChanged;
   // Every step of a real run goes to the journal, so that `tspot --undo` can take it back.
   if (!request.dryRun)
     ah.SetJournal(std::make_shared<actions::Journal>(actions::Journal::DefaultPath(), "console"));
   if (request.ops) ah.SetFileOps(*request.ops);
-  actions::BatchResult r = actions::RunBatch(ah, request.mode, request.dryRun);
+  actions::BatchResult r;
+  int signal = 0;
+  {
+    // From here a signal stops the batch between two steps (the question before could be
+    // left with Ctrl+C at once: nothing had changed).
+    InterruptCatch interrupt;
+    r = actions::RunBatch(ah, request.mode, request.dryRun);
+    signal = InterruptCatch::Caught();
+  }
   size_t n = 0, backups = 0, alreadyShared = 0, nothingToGain = 0;
   int64_t sharedBytes = 0;
   for (const Step& s : ah.steps) {
@@ -205,10 +223,20 @@ int RunConsoleBatch(engine::SearchResult& eng, actions::ResultLists& lists,
     std::fprintf(io.err,
                  "tspot: %zu replaced file%s left a backup beside the replacement (named above)\n",
                  backups, backups == 1 ? "" : "s");
+  if (signal != 0) {
+    std::fprintf(io.err,
+                 "tspot: %s: the batch stopped after the step under way; later groups were not "
+                 "touched\n",
+                 signal == SIGINT ? "interrupted" : "terminated");
+    return InterruptCatch::ExitStatus(signal);
+  }
   if (ah.failures > 0 || r.stopped) {
     std::fprintf(io.err, "tspot: %s\n",
                  r.stopped ? "the batch stopped at a failure; later groups were not touched"
-                           : "some files were passed over (see the messages above)");
+                 : request.passOverChanged
+                     ? "some files were refused and left as they are (named "
+                       "above); the others were acted on"
+                     : "some files were passed over (see the messages above)");
     return 1;
   }
   return 0;

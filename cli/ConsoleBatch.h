@@ -22,6 +22,9 @@ struct BatchRequest {
   // The file calls to make in place of the system's (tests put failures in); unset: the
   // system's, or the dry run's pretend calls.
   std::optional<actions::Ops> ops = std::nullopt;
+  // --from: a file no longer as the saved result recorded it is refused and named, and the
+  // batch goes on with the rest (ActionHost::PassOverChanged).
+  bool passOverChanged = false;
 };
 
 // "delete", "hardlink", "symlink", "shortcut" or "copy"; None for anything else.

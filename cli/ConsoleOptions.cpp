@@ -22,6 +22,7 @@ struct OptionError : std::runtime_error {
 
 constexpr const char* kUsage =
     "Usage: tspot --list [options] ROOT...\n"
+    "       tspot --batch MODE --from FILE [--yes|--dry-run] [--keep DIR] [--keep-rule RULE]\n"
     "       tspot [ROOT...]            (the window)\n";
 
 // Each paragraph and each item of a list is one line here; the help wraps them.
@@ -54,12 +55,18 @@ constexpr const char* kFooter =
     "\n"
     "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
     "1 when a --batch step failed or was refused, a group was left alone because its files "
-    "changed since the search, its question was declined, or standard output or standard "
-    "error could not be written,\n"
-    "2 for bad usage (a --keep folder that does not exist or is no folder, and --batch without "
-    "a terminal to ask on and no --yes),\n"
+    "changed since the search (or since the result of --from was saved), its question was "
+    "declined, or standard output or standard error could not be written,\n"
+    "2 for bad usage (a --keep folder that does not exist or is no folder, --batch without "
+    "a terminal to ask on and no --yes, and a --from FILE that cannot be read as a saved "
+    "result),\n"
     "3 when some folder or file could not be read (each is named on standard error): the "
-    "report covers what could be read.";
+    "report covers what could be read.\n"
+    "Ctrl+C (SIGINT) or SIGTERM: 130 or 143. The search stops cleanly (a second Ctrl+C ends "
+    "it at once), the "
+    "digests of the files read whole so far are kept in the contents cache, so that the next "
+    "search of the same folders reads only what was left, and no batch runs; a batch stops "
+    "after the step under way.";
 
 // Every option of the console report, in the order the help lists them, each setting `o`.
 // Each one's effect runs as it is read, so the first bad value in argv order is the one told.
@@ -160,7 +167,8 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
        "-print0); the summary line goes to standard error",
        [&o] { o.null = true; });
   value("--batch", "MODE",
-        "after the report, apply to every group: delete, hardlink, symlink, shortcut, clone "
+        "after the report (or to the result of --from FILE), apply to every group: delete, "
+        "hardlink, symlink, shortcut, clone "
         "(all files but the first real one; clone shares their data on Btrfs, XFS...) or copy "
         "(every shortcut and link); asks first",
         [&o, refuse](const std::string& v) {
@@ -180,6 +188,16 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
         [&o, refuse](const std::string& v) {
           if (v.empty()) refuse("--open needs a file");
           o.open = v;
+        });
+  value("--from", "FILE",
+        "with --batch: act on the result saved in FILE (--list --format json, or the window's "
+        "File menu) instead of searching; no ROOT is given. Each file is checked to be still "
+        "the one saved (identity, size, times) and compared in full with the kept file; a file "
+        "that is not is refused and named, and the batch goes on. --keep and --keep-rule, when "
+        "given, replace the keep folders and the keep rule saved with the result",
+        [&o, refuse](const std::string& v) {
+          if (v.empty()) refuse("--from needs a file");
+          o.from = v;
         });
   flag("--undo",
        "undo the last batch or action (from the journal), touching only what the disk proves "
@@ -205,6 +223,7 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
           if (!engine::ParseKeepRule(v, o.keep.rule))
             refuse("--keep-rule is first, oldest, newest, shortest-path or longest-path, not \"" +
                    v + "\"");
+          o.keepRuleGiven = true;
         });
   flag("-q,--quiet", "no progress line and no summary line", [&o] { o.quiet = true; });
   flag("-h,--help", "show this help", [&o] { o.help = true; });

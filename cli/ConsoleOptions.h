@@ -30,6 +30,11 @@ struct ConsoleOptions {
   std::string open;         // --open FILE: the window, with a saved result (not the console)
   engine::KeepPolicy keep;  // --keep DIR (repeatable), --keep-rule RULE
 
+  // --from FILE: --batch acts on the result saved in FILE, without a search.
+  std::string from;
+  // --keep-rule was given: it then goes over the rule saved with a result (--from).
+  bool keepRuleGiven = false;
+
   // The window's defaults: subfolders searched, links not examined, the contents cache used.
   static engine::SearchOptions DefaultSearch() {
     engine::SearchOptions s;

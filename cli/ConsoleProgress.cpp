@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "cli/InterruptCatch.h"
 #include "cli/TerminalText.h"
 
 namespace tspot::cli {
@@ -20,6 +21,10 @@ void ConsoleProgress::Progress(const engine::SearchProgress& progress) {
   if (now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
   Draw();
+}
+
+bool ConsoleProgress::CancelRequested() {
+  return stop_ || InterruptCatch::Caught() != 0;
 }
 
 void ConsoleProgress::GroupFound(const engine::SearchResult& result, size_t group) {

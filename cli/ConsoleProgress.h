@@ -23,7 +23,8 @@ class ConsoleProgress : public engine::SearchObserver {
   void Progress(const engine::SearchProgress& progress) override;
   void Folder(const std::string& dir) override { folder_ = dir; }
   void GroupFound(const engine::SearchResult& result, size_t group) override;
-  bool CancelRequested() override { return stop_; }
+  // Also on Ctrl+C or SIGTERM while an InterruptCatch is in place.
+  bool CancelRequested() override;
 
   // Erases the progress line and draws no more.
   void EndProgress();

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "actions/ResultLists.h"
+#include "cli/ConsoleFrom.h"
 #include "cli/ConsoleOptions.h"
 #include "cli/ConsoleProgress.h"
 #include "cli/ConsoleUndo.h"
 #include "cli/FolderReport.h"
+#include "cli/InterruptCatch.h"
 #include "cli/ReportWriter.h"
 #include "cli/TerminalText.h"
 #include "engine/GroupListing.h"
@@ -27,7 +29,7 @@ bool WantsConsoleReport(int argc, char** argv) {
     const std::string a = argv[k];
     if (a == "--") return false;
     if (a == "--list" || a == "-h" || a == "--help" || a == "--version" || a == "--undo" ||
-        a == "--journal")
+        a == "--journal" || a == "--from")
       return true;
   }
   return false;
@@ -117,15 +119,33 @@ int RunConsoleReport(int argc, char** argv) {
   if (opts.undo || opts.journal) {
     if (opts.undo && opts.journal) return Usage("--undo and --journal go alone");
     if (opts.list || !opts.roots.empty() || opts.batch.mode != actions::BatchMode::None ||
-        opts.batch.trash)
+        opts.batch.trash || !opts.from.empty())
       return Usage(std::string(opts.undo ? "--undo" : "--journal") +
-                   " takes no folder, --list or --batch");
+                   " takes no folder, --list, --batch or --from");
     if (opts.journal && (opts.batch.yes || opts.batch.dryRun))
       return Usage("--yes and --dry-run go with --batch or --undo");
     if (opts.journal)
       return CheckedExit(PrintJournal(opts.format == OutputFormat::kJson, stdout, stderr));
     return CheckedExit(RunConsoleUndo(opts.batch.dryRun, opts.batch.yes,
                                       {stdin, stdout, stderr, ::isatty(STDIN_FILENO) == 1}));
+  }
+  if (!opts.from.empty()) {
+    // A batch on a saved result: nothing is searched, so nothing that shapes a search applies.
+    if (opts.batch.mode == actions::BatchMode::None)
+      return Usage("--from FILE needs --batch MODE: it acts on the saved result");
+    if (opts.list || !opts.roots.empty() || !opts.open.empty())
+      return Usage(
+          "--from acts on a saved result without searching: it takes no folder, --list "
+          "or --open");
+    if (ReportOptionsJson(opts.search) != ReportOptionsJson(ConsoleOptions::DefaultSearch()) ||
+        opts.format != OutputFormat::kText || opts.null)
+      return Usage(
+          "--from acts on the search saved in FILE: search and report options do not "
+          "go with it (only --batch, --yes, --dry-run, --trash, --keep, --keep-rule)");
+    FromRequest request{opts.from, opts.batch, opts.keep, !opts.keep.keepFolders.empty(),
+                        opts.keepRuleGiven};
+    return CheckedExit(
+        RunBatchFromSavedResult(request, {stdin, stdout, stderr, ::isatty(STDIN_FILENO) == 1}));
   }
   if (!opts.open.empty()) return Usage("--open opens the window: it goes without --list");
   if (!opts.list) return Usage("the console report needs --list");
@@ -181,9 +201,24 @@ int RunConsoleReport(int argc, char** argv) {
     return writer.Error() == 0;
   };
   engine::SearchResult eng;
-  if (!roots.empty()) eng = engine::Search(search, progress);
+  {
+    // Ctrl+C and SIGTERM cancel the search as the window's Cancel does, through `progress`.
+    InterruptCatch interrupt;
+    if (!roots.empty()) eng = engine::Search(search, progress);
+  }
   progress.EndProgress();
   writer.End(eng);
+  if (const int signal = InterruptCatch::Caught(); signal != 0) {
+    // No batch acts on a search the user stopped.
+    std::fprintf(stderr, "tspot: %s: the search was cancelled%s%s\n",
+                 signal == SIGINT ? "interrupted" : "terminated",
+                 eng.GroupsRecorded > 0 ? " (the groups above were found until then)" : "",
+                 search.UseCache ? "; the digests of the files read whole are kept in the "
+                                   "contents cache, so that the next search of these folders "
+                                   "reads only what is left"
+                                 : "");
+    return CheckedExit(InterruptCatch::ExitStatus(signal));
+  }
   if (writer.Error() != 0) {
     // No batch acts on groups whose report nobody could read.
     std::fprintf(stderr, "tspot: cannot write the report: %s\n", std::strerror(writer.Error()));

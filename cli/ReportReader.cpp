@@ -183,25 +183,98 @@ void Assemble(Groups groups, engine::SearchResult& eng) {
   eng.ReclaimableBytes = engine::Reclaimable(eng);
 }
 
+// A field the report of an earlier version must have; its absence is named.
+const Json& EarlierField(const Json& object, const char* key, const std::string& where) {
+  if (!object.is_object() || !object.contains(key))
+    throw Refused("it was written by an earlier version of tspot and " + where + " has no \"" +
+                  key + "\", which acting on it needs: search again");
+  return object[key];
+}
+
+// The unversioned report of earlier versions: {"groups": [{"number", "size",
+// ["compared_bytes"], ["by_digest"], "files": [{"path", "kind", "target"}]}], "summary",
+// ["unreadable"]}. It records no identity, times or options. What it names is taken as the
+// disk holds it now: each file's identity and times are those it has at this moment, so that
+// every action proves the file against them and compares it in full with the kept file; a
+// file whose size is not its group's keeps no identity, and counts as changed.
+OpenedReport ReadEarlier(const Json& doc) {
+  OpenedReport r;
+  r.earlier = true;
+  const Json& list = EarlierField(doc, "groups", "the file");
+  if (!list.is_array()) throw Refused("it is damaged: \"groups\"");
+  Groups groups;
+  int64_t partial = -1;
+  std::unordered_set<std::string> paths;
+  for (size_t g = 0; g < list.size(); ++g) {
+    const std::string where = "group " + std::to_string(g + 1);
+    const Json& files = EarlierField(list[g], "files", where);
+    if (!files.is_array()) throw Refused("it is damaged: \"files\" of " + where);
+    EarlierField(list[g], "size", where);
+    const int64_t size = Int(list[g], "size", where);
+    if (size < 0) throw Refused("it is damaged: \"size\" of " + where);
+    const int64_t compared =
+        list[g].contains("compared_bytes") ? Bound(list[g], "compared_bytes", where) : -1;
+    const bool byDigest = list[g].contains("by_digest") && Bool(list[g], "by_digest", where);
+    std::vector<engine::FileRecord> records;
+    for (size_t k = 0; k < files.size(); ++k) {
+      const std::string at = "file " + std::to_string(k + 1) + " of " + where;
+      for (const char* key : {"path", "kind", "target"}) EarlierField(files[k], key, at);
+      engine::FileRecord rec(String(files[k], "path", at));
+      rec.SetKind(KindOf(String(files[k], "kind", at), at));
+      const std::string target = String(files[k], "target", at);
+      if (target != rec.Path()) rec.SetTarget(target);
+      rec.Size = size;
+      if (auto st = platform::Stat(engine::ContentName(rec));
+          st && S_ISREG(st->st_mode) && static_cast<int64_t>(st->st_size) == size) {
+        rec.Id = platform::IdOf(*st);
+        rec.MTime = platform::MTimeNs(*st);
+        rec.CTime = platform::CTimeNs(*st);
+      }
+      if (!paths.insert(rec.Path()).second)
+        throw Refused("it is damaged: " + at + " is listed twice");
+      records.push_back(std::move(rec));
+    }
+    if (records.size() < 2) continue;
+    if (compared >= 0 && compared < size && (partial < 0 || compared < partial)) partial = compared;
+    groups.files.push_back(std::move(records));
+    groups.byDigest.push_back(byDigest ? 1 : 0);
+  }
+  if (doc.contains("unreadable") && doc["unreadable"].is_array()) {
+    const Json& bad = doc["unreadable"];
+    for (size_t k = 0; k < bad.size(); ++k) {
+      const std::string where = "unreadable path " + std::to_string(k + 1);
+      r.result.Unreadable.push_back(
+          {String(bad[k], "path", where), String(bad[k], "error", where)});
+    }
+  }
+  Assemble(std::move(groups), r.result);
+  r.result.PartialLimit = partial;
+  return r;
+}
+
 void Read(const Json& doc, OpenedReport& out) {
   if (!doc.is_object()) throw Refused("it is not a saved result of tspot");
   if (!doc.contains("format")) {
-    // The reports of earlier versions began with the groups: they hold no identity of the
-    // files, so nothing could prove that a file is still the one compared.
-    if (doc.contains("groups") && doc.contains("summary"))
-      throw Refused(
-          "it was written by an earlier version of tspot, which did not record what proves "
-          "that the files are still those compared: search again");
+    // The reports of earlier versions began with the groups and ended with the summary.
+    if (doc.contains("groups") && doc.contains("summary")) {
+      out = ReadEarlier(doc);
+      out.result.FromSavedResult = true;
+      return;
+    }
     throw Refused("it is not a saved result of tspot");
   }
   if (!doc["format"].is_string() || doc["format"].get<std::string>() != kReportFormat)
     throw Refused("it is not a saved result of tspot");
   const Json& version = Field(doc, "version", "the file");
   if (!version.is_number_integer() || version.get<int64_t>() != kReportVersion)
-    throw Refused("it is in format version " +
-                  (version.is_number() ? version.dump() : std::string("unknown")) +
-                  ", and this version of tspot reads version " + std::to_string(kReportVersion) +
-                  " only");
+    throw Refused(
+        "it is in format version " +
+        (version.is_number() ? version.dump() : std::string("unknown")) +
+        ", and this version of tspot reads version " + std::to_string(kReportVersion) + " only" +
+        (version.is_number_integer() && version.get<int64_t>() > kReportVersion
+             ? std::string(" (and the unversioned reports before it): it was saved by a newer "
+                           "version of tspot, which can act on it")
+             : std::string()));
   OpenedReport r;
   r.options = ReadOptions(Field(doc, "options", "the file"));
   const Json& list = Field(doc, "groups", "the file");
@@ -243,6 +316,7 @@ void Read(const Json& doc, OpenedReport& out) {
   r.result.Keep = r.options.Keep;
   Assemble(std::move(groups), r.result);
   r.result.PartialLimit = partial;
+  r.result.FromSavedResult = true;
   out = std::move(r);
 }
 

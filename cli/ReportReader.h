@@ -19,11 +19,18 @@ namespace tspot::cli {
 struct OpenedReport {
   engine::SearchOptions options;  // of the search that made the result (its Keep included)
   engine::SearchResult result;
+  // Read from the unversioned report of an earlier version, which holds no identity, times or
+  // options: each file's identity and times are those it has when read (a file whose size is
+  // not the group's is taken as changed), and the options are the defaults.
+  bool earlier = false;
 };
 
 // Reads the text of a report. Returns an error text (empty on success) that names what is
-// wrong: not JSON, not a report, a report of an older or newer format, a damaged field. Only a
-// report of this program's format and version is read; nothing is guessed.
+// wrong: not JSON, not a report, a report of a newer format, a damaged field, or a report of
+// an earlier version that lacks what a group needs. A report of this program's format and
+// version is read, and so is the unversioned report of earlier versions where each of its
+// files has a path, kind and target and each group a size (see OpenedReport::earlier); nothing
+// is guessed. The result read is marked SearchResult::FromSavedResult.
 std::string ReadReport(std::string_view text, OpenedReport& out);
 
 // Reads the report in the file `path` (at most 1 GiB); the error text names the file.

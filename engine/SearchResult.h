@@ -63,6 +63,10 @@ struct SearchResult {
   // files in full before it acts.
   int DigestGroupCount = 0;
   std::vector<char> GroupByDigest;
+  // The groups were read from a saved result (a report of an earlier search), not found by a
+  // search now: claims about files that may have changed since. Every destructive action
+  // compares each file in full with the kept file before it acts.
+  bool FromSavedResult = false;
   // What the comparison of the last search did: files it opened to read, and files whose
   // digest it took from the contents cache instead.
   int64_t OpenedFileCount = 0;

@@ -50,12 +50,15 @@ TEST(Proof, AGroupNotComparedInFullIsComparedBeforeAFileIsTouched) {
     int64_t partialLimit;
     int byDigest;
     const char* refusal;
+    bool saved = false;  // the groups were read from a saved result
   } cases[] = {
       {"compared over the first MiB", 1 << 20, 0,
        "\ndiffers from the kept file after the first 1 MiB and was left as it is"},
       {"matched by cached digests", -1, 1,
        "\ndiffers from the kept file, although the digests kept from an earlier search "
        "matched, and was left as it is"},
+      {"read from a saved result", -1, 0, "\ndiffers from the kept file and was left as it is",
+       true},
   };
   for (const Case& c : cases) {
     for (const Action& action : kDestructive) {
@@ -67,6 +70,7 @@ TEST(Proof, AGroupNotComparedInFullIsComparedBeforeAFileIsTouched) {
       FakeHost h;
       h.eng.PartialLimit = c.partialLimit;
       h.eng.DigestGroupCount = c.byDigest;
+      h.eng.FromSavedResult = c.saved;
       h.Show({k, late, same}, {false, true, true});
       action.run(h);
       EXPECT_EQ(h.Texts(), Strings{late + c.refusal});
@@ -105,6 +109,40 @@ TEST(Proof, AnEditThatPutsTheModificationTimeBackIsAChange) {
       EXPECT_EQ(ReadFile(k), editKept ? "SAME" : "same");
       EXPECT_EQ(ReadFile(a), editKept ? "same" : "SAME");
       EXPECT_NE(Inode(k), Inode(a));
+    }
+  }
+}
+
+// A host that passes over changed files (a batch on a saved result): a changed item is one
+// refused file and the action goes on with the next; a changed kept file ends the group's
+// action, named, without stopping what comes after it.
+TEST(Proof, PassingOverChangedFilesRefusesThemAndGoesOn) {
+  for (const Action& action : {kDestructive[0], kDestructive[1]}) {
+    for (bool editKept : {true, false}) {
+      SCOPED_TRACE(std::string(action.name) + (editKept ? ", kept file edited" : ", item edited"));
+      TempDir t;
+      std::string k = t.write("k", "same"), a = t.write("a", "same"), b = t.write("b", "same");
+      FakeHost h;
+      h.PassOverChanged = true;
+      h.Show({k, a, b}, {false, true, true});
+      const std::string& edited = editKept ? k : a;
+      t.write(editKept ? "k" : "a", "SAME!");  // another size: a change whatever the clock
+      action.run(h);
+      ASSERT_EQ(h.shown.size(), 1u);
+      EXPECT_EQ(h.shown[0].text, editKept ? "The file to keep\n" + k +
+                                                "\nno longer exists or has changed since the "
+                                                "search; its group was left as it is"
+                                          : a + "\nhas changed since the search and was left "
+                                                "as it is");
+      EXPECT_FALSE(h.StopRequested);
+      EXPECT_EQ(ReadFile(edited), "SAME!");
+      // The unchanged item of the group was acted on unless its kept file changed.
+      EXPECT_EQ(h.steps.size(), editKept ? 0u : 1u);
+      EXPECT_EQ(ReadFile(k), editKept ? "SAME!" : "same");
+      if (!editKept) {
+        EXPECT_EQ(h.steps[0].path, b);
+        EXPECT_NE(Inode(k), Inode(a));
+      }
     }
   }
 }
@@ -214,6 +252,11 @@ TEST(Proof, APartialComparisonIsSaidInTheBatchQuestion) {
             "groups were matched by digests kept from an earlier search, without reading their "
             "files again: each file is compared in full with the kept file before it is changed, "
             "and left as it is where they differ.");
+  // Groups read from a saved result: said first, whatever else holds.
+  EXPECT_EQ(BatchQuestion(BatchMode::Delete, 3 << 20, true, true),
+            "Ready to delete all equal files except the first one?\n\nThe groups come from a "
+            "saved result: each file is compared in full with the kept file before it is "
+            "changed, and left as it is where it changed since or they differ.");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "actions/ResultLists.h"
 #include "cli/ConsoleBatch.h"
@@ -170,9 +171,14 @@ TEST(ReportReader, OtherFormatsAreRefused) {
       {"not json", "not a saved result of tspot (not JSON)"},
       {"[1, 2]", "not a saved result of tspot"},
       {"{\"journal\": 1}", "not a saved result of tspot"},
-      {"{\"groups\": [], \"summary\": {}, \"unreadable\": []}", "earlier version of tspot"},
+      // An earlier version's report is read only where each file has what acting on it needs.
+      {"{\"groups\": [{\"size\": 1, \"files\": [{\"path\": \"/x\"}]}], \"summary\": {}}",
+       "earlier version of tspot and file 1 of group 1 has no \"kind\""},
+      {"{\"groups\": [{\"files\": []}], \"summary\": {}}",
+       "earlier version of tspot and group 1 has no \"size\""},
       {"{\"format\": \"something else\", \"version\": 1}", "not a saved result of tspot"},
       {"{\"format\": \"tspot report\", \"version\": 2}", "format version 2, and this version"},
+      {"{\"format\": \"tspot report\", \"version\": 2}", "saved by a newer version of tspot"},
       {"{\"format\": \"tspot report\", \"version\": \"1\"}", "format version unknown"},
       {"{\"format\": \"tspot report\", \"version\": 1}", "damaged: the file has no \"options\""},
   };
@@ -206,6 +212,60 @@ TEST(ReportReader, DamagedFieldsAreRefused) {
     cli::OpenedReport r;
     EXPECT_NE(cli::ReadReport(damaged, r).find("damaged"), std::string::npos) << e.to;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The unversioned report of earlier versions: groups of paths with their kind, target and
+// size, nothing that proves a file is still the one compared.
+std::string EarlierReport(const std::vector<std::vector<std::string>>& groups, int64_t size) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (size_t g = 0; g < groups.size(); ++g) {
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    for (const std::string& p : groups[g])
+      files.push_back({{"path", p}, {"kind", "plain"}, {"target", p}});
+    list.push_back({{"number", g + 1}, {"size", size}, {"files", files}});
+  }
+  nlohmann::ordered_json doc = {{"groups", list},
+                                {"summary", {{"groups", groups.size()}}},
+                                {"unreadable", nlohmann::ordered_json::array()}};
+  return doc.dump();
+}
+
+// An earlier version's report is read with each file's identity and times as they are now,
+// and acted on only by what is proven now: a claim of equal files that are not equal (or no
+// longer) is never acted on, while a true one is.
+TEST(ReportReader, AnEarlierVersionsReportIsReadAndProvenByWhatTheDiskHoldsNow) {
+  TempDir t;
+  const std::string a = t.write("a/x", "12345"), b = t.write("b/x", "12345");
+  const std::string c = t.write("a/y", "abcde"), d = t.write("b/y", "abcdE");
+  const std::string e = t.write("a/z", "zzzzz"), f = t.write("b/z", "zzzzzz");  // now 6 bytes
+  cli::OpenedReport r;
+  ASSERT_EQ(cli::ReadReport(EarlierReport({{a, b}, {c, d}, {e, f}}, 5), r), "");
+  EXPECT_TRUE(r.earlier);
+  EXPECT_TRUE(r.result.FromSavedResult);
+  EXPECT_EQ(r.result.GroupsRecorded, 3);
+  for (const engine::FileRecord& rec : r.result.FileRecords) {
+    SCOPED_TRACE(rec.Path());
+    EXPECT_EQ(rec.Size, 5);
+    auto st = platform::Stat(rec.Path());
+    ASSERT_TRUE(st);
+    if (rec.Path() == f) {
+      EXPECT_FALSE(rec.Id.valid());  // not the size its group claims: no identity to prove
+    } else {
+      EXPECT_TRUE(platform::IdOf(*st) == rec.Id);
+      EXPECT_EQ(platform::CTimeNs(*st), rec.CTime);
+    }
+  }
+  EXPECT_EQ(DeleteAll(r.result), 1);  // two groups could not be acted on
+  EXPECT_FALSE(platform::FileExists(b));
+  EXPECT_EQ(test::ReadFile(a), "12345");
+  EXPECT_EQ(test::ReadFile(c), "abcde");
+  EXPECT_EQ(test::ReadFile(d), "abcdE");
+  EXPECT_EQ(test::ReadFile(e), "zzzzz");
+  EXPECT_EQ(test::ReadFile(f), "zzzzzz");
 }
 
 }  // namespace

@@ -126,7 +126,9 @@ TEST(ResultFiles, SaveThenOpen) {
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{dir / "a/two", dir / "b/two"}));
 
-  std::ofstream(dir / "other.json") << "{\"groups\": [], \"summary\": {}, \"unreadable\": []}";
+  // An earlier version's report without what acting on it needs (each file's kind).
+  std::ofstream(dir / "other.json")
+      << "{\"groups\": [{\"size\": 1, \"files\": [{\"path\": \"/x\"}]}], \"summary\": {}}";
   EXPECT_FALSE(form->OpenResults(dir / "other.json"));
   ASSERT_EQ(told.size(), 2u);
   EXPECT_TRUE(told[1].startsWith("The results could not be opened:\n" +
