@@ -9,6 +9,8 @@
 #include <map>
 #include <unordered_set>
 
+#include "actions/ActionHost.h"
+#include "actions/Journal.h"
 #include "engine/IsEqual.h"
 #include "platform/ErrorText.h"
 #include "platform/UniqueFd.h"
@@ -197,19 +199,48 @@ std::string ProveDuplicateFolder(const engine::SearchResult& eng, const std::str
 }
 
 FolderRemoval TrashDuplicateFolder(const engine::SearchResult& eng, const std::string& folder,
-                                   const std::string& counterpart) {
+                                   const std::string& counterpart, Journal* journal) {
   FolderRemoval r;
   r.message = ProveDuplicateFolder(eng, folder, counterpart);
   if (!r.message.empty()) return r;
   std::string path = WithSlash(folder);
   path.pop_back();
+  // The folder as it is now, for the journal: undo finds its trash entry by this identity (a
+  // rename into the trash keeps it) and puts nothing back that is not this folder.
+  Step step{Step::Delete, path, path, {}};
+  step.trashed = true;
+  if (journal) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      r.message = path + " is no longer a folder";
+      return r;
+    }
+    step.item = StepFile{platform::IdOf(st), 0, platform::MTimeNs(st), platform::CTimeNs(st)};
+    journal->BeginRun("Move folder to trash");
+    std::string error;
+    if (journal->Intent(step, &error) != 0) {
+      journal->EndRun();
+      r.message = "The journal could not record the step, so nothing was done: " + error;
+      return r;
+    }
+  }
   std::string gio;
   if (const int err = platform::MoveToTrash(path, &gio, &r.trash); err != 0) {
     r.message = path + " could not be moved to the trash: " +
                 (gio.empty() ? platform::ErrorText(err) : gio);
+    // The intent stays without an outcome: the journal settles it from the disk, which still
+    // holds the folder under its name.
+    if (journal) journal->EndRun();
     return r;
   }
   r.done = true;
+  if (journal) {
+    step.trash = r.trash;
+    std::string error;
+    if (journal->Record(step, &error) != 0)
+      r.message = "moved to the trash, but the journal could not record it: " + error;
+    journal->EndRun();
+  }
   return r;
 }
 

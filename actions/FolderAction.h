@@ -10,6 +10,8 @@
 
 namespace tspot::actions {
 
+class Journal;
+
 // Why `folder` (ending in "/") may not be removed as a duplicate of `counterpart` (ending in
 // "/"), looked at now; empty when it may. Proven: the two are different folders, neither
 // inside the other nor reached through the other (no folder of one is a folder of the
@@ -32,8 +34,11 @@ struct FolderRemoval {
 
 // Proves `folder` (ProveDuplicateFolder) and moves it whole to the trash, where the desktop's
 // file manager can restore it. A name added to the folder between the proof and the move goes
-// to the trash with it, so nothing is lost either way.
+// to the trash with it, so nothing is lost either way. With a `journal`, the move is a run of
+// its own written ahead (an intent naming the folder's identity, flushed before it moves, and
+// the step with its trash entry), so that undo puts the folder back under its name while that
+// name is free; a journal that refuses the intent leaves the folder untouched.
 FolderRemoval TrashDuplicateFolder(const engine::SearchResult& eng, const std::string& folder,
-                                   const std::string& counterpart);
+                                   const std::string& counterpart, Journal* journal = nullptr);
 
 }  // namespace tspot::actions

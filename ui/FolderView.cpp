@@ -46,11 +46,13 @@ QTreeWidgetItem* FolderItem(QTreeWidgetItem* parent, const std::string& path, in
 }  // namespace
 
 FolderView::FolderView(MainWindow& window, std::function<engine::SearchOptions()> options,
-                       std::function<void(const std::string& folder)> removed)
+                       std::function<void(const std::string& folder)> removed,
+                       std::function<actions::Journal*()> journal)
     : QDialog(&window),
       window_(window),
       options_(std::move(options)),
-      removed_(std::move(removed)) {
+      removed_(std::move(removed)),
+      journal_(std::move(journal)) {
   setWindowTitle(tr("Folders"));
   setModal(false);
   resize(900, 520);
@@ -162,8 +164,8 @@ void FolderView::TrashSelected() {
   if (window_.AskUser(tr("Folders"), question, actions::Buttons::YesNoSafe) != actions::Answer::Yes)
     return;
   setCursor(Qt::WaitCursor);
-  const actions::FolderRemoval r =
-      actions::TrashDuplicateFolder(window_.Result(), folder, counterpart);
+  const actions::FolderRemoval r = actions::TrashDuplicateFolder(
+      window_.Result(), folder, counterpart, journal_ ? journal_() : nullptr);
   unsetCursor();
   if (!r.done) {
     window_.AskUser(tr("Folders"),
@@ -180,7 +182,8 @@ void FolderView::TrashSelected() {
 }
 
 void InstallFolderView(MainWindow& window, std::function<engine::SearchOptions()> options,
-                       std::function<void(const std::string& folder)> removed) {
+                       std::function<void(const std::string& folder)> removed,
+                       std::function<actions::Journal*()> journal) {
   auto* action = new QAction(QObject::tr("&Folders..."), &window);
   action->setStatusTip(QObject::tr(
       "List the folders whose whole trees are equal, and those whose files all have copies in "
@@ -188,13 +191,14 @@ void InstallFolderView(MainWindow& window, std::function<engine::SearchOptions()
   window.EditMenu->addSeparator();
   window.EditMenu->addAction(action);
   auto view = std::make_shared<FolderView*>(nullptr);
-  QObject::connect(action, &QAction::triggered, &window, [&window, options, removed, view] {
-    if (!*view) *view = new FolderView(window, options, removed);
-    (*view)->Refresh();
-    (*view)->show();
-    (*view)->raise();
-    (*view)->activateWindow();
-  });
+  QObject::connect(action, &QAction::triggered, &window,
+                   [&window, options, removed, journal, view] {
+                     if (!*view) *view = new FolderView(window, options, removed, journal);
+                     (*view)->Refresh();
+                     (*view)->show();
+                     (*view)->raise();
+                     (*view)->activateWindow();
+                   });
 }
 
 }  // namespace tspot::ui

@@ -14,6 +14,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace tspot::actions {
+class Journal;
+}
+
 namespace tspot::ui {
 
 class MainWindow;
@@ -24,8 +28,11 @@ class FolderView : public QDialog {
  public:
   // `options` gives the options of the search whose result `window` shows; `removed` is told
   // each folder moved to the trash (its path, ending in "/").
+  // `journal` gives the journal the window's actions write to (none: the moves are not
+  // journaled and cannot be undone from here).
   FolderView(MainWindow& window, std::function<engine::SearchOptions()> options,
-             std::function<void(const std::string& folder)> removed);
+             std::function<void(const std::string& folder)> removed,
+             std::function<actions::Journal*()> journal);
 
   // Finds the duplicate folders of the window's result again and lists them.
   void Refresh();
@@ -45,10 +52,12 @@ class FolderView : public QDialog {
   MainWindow& window_;
   std::function<engine::SearchOptions()> options_;
   std::function<void(const std::string&)> removed_;
+  std::function<actions::Journal*()> journal_;
 };
 
 // Adds "Folders" to the window's Edit menu, opening the view (made at its first use).
 void InstallFolderView(MainWindow& window, std::function<engine::SearchOptions()> options,
-                       std::function<void(const std::string& folder)> removed);
+                       std::function<void(const std::string& folder)> removed,
+                       std::function<actions::Journal*()> journal);
 
 }  // namespace tspot::ui

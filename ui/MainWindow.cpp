@@ -90,7 +90,9 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
         for (size_t i = 0; i < result_.FileRecords.size(); ++i)
           if (result_.FileRecords[i].Path().starts_with(folder)) NoteGone(static_cast<int>(i));
         FollowFiles(false);
-      });
+        UpdateUndoAction();
+      },
+      [this] { return actionHost_->GetJournal(); });
 
   PreviewToggled();
   UpdateEqualActions();

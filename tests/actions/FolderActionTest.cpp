@@ -10,6 +10,9 @@
 #include <functional>
 #include <string>
 
+#include "actions/Journal.h"
+#include "actions/Ops.h"
+#include "actions/Undo.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WholeSearch.h"
@@ -17,6 +20,7 @@
 namespace {
 
 using tspot::test::DiskDir;
+using tspot::test::TempDir;
 using tspot::test::ReadFile;
 using tspot::test::WholeSearch;
 
@@ -133,6 +137,45 @@ TEST(FolderAction, TrashTakesTheProvenFolderWhole) {
   EXPECT_EQ(ReadFile(d / "B/sub/two.txt"), "second file, longer");
   ASSERT_TRUE(r.trash.found());
   EXPECT_EQ(ReadFile(r.trash.file + "/sub/two.txt"), "second file, longer");
+}
+
+// Journaled, the move is a run that undo takes back: the folder returns whole under its name,
+// and while another folder holds that name it stays in the trash and the step stays open.
+TEST(FolderAction, UndoPutsAJournaledFolderBack) {
+  using namespace tspot::actions;
+  DiskDir d;
+  TempDir state;
+  Tree(d, "A");
+  Tree(d, "B");
+  WholeSearch<> s;
+  s.opts.LeaveLinksUnexamined = true;
+  s.Run({d.path()});
+  Journal journal(state / "journal.jsonl", "test");
+  const FolderRemoval r = TrashDuplicateFolder(s.eng, d / "A/", d / "B/", &journal);
+  if (!r.done && r.message.find("Operation not supported") != std::string::npos)
+    GTEST_SKIP() << r.message;
+  ASSERT_TRUE(r.done) << r.message;
+  ASSERT_TRUE(r.trash.found());
+
+  auto undo = [&] {
+    auto plan = LastRun(Journal::Read(journal.Path()));
+    EXPECT_TRUE(plan.has_value());
+    if (!plan) return UndoResult{};
+    return RunUndo(*plan, &journal, SystemOps(), [](const UndoOutcome&) {});
+  };
+  ASSERT_EQ(::mkdir((d / "A").c_str(), 0700), 0);  // the name is taken meanwhile
+  undo();
+  EXPECT_EQ(ReadFile(r.trash.file + "/one.txt"), "first file");
+  ASSERT_EQ(::rmdir((d / "A").c_str()), 0);
+
+  undo();
+  EXPECT_EQ(ReadFile(d / "A/one.txt"), "first file");
+  EXPECT_EQ(ReadFile(d / "A/sub/two.txt"), "second file, longer");
+  struct stat st;
+  EXPECT_EQ(::lstat((d / "A/link").c_str(), &st), 0);
+  EXPECT_NE(::lstat(r.trash.file.c_str(), &st), 0);
+  EXPECT_NE(::lstat(r.trash.info.c_str(), &st), 0);
+  EXPECT_FALSE(LastRun(Journal::Read(journal.Path())).has_value());
 }
 
 }  // namespace
