@@ -81,6 +81,7 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
   SetUpMarks();
   SetUpKeep();
   SetUpResultFiles();
+  SetUpCompare();
 
   PreviewToggled();
   UpdateEqualActions();

@@ -165,7 +165,7 @@ TEST(MissingFrom, SummaryText) {
   MissingSearch m;
   m.Run(t / "ref", {t / "root"});
   EXPECT_EQ(MissingSummaryText(m.s.eng, "ROOT", "REF"),
-            "1 of 2 files under ROOT has no copy under REF, 3.0 MiB");
+            "1 of 2 files under ROOT has no copy under REF, 3 MiB");
   EXPECT_FALSE(ContainedInReference(m.s.eng));
   ::unlink((t / "root/b").c_str());
   m.Run(t / "ref", {t / "root"});
@@ -184,7 +184,7 @@ TEST(MissingFrom, DigestMatchesAreProvenByBytes) {
   const std::string ref = t.write("ref/f", "contents one");
   const std::string same = t.write("root/same", "contents one");
   const std::string other = t.write("root/other", "contents two");
-  Run run;
+  tspot::engine::Run run;
   run.size = 12;
   for (const auto& [name, index] : {std::pair{ref, 0}, std::pair{same, 1}, std::pair{other, 2}}) {
     RunItem item;
