@@ -30,6 +30,11 @@ int MakeParents(const std::string& path) {
   return 0;
 }
 
+// A dry run makes no folders: a name in a folder still to be made is taken as free.
+bool FolderToBeMade(const Ops& ops, const std::string& path) {
+  return ops.pretend && !platform::Stat(std::string(platform::DirPart(path)));
+}
+
 std::string NotCopied(const std::string& from) {
   return "\n" + from + "\nwas not copied";
 }
@@ -72,7 +77,7 @@ CopyIntoOutcome CopyIntoReference(ActionHost& host, const std::vector<int>& entr
       break;
     }
     platform::FileId made;
-    if (int err = ops.copy(from, to, nullptr, &made)) {
+    if (int err = FolderToBeMade(ops, to) ? 0 : ops.copy(from, to, nullptr, &made)) {
       if (err == EEXIST) {  // taken between the look and the copy
         ShowError(host, to + "\nexists already;" + NotCopied(from));
         ++outcome.refused;
@@ -175,7 +180,7 @@ std::vector<int> MoveListed(ActionHost& host, const std::vector<int>& entries,
         break;
       }
     if (!host.StepStarts(Step::Move, item, nullptr, to)) break;
-    if (int err = host.FileOps().rename(from, to)) {
+    if (int err = FolderToBeMade(host.FileOps(), to) ? 0 : host.FileOps().rename(from, to)) {
       if (err == EEXIST) {
         ShowError(host, to + "\nexists already; " + from + "\nwas left as it is");
         continue;

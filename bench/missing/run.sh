@@ -14,7 +14,8 @@
 #
 # The tree must lie on a file system the cache keeps (ext2/3/4, XFS, Btrfs).
 # Environment: TREE (default /tmp/tspot-missing-tree, made when missing and kept), REF (default
-# /tmp/tspot-missing-ref, made and removed), RUNS (default 5), BUILD (default build-bench).
+# /tmp/tspot-missing-ref, made and removed), RUNS (default 5), BUILD (default build-bench), or
+# TSPOT: a Release tspot already built (nothing is built then).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 TREE=${TREE:-/tmp/tspot-missing-tree}
@@ -27,9 +28,11 @@ export XDG_CACHE_HOME=$WORK/cache  # never the user's own cache
 
 command -v hyperfine >/dev/null || { echo "hyperfine is needed (apt-get install hyperfine)" >&2; exit 1; }
 [ -d "$TREE" ] || python3 bench/scan/make_tree.py "$TREE" "${FILES:-200000}"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_TESTS=OFF -DTSPOT_GUI=OFF >/dev/null
-cmake --build "$BUILD" -j2 --target tspot >/dev/null
-TSPOT=$PWD/$BUILD/app/tspot
+if [ -z "${TSPOT:-}" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_TESTS=OFF -DTSPOT_GUI=OFF >/dev/null
+  cmake --build "$BUILD" -j2 --target tspot >/dev/null
+  TSPOT=$PWD/$BUILD/app/tspot
+fi
 
 rm -rf "$REF"
 mkdir -p "$REF"

@@ -87,7 +87,7 @@ TEST(MissingReport, TextListsOnePathALineThenTheSummary) {
   const Result r = RunTspot({"--list", "--missing-from", tr.t / "ref", tr.t / "root"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, tr.t / "root/b\n" + tr.t / "root/sub/c\n\n2 of 3 files under " +
-                       tr.t / "root has no copy under " + tr.t / "ref, 34 bytes\n")
+                       tr.t / "root have no copy under " + tr.t / "ref, 34 bytes\n")
       << r.err;
 }
 
