@@ -131,6 +131,7 @@ CompareWindow::CompareWindow(MainWindow& main) : QDialog(&main), main_(main) {
   };
   FoldersField->setText(RootsText(main_.Host().Roots()));
   UpdateButtons();
+  ReferenceEdit->setFocus();  // what the window asks for first
 }
 
 CompareWindow::~CompareWindow() {

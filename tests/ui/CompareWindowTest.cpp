@@ -78,6 +78,7 @@ TEST(CompareWindow, ListsCopiesAndDeletesWhatIsCopied) {
                                    t / "ref" + ", 28 bytes"));
 
   // Delete before any copy: refused, the file stays.
+  w->MissingList->clearSelection();  // the first row is current, and selected
   w->MissingList->topLevelItem(1)->setSelected(true);
   w->DeleteButton->click();
   EXPECT_EQ(Rows(*w->MissingList).size(), 2);
