@@ -63,6 +63,10 @@ bool ActionHost::StepStarts(Step::Op op, const engine::FileRecord& item,
     case Step::Move:
       step.newPath = newPath;
       break;
+    case Step::CopyInto:
+      step.newPath = newPath;
+      step.target = path;
+      break;
     case Step::Delete:
     case Step::Clone:
       break;
@@ -71,7 +75,7 @@ bool ActionHost::StepStarts(Step::Op op, const engine::FileRecord& item,
   if (kept) {
     step.kept = kept->Path();
     step.keptFile = FileOf(*kept);
-    if (op != Step::Delete && op != Step::Move) step.target = step.kept;
+    if (op != Step::Delete && op != Step::Move && op != Step::CopyInto) step.target = step.kept;
   }
   std::string error;
   if (journal_->Intent(step, &error) == 0) return true;

@@ -53,7 +53,8 @@ struct StepFile {
 };
 
 struct Step {
-  enum Op { Delete, HardLink, SymLink, Shortcut, Copy, Clone, Move };
+  // CopyInto: a file copied into a reference folder (`newPath`), the file itself left as it is.
+  enum Op { Delete, HardLink, SymLink, Shortcut, Copy, Clone, Move, CopyInto };
   Op op;
   std::string path;     // the file as it was listed
   std::string newPath;  // its name afterwards (the same as path for Delete; where it went for Move)
@@ -216,7 +217,8 @@ class ActionHost {
   // journal and flushes it (when the host has a journal and its file calls are real). When the
   // journal cannot take it, nothing has been changed yet: the user is told, StopRequested is set
   // and false is returned, and the action stops before touching the file.
-  // `newPath` names where a Move puts the file (the other ops derive their new name).
+  // `newPath` names where a Move or a CopyInto puts the file (the other ops derive their new
+  // name).
   bool StepStarts(Step::Op op, const engine::FileRecord& item, const engine::FileRecord* kept,
                   const std::string& newPath = {});
 

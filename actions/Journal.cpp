@@ -104,6 +104,8 @@ const char* OpName(int op) {
       return "clone";
     case Step::Move:
       return "move";
+    case Step::CopyInto:
+      return "copyinto";
   }
   return "?";
 }
@@ -124,6 +126,8 @@ const char* OpTitle(int op) {
       return "Clone";
     case Step::Move:
       return "Move";
+    case Step::CopyInto:
+      return "Copy into the reference folder";
   }
   return "?";
 }
@@ -267,6 +271,10 @@ int Journal::Record(const Step& step, std::string* error) {
       rec.SetInt("madeDev", static_cast<int64_t>(st->st_dev));
       rec.SetInt("madeIno", static_cast<int64_t>(st->st_ino));
       rec.Set("madeFs", FileSystemOf(step.newPath, st->st_dev));
+      // A copy is taken back only while unchanged since: any change moves its change time.
+      if (step.op == Step::CopyInto)
+        rec.SetInt("madeCTime",
+                   static_cast<int64_t>(st->st_ctim.tv_sec) * 1000000000 + st->st_ctim.tv_nsec);
     }
   }
   rec.SetBool("trashed", step.trashed);

@@ -21,6 +21,7 @@ UndoStep::Kind KindOf(const JournalLine& rec) {
   }
   if (op == "copy") return UndoStep::Kept;
   if (op == "move") return UndoStep::Moved;
+  if (op == "copyinto") return UndoStep::CopiedInto;
   if (op != "clone" && !rec.Str("trashFile").empty()) return UndoStep::Replaced;
   return UndoStep::Separate;
 }
@@ -101,6 +102,9 @@ std::string UndoQuestion(const UndoPlan& plan) {
   if (int n = plan.Count(UndoStep::Moved))
     q += "\n" + (n == 1 ? std::string("1 file moved goes back to where it was.")
                         : std::to_string(n) + " files moved go back to where they were.");
+  if (int n = plan.Count(UndoStep::CopiedInto))
+    q += "\n" + Plural(n, "copy", "copies") + " made in the reference folder " +
+         (n == 1 ? "is" : "are") + " removed (left alone when changed since).";
   if (int n = plan.Count(UndoStep::Interrupted))
     q += "\n" + Plural(n, "step was", "steps were") +
          " begun with no outcome recorded; what the disk holds decides.";
@@ -138,6 +142,9 @@ UndoResult RunUndo(const UndoPlan& plan, Journal* journal, const Ops& ops,
         break;
       case UndoStep::Moved:
         out = UndoMoved(step.record, ops);
+        break;
+      case UndoStep::CopiedInto:
+        out = UndoCopiedInto(step.record, ops);
         break;
       case UndoStep::Lost:
         out = {step.record.Str("path"), false, true, "deleted for good; it cannot come back"};

@@ -34,6 +34,7 @@ struct UndoStep {
     Replaced,      // replaced by a link; the file itself is in the trash and comes back
     Interrupted,   // begun, with no outcome in the journal: what the disk holds decides
     Moved,         // moved under another folder: it goes back to its name
+    CopiedInto,    // copied into a reference folder: the copy goes while unchanged since
   };
   Kind kind;
   JournalLine record;

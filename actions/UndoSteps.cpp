@@ -257,9 +257,23 @@ UndoOutcome UndoMoved(const JournalLine& rec, const Ops& ops) {
   return MoveBack(path, at, ops);
 }
 
+UndoOutcome UndoCopiedInto(const JournalLine& rec, const Ops& ops) {
+  const std::string at = rec.Str("newPath");
+  auto st = platform::LStat(at);
+  if (!st || !rec.Has("madeIno") || !IsRecordedFile(rec, "made", at, *st))
+    return Gone(at, "no longer holds the copy made there");
+  const int64_t ctime = static_cast<int64_t>(st->st_ctim.tv_sec) * 1000000000 + st->st_ctim.tv_nsec;
+  if (ctime != rec.Int("madeCTime", -1)) return Gone(at, "the copy has changed since");
+  if (int err = ops.remove(at)) return Failed(at, "couldn't remove the copy: " + ErrorText(err));
+  return Done(at, "the copy was removed");
+}
+
 UndoOutcome UndoInterrupted(const JournalLine& rec, const Ops& ops) {
   const std::string path = rec.Str("path");
   const std::string op = rec.Str("op");
+  // The file copied was never changed; a copy half made is not known to be ours.
+  if (op == "copyinto")
+    return Gone(rec.Str("newPath"), "a copy into the reference folder, begun; it stays as it is");
   if (op == "copy") return Gone(path, "a copy of a link's target, begun; it stays as it is");
   if (op == "move") {
     if (HoldsRecordedFile(rec, "entry", path)) return Done(path, "the step had not changed it");

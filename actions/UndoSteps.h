@@ -19,5 +19,8 @@ UndoOutcome UndoInterrupted(const JournalLine& rec, const Ops& ops);
 // A file moved under another folder goes back to its name, while the name it was moved to
 // still holds it (the identity the step recorded) and its old name is free.
 UndoOutcome UndoMoved(const JournalLine& rec, const Ops& ops);
+// A copy made in a reference folder is removed, while its name still holds the copy made
+// (identity) and it has not changed since (change time); the file copied is not touched.
+UndoOutcome UndoCopiedInto(const JournalLine& rec, const Ops& ops);
 
 }  // namespace tspot::actions

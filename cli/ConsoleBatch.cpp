@@ -56,6 +56,8 @@ std::string Describe(const Step& s) {
              " bytes shared)";
     case Step::Move:
       return "move: " + s.path + " -> " + s.newPath;
+    case Step::CopyInto:
+      return "copy into: " + s.path + " -> " + s.newPath;
   }
   if (s.newPath != s.path) line += " (now " + s.newPath + ")";
   if (!s.backupLeft.empty()) line += " (its backup stays at " + s.backupLeft + ")";

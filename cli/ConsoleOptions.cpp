@@ -23,6 +23,7 @@ struct OptionError : std::runtime_error {
 constexpr const char* kUsage =
     "Usage: tspot --list [options] ROOT...\n"
     "       tspot --batch MODE --from FILE [--yes|--dry-run] [--keep DIR] [--keep-rule RULE]\n"
+    "       tspot --list --missing-from REF [options] ROOT...\n"
     "       tspot [ROOT...]            (the window)\n";
 
 // Each paragraph and each item of a list is one line here; the help wraps them.
@@ -52,6 +53,13 @@ constexpr const char* kFooter =
     "\"paths\"}], \"contained_in\": [{\"folder\", \"in\", \"files\", \"size\"}], "
     "\"summary\": {...}, \"unreadable\": [...]} instead: \"files\" and \"size\" count one "
     "folder's tree.\n"
+    "With --missing-from REF the report lists files, not groups: text one path a line (or -0), "
+    "then the summary (\"2 of 4 files under ROOT have no copy under REF, 12.3 MiB\", or "
+    "\"Every file under ROOT has a copy under REF\"); JSON {\"format\": \"tspot missing "
+    "list\", \"missing\": [{\"path\", \"kind\", \"target\", \"size\", \"dev\", \"ino\", "
+    "...}], \"summary\": {\"files\", \"missing\", \"missing_bytes\", \"contained\", ...}, "
+    "\"unreadable\": [...]}. REF is searched with the same options as the ROOTs, and files "
+    "are compared whole (--compare-first does not apply).\n"
     "\n"
     "Exit status: 0 when the search ran (a missing ROOT is only warned about),\n"
     "1 when a --batch step failed or was refused, a group was left alone because its files "
@@ -129,6 +137,15 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& o) {
        "only groups whose files lie under at least two of the ROOTs (a ROOT inside another "
        "counts for the files under it; hard links of one file count once)",
        [&o] { o.search.AcrossRoots = true; });
+  value("--missing-from", "REF",
+        "instead of groups, list the files under the ROOTs whose contents exist nowhere under "
+        "the folder REF (a copy under another name or folder counts, a file differing in one "
+        "byte does not; files whose size nothing under REF has are not read); nothing listed "
+        "and no unreadable path proves every file has a copy under REF",
+        [&o, refuse](const std::string& v) {
+          if (v.empty()) refuse("--missing-from needs a folder");
+          o.search.Reference = v;
+        });
   flag("--same-name", "equal files must also have equal names (ignoring case)",
        [&o] { o.search.SameName = true; });
   value("--compare-first", "MIB",

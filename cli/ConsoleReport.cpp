@@ -16,6 +16,7 @@
 #include "cli/ConsoleUndo.h"
 #include "cli/FolderReport.h"
 #include "cli/InterruptCatch.h"
+#include "cli/MissingReport.h"
 #include "cli/ReportWriter.h"
 #include "cli/TerminalText.h"
 #include "engine/GroupListing.h"
@@ -178,6 +179,18 @@ int RunConsoleReport(int argc, char** argv) {
   engine::SearchOptions search = opts.search;
   search.Roots = roots;
   search.Keep = opts.keep;
+  if (!search.Reference.empty()) {
+    // Without a reference folder to look in, every file would be called missing.
+    struct stat st;
+    if (::stat(search.Reference.c_str(), &st) != 0)
+      return Usage("--missing-from: " + search.Reference + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+      return Usage("--missing-from: " + search.Reference + ": not a folder");
+    if (opts.batch.mode != actions::BatchMode::None)
+      return Usage("--missing-from lists files: it goes without --batch");
+    if (search.AcrossRoots) return Usage("--across goes without --missing-from");
+    return CheckedExit(RunMissingReport(opts, search));
+  }
   const engine::CompareOptions compare = engine::ReadCompareOptions(search);
   ConsoleProgress progress(!opts.quiet && ::isatty(STDERR_FILENO));
   // A terminal gets names it cannot be fooled by; a pipe or a file gets the bytes as they are.

@@ -13,6 +13,7 @@
 #include "engine/CompareOptions.h"
 #include "engine/ContentClassifier.h"
 #include "engine/IsEqual.h"
+#include "engine/MissingFiles.h"
 #include "engine/ProgressPace.h"
 #include "engine/Reclaimable.h"
 #include "engine/RootSpan.h"
@@ -69,6 +70,7 @@ struct Job {
   std::vector<Run> runs;
   std::vector<int> begin;  // catalogue index of each run's first entry
   std::vector<std::vector<ItemOutcome>> out;
+  std::vector<std::vector<char>> present;  // with a reference folder: PresentItems of each run
   size_t items = 0;
   bool done = false;
   bool aborted = false;
@@ -83,7 +85,8 @@ class Finder {
         observer_(observer),
         cancel_(cancel),
         cache_(cache),
-        across_(across) {}
+        across_(across),
+        inReference_(eng.ReferenceSearch ? &eng.InReference : nullptr) {}
   // False when cancelled before every run was settled.
   bool Run();
 
@@ -95,6 +98,12 @@ class Finder {
   // Bytes the walk settles when it passes `run`: what its files may need read.
   int64_t RunBytes(const engine::Run& run) const;
   void Walk(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out);
+  void NoteUnreadable(const engine::Run& run, const std::vector<ItemOutcome>& out);
+  // With a reference folder: whether the run [i, e) holds both a reference and a root entry,
+  // the only runs that need their files looked at (always true without one).
+  bool NeedsLook(size_t i, size_t e) const;
+  void WalkMissing(const engine::Run& run, const std::vector<ItemOutcome>& out,
+                   const std::vector<char>& present);
   void Emit(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out, int anchor,
             const std::vector<int>& members);
 
@@ -105,7 +114,9 @@ class Finder {
   ProgressPace pace_;
   ContentsCache* cache_;    // null: no cache this search
   const RootSpan* across_;  // "only across folders": the roots a group must span; else null
-  size_t next_ = 0;         // first catalogue entry not handed out yet
+  // With a reference folder, the result's InReference (which entries lie under it); else null.
+  const std::vector<char>* inReference_;
+  size_t next_ = 0;  // first catalogue entry not handed out yet
   size_t ahead_ = 0;
   int rows_ = 0;  // group rows added by this run
   // The comparison's progress: the bytes of every run of two or more entries (cut to
@@ -146,7 +157,7 @@ bool Finder::Run() {
   for (size_t i = 0, n = list.size(); i < n;) {
     size_t e = i + 1;
     while (e < n && list[e].Size == list[i].Size) ++e;
-    if (e - i >= 2) {
+    if (e - i >= 2 && NeedsLook(i, e)) {
       const int64_t range = ComparedRange(list[i].Size, limit_);
       if (range > 0) bytesTotal_ += range * static_cast<int64_t>(e - i);
     }
@@ -168,7 +179,10 @@ bool Finder::Run() {
         break;
       }
       const int before = rows_;
-      Walk(job.runs[r], job.begin[r], job.out[r]);
+      if (inReference_)
+        WalkMissing(job.runs[r], job.out[r], job.present[r]);
+      else
+        Walk(job.runs[r], job.begin[r], job.out[r]);
       // Told once the whole run is settled: a listing of the group then sees every entry of
       // its size as the search left it.
       for (int row = before; row < rows_; ++row)
@@ -217,7 +231,12 @@ void Finder::Dispatch() {
     while (next_ < n && job->items < kJobItems) {
       size_t e = next_ + 1;
       while (e < n && list[e].Size == list[next_].Size) ++e;
-      if (e - next_ >= 2) {
+      if (!NeedsLook(next_, e)) {
+        // No reference file of this size: its root entries are missing without a read
+        // (entries of unknown size name no file).
+        for (size_t k = next_; k < e; ++k)
+          if (!(*inReference_)[k] && list[k].Size >= 0) eng_.Missing.push_back(static_cast<int>(k));
+      } else if (e - next_ >= 2) {
         engine::Run run;
         run.size = list[next_].Size;
         run.opts = compare_;
@@ -251,6 +270,12 @@ void Finder::Dispatch() {
       jp->out.resize(jp->runs.size());
       for (size_t r = 0; r < jp->runs.size() && ok; ++r)
         ok = classifiers_[worker]->Classify(jp->runs[r], jp->out[r]);
+      if (ok && inReference_) {
+        jp->present.resize(jp->runs.size());
+        for (size_t r = 0; r < jp->runs.size(); ++r)
+          jp->present[r] = PresentItems(jp->runs[r], jp->out[r], *inReference_, &abort_);
+        ok = !abort_.load() && !cancel_.Flag().load();
+      }
       bool awaited = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -317,14 +342,7 @@ void Finder::Walk(const engine::Run& run, int begin, const std::vector<ItemOutco
   for (int k = 0; k < n; ++k)
     eng_.ClassOf[static_cast<size_t>(begin + k)] =
         out[static_cast<size_t>(k)].fresh ? out[static_cast<size_t>(k)].cls : -2;
-  // Files that could not be compared though they had not changed: the result misses them.
-  std::unordered_set<std::string_view> reported;
-  for (int k = 0; k < n; ++k) {
-    const int err = out[static_cast<size_t>(k)].err;
-    const std::string& name = run.items[static_cast<size_t>(k)].name;
-    if (err != 0 && reported.insert(name).second)
-      eng_.Unreadable.push_back({name, platform::ErrorText(err)});
-  }
+  NoteUnreadable(run, out);
 
   const bool sameName = run.opts.sameName;
   // Entries equal by bytes (and, with "Same name", by name) lie together in byBytes; entries
@@ -403,6 +421,32 @@ void Finder::Walk(const engine::Run& run, int begin, const std::vector<ItemOutco
       eng_.Unsettled.push_back(begin + k);
 }
 
+// Files that could not be compared though they had not changed: the result misses them.
+void Finder::NoteUnreadable(const engine::Run& run, const std::vector<ItemOutcome>& out) {
+  std::unordered_set<std::string_view> reported;
+  for (size_t k = 0; k < out.size(); ++k) {
+    const int err = out[k].err;
+    const std::string& name = run.items[k].name;
+    if (err != 0 && reported.insert(name).second)
+      eng_.Unreadable.push_back({name, platform::ErrorText(err)});
+  }
+}
+
+bool Finder::NeedsLook(size_t i, size_t e) const {
+  if (!inReference_) return true;
+  bool reference = false, root = false;
+  for (size_t k = i; k < e && !(reference && root); ++k)
+    ((*inReference_)[k] ? reference : root) = true;
+  return reference && root;
+}
+
+void Finder::WalkMissing(const engine::Run& run, const std::vector<ItemOutcome>& out,
+                         const std::vector<char>& present) {
+  NoteUnreadable(run, out);
+  for (size_t k = 0; k < present.size(); ++k)
+    if (!present[k]) eng_.Missing.push_back(run.items[k].index);
+}
+
 void Finder::Emit(const engine::Run& run, int begin, const std::vector<ItemOutcome>& out,
                   int anchor, const std::vector<int>& members) {
   // Entries of unknown recorded size count with the size their file has now.
@@ -465,9 +509,17 @@ bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& ob
   if (opts.UseCache) cache = ContentsCache::Open(ContentsCache::DefaultPath());
   if (cache) cache->ExpectLookups(eng.FileRecords.size());
   std::unique_ptr<RootSpan> across;
-  if (opts.AcrossRoots) across = std::make_unique<RootSpan>(opts.Roots);
-  Finder finder(eng, ReadCompareOptions(opts), observer, stop, cache.get(), across.get());
-  return finder.Run();
+  CompareOptions compare = ReadCompareOptions(opts);
+  if (!opts.Reference.empty()) {
+    MarkReference(eng, opts.Reference);
+    compare.limit = -1;  // a copy is a copy to its last byte
+  } else if (opts.AcrossRoots) {
+    across = std::make_unique<RootSpan>(opts.Roots);
+  }
+  Finder finder(eng, compare, observer, stop, cache.get(), across.get());
+  const bool done = finder.Run();
+  if (eng.ReferenceSearch) FinishMissing(eng);
+  return done;
 }
 
 }  // namespace tspot::engine

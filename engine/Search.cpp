@@ -16,11 +16,16 @@ int Compare(const FileRecord& a, const FileRecord& b) {
 SearchResult Search(const SearchOptions& opts, SearchObserver& observer) {
   SearchResult result;
   result.Keep = opts.Keep;
+  result.ReferenceSearch = !opts.Reference.empty();
   CancelFlag cancel(observer);
   ProgressPace pace;
 
   std::vector<std::string> roots;
-  for (const std::string& root : opts.Roots) {
+  // The reference folder is walked first: a folder reached both through it and through a root
+  // is then listed under it, and its files count as reference files.
+  std::vector<std::string> given = opts.Roots;
+  if (!opts.Reference.empty()) given.insert(given.begin(), opts.Reference);
+  for (const std::string& root : given) {
     if (root.empty()) continue;  // names no folder
     std::string dir = platform::AbsoluteLexical(root);
     if (dir.back() != '/') dir += '/';
@@ -46,7 +51,7 @@ SearchResult Search(const SearchOptions& opts, SearchObserver& observer) {
     sorting.files = result.TotalEntries;
     observer.Progress(sorting);
     SortCatalogue(result);
-    if (!result.FileRecords.empty())
+    if (!result.FileRecords.empty() || !opts.Reference.empty())
       result.Cancelled = !FindGroups(result, opts, observer, &cancel);
   }
   observer.Progress(SearchProgress{});

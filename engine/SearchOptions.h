@@ -32,6 +32,11 @@ struct SearchOptions {
   std::vector<std::string> ExcludeFolders;
   // A group is kept only when its files lie under at least two of the roots (RootSpan.h).
   bool AcrossRoots = false;
+  // A reference folder (one path; empty: none). When set, the search walks it first, with the
+  // same options, and instead of groups finds the files under Roots whose contents no file
+  // under it holds (SearchResult::Missing). Files under it are never listed, also where it
+  // lies inside a root; files are compared whole, whatever "Compare first" says.
+  std::string Reference;
   // Which file of a group is kept: the reclaimable figure counts by it, and the result keeps
   // it for the pre-selection and the actions.
   KeepPolicy Keep;

@@ -72,6 +72,15 @@ struct SearchResult {
   int64_t OpenedFileCount = 0;
   int64_t CachedDigestCount = 0;
 
+  // A search with a reference folder (SearchOptions::Reference) records no groups; it finds
+  // the entries under the roots whose contents no entry under the reference folder holds
+  // (same identity or equal bytes, compared whole). Filled by the group finder.
+  bool ReferenceSearch = false;
+  std::vector<char> InReference;  // per entry: 1 when its path lies under the reference folder
+  std::vector<int> Missing;       // entries with no copy there, in catalogue order
+  int RootFileCount = 0;          // entries not under the reference folder
+  int64_t MissingBytes = 0;       // Size of the missing entries, once per identity
+
   // A path the search could not read in full, and the system's text of why: a folder that
   // could not be listed or whose listing stopped part way, a file that could not be compared
   // for a reason other than a change. In the order met. A result with entries here is
@@ -115,6 +124,11 @@ struct SearchResult {
     PartialLimit = -1;
     DigestGroupCount = 0;
     GroupByDigest.clear();
+    ReferenceSearch = false;
+    InReference.clear();
+    Missing.clear();
+    RootFileCount = 0;
+    MissingBytes = 0;
   }
 };
 

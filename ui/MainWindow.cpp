@@ -93,6 +93,7 @@ MainWindow::MainWindow(const std::string& settingsFile, QWidget* parent)
         UpdateUndoAction();
       },
       [this] { return actionHost_->GetJournal(); });
+  SetUpCompare();
 
   PreviewToggled();
   UpdateEqualActions();

@@ -64,6 +64,7 @@ class QTreeView;
 namespace tspot::ui {
 
 class AboutBox;
+class CompareWindow;
 class EqualFilesModel;
 class GroupListModel;
 class SearchRun;
@@ -295,6 +296,10 @@ class MainWindow : public QMainWindow {
   QAction* QuitAction = nullptr;
   QAction* SaveResultsAction = nullptr;
   QAction* OpenResultsAction = nullptr;
+  // "Compare with a reference folder..." (MainWindowCompare.cpp).
+  QAction* CompareAction = nullptr;
+  // Shows the compare window (made at its first use) and returns it.
+  CompareWindow* OpenCompareWindow();
 
   // ---- Popup menus ----
   QMenu* EqualFilesMenu = nullptr;
@@ -494,6 +499,8 @@ class MainWindow : public QMainWindow {
   void ShowOptionsCount();
   // The File menu's Save and Open results (MainWindowResults.cpp).
   void SetUpResultFiles();
+  // The File menu's item that opens the compare window (MainWindowCompare.cpp).
+  void SetUpCompare();
   // The reclaimable figure beside the summary line: of the result, or while a search runs of
   // the groups found so far.
   void ShowReclaimable();

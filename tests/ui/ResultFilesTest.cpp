@@ -90,7 +90,9 @@ TEST(ResultFiles, SaveThenOpen) {
   };
   const std::string file = dir / "saved.json";
   form->ChooseResultFile = [&](const QString&, bool) { return std::optional<std::string>(file); };
-  EXPECT_EQ(form->FileMenu->actions().size(), 4);  // Open, Save, a separator, Quit
+  // Open, Save, a separator, Compare with a reference folder, a separator, Quit
+  EXPECT_EQ(form->FileMenu->actions().size(), 6);
+  EXPECT_EQ(form->FileMenu->actions()[3], form->CompareAction);
   EXPECT_EQ(form->SaveResultsAction->text(), "&Save results...");
   EXPECT_EQ(form->OpenResultsAction->text(), "&Open results...");
   EXPECT_EQ(form->SaveResultsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
