@@ -26,6 +26,9 @@ constexpr int32_t kApplicationId = 0x54535043;  // "TSPC"
 // 2: each entry carries a check of its own. The entries of version 1 are dropped on opening.
 constexpr int32_t kSchemaVersion = 2;
 constexpr int kBusyMs = 100;  // the longest a search waits for another program's write
+// The writer's pages: a batch sorted by key changes each page once; the pages of the batches of
+// one transaction stay until it commits rather than being spilled to the log part way.
+constexpr int64_t kWriterPageCache = 8 << 20;
 
 constexpr const char* kSchema =
     "CREATE TABLE filesystems(id INTEGER PRIMARY KEY, ident TEXT NOT NULL UNIQUE);"
@@ -109,7 +112,7 @@ ContentsCache::~ContentsCache() {
   Close();
 }
 
-sqlite3* ContentsCache::Connect() {
+sqlite3* ContentsCache::Connect(int64_t mapBytes, int64_t pageCacheBytes) {
   sqlite3* db = nullptr;
   // Never created by SQLite: OpenDatabase makes the file first, private to the user (SQLite
   // gives its -wal and -shm files the mode of the database file). A link in its place is not
@@ -121,13 +124,15 @@ sqlite3* ContentsCache::Connect() {
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyMs);
-  // Pages are read through a memory map, not one read call each (look-ups come in the
-  // catalogue's order, not the table's); the writer keeps a whole batch's pages in memory
-  // rather than spilling them to the WAL part way. Commits are not waited for on the disk:
-  // a crash may lose the last batch of a cache, never damage it (WAL).
-  sqlite3_exec(db,
-               "PRAGMA mmap_size=268435456; PRAGMA cache_size=-32768; PRAGMA synchronous=NORMAL",
-               nullptr, nullptr, nullptr);
+  // Commits are not waited for on the disk: a crash may lose the last batch of a cache, never
+  // damage it (WAL). A memory map would count every page of the file a search touched as the
+  // search's own memory (and the whole file after a first search's writes); read calls put
+  // them in the system's page cache instead, and the connection keeps at most
+  // `pageCacheBytes` of them.
+  const std::string pragmas = "PRAGMA mmap_size=" + std::to_string(mapBytes) +
+                              "; PRAGMA cache_size=-" + std::to_string(pageCacheBytes / 1024) +
+                              "; PRAGMA synchronous=NORMAL";
+  sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -142,7 +147,7 @@ ContentsCache::OpenResult ContentsCache::OpenDatabase() {
     if ((st->st_mode & 077) != 0 && st->st_uid == ::geteuid())
       ::chmod(path_.c_str(), 0600);  // made by something else: private all the same
   }
-  db_ = Connect();
+  db_ = Connect(0, kWriterPageCache);
   if (!db_) return OpenResult::kUnusable;
   auto verdict = [&](int rc) {
     return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kUnusable;

@@ -34,6 +34,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,14 +77,21 @@ class ContentsCache {
   ContentsCache(const ContentsCache&) = delete;
   ContentsCache& operator=(const ContentsCache&) = delete;
 
-  // One entry, as read into memory with the rest of its file system's entries.
+  // One entry of a file the search looks up, read into memory ahead of the comparison.
   struct Row {
     uint64_t ino = 0;
-    int64_t size = 0, mtime = 0, ctime = 0, lastSeen = 0;
+    int64_t size = 0;
+    uint64_t times = 0;  // TimesKey(mtime, ctime), its low bit set when the entry is stale
     Digest digest;
+    bool stale() const { return times & 1; }
   };
+  // The modification and change time (ns) of an entry as one number, its low bit clear: a
+  // keyed hash, so that a row in memory needs 8 bytes instead of 16 for them.
+  static uint64_t TimesKey(int64_t mtime, int64_t ctime);
 
-  // The entries of one file system, read into memory for the look-ups of one search.
+  // The entries of one file system that this search looks up and the cache holds, read into
+  // memory ahead of the comparison (ReadAhead): a look-up of that file system that finds
+  // nothing here has nothing in the cache.
   struct FsTable {
     bool loaded = false;
     std::vector<Row> rows;  // sorted by inode
@@ -131,11 +139,19 @@ class ContentsCache {
   };
   // Null when no connection can be opened (the search then does without look-ups).
   std::unique_ptr<Reader> NewReader();
-  // About how many look-ups this search will make (its catalogue's size). A file system whose
-  // entries are not many more than that is read into memory in one pass the first time it is
-  // looked up (one sequential scan instead of a B-tree search per file); a larger one is
-  // looked up file by file.
-  void ExpectLookups(size_t n) { expected_ = n; }
+  // Reads into memory, before the comparison, the entries of the files of file system `dev`
+  // (`path` names a file of it) that this search will look up: `next` hands them out one by
+  // one in the table's order (ascending inode as a signed 64-bit number; a hard link's inode
+  // may come again) and returns false past the last. One pass merges them with the table's
+  // index: runs of wanted inodes close together are read in one scan, gaps are jumped over
+  // with a fresh search of the index, so that entries of files outside the search (other
+  // trees of the same file system) are mostly never read, and memory grows with the files of
+  // the search and with those of the cache not at all. Entries whose size or times differ
+  // from the file's, or that fail their check, are not kept (their files are read again).
+  // Look-ups of that file system then take what was kept; when the pass fails they go to the
+  // database file by file. Call before the look-ups of the search begin, on the thread that
+  // drives them. False when the pass could not be made.
+  bool ReadAhead(dev_t dev, const std::string& path, const std::function<bool(CachedFile&)>& next);
 
   // True when the file system of device `dev` (`path` names a file of it) has an identity of
   // its own (platform::FileSystemIdentity): the cache keeps digests of its files. The files of
@@ -185,7 +201,6 @@ class ContentsCache {
   // The identity of the file system of device `dev` (memoized once settled); empty when it
   // has none, or `path` could not be looked at.
   std::string Identity(dev_t dev, const std::string& path);
-  sqlite3* Connect();
   int64_t WriterFsRow(dev_t dev);
   void Queue(const Entry& e);
   void WriterLoop();
@@ -215,14 +230,15 @@ class ContentsCache {
   std::chrono::steady_clock::time_point transactionSince_;
   std::thread writer_;  // started with the first full batch
 
-  // Entries of a file system read into memory, by file system row; loaded at most once per
-  // search by the first reader that needs them (the others wait), never changed after.
+  // Entries of a file system read ahead into memory, by file system row; made before the
+  // look-ups begin (ReadAhead), never changed after while a search runs.
   std::mutex tablesMutex_;
   std::unordered_map<int64_t, FsTable> tables_;
-  size_t expected_ = 0;
-  // The table of file system row `fs`, read on connection `db` when first asked for; null
-  // when it holds more than a few times the expected look-ups or cannot be read.
-  const FsTable* LoadTable(int64_t fs, sqlite3* db);
+  // The table read ahead for file system row `fs`; null when none was (looked up file by
+  // file).
+  const FsTable* TableOf(int64_t fs);
+  // A connection to the file with the given memory map and page cache sizes (bytes).
+  sqlite3* Connect(int64_t mapBytes, int64_t pageCacheBytes);
 };
 
 }  // namespace tspot::engine

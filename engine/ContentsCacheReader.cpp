@@ -14,7 +14,8 @@ using namespace cachesql;
 std::unique_ptr<ContentsCache::Reader> ContentsCache::NewReader() {
   if (Damaged()) return nullptr;
   std::unique_ptr<Reader> r(new Reader(*this));
-  r->db_ = Connect();
+  // Look-ups file by file, of file systems not read ahead: a few pages of the index stay.
+  r->db_ = Connect(0, 2 << 20);
   if (!r->db_) return nullptr;
   auto prepare = [&](const char* sql, sqlite3_stmt** out) {
     return Check(sqlite3_prepare_v3(r->db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr));
@@ -64,7 +65,7 @@ int64_t ContentsCache::Reader::FsRow(dev_t dev, const std::string& path) {
 
 const ContentsCache::FsTable* ContentsCache::Reader::TableOf(int64_t fs) {
   auto [it, isNew] = tables_.try_emplace(fs, nullptr);
-  if (isNew) it->second = cache_.LoadTable(fs, db_);
+  if (isNew) it->second = cache_.TableOf(fs);
   return it->second;
 }
 
@@ -76,9 +77,10 @@ std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const 
   if (fs < 0) return std::nullopt;
   if (const FsTable* table = TableOf(fs)) {
     const Row* it = table->Find(static_cast<uint64_t>(file.id.ino));
-    if (!it || it->size != file.size || it->mtime != file.mtime || it->ctime != file.ctime)
+    if (!it || it->size != file.size ||
+        (it->times & ~uint64_t{1}) != TimesKey(file.mtime, file.ctime))
       return std::nullopt;
-    stale = it->lastSeen < NowSeconds() - kTouchAfter;
+    stale = it->stale();
     return it->digest;
   }
   sqlite3_bind_int64(find_, 1, fs);
