@@ -24,27 +24,41 @@ namespace {
 
 constexpr int32_t kApplicationId = 0x54535043;  // "TSPC"
 // 2: each entry carries a check of its own. The entries of version 1 are dropped on opening.
-constexpr int32_t kSchemaVersion = 2;
+// 3: an entry keeps its check in place of the file's size and times: the check is over them,
+// so an entry counts for a file exactly when the check of the file's size and times with the
+// entry's digest equals it (40 bytes an entry instead of 65). Version 2 entries are kept.
+constexpr int32_t kSchemaVersion = 3;
 constexpr int kBusyMs = 100;  // the longest a search waits for another program's write
 // The writer's pages: a batch sorted by key changes each page once; the pages of the batches of
 // one transaction stay until it commits rather than being spilled to the log part way.
 constexpr int64_t kWriterPageCache = 8 << 20;
 
+#define TSPOT_CONTENTS_COLUMNS                                                     \
+  "(fs INTEGER NOT NULL, ino INTEGER NOT NULL, digest BLOB NOT NULL,"              \
+  " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino))" \
+  " WITHOUT ROWID;"
+
 constexpr const char* kSchema =
     "CREATE TABLE filesystems(id INTEGER PRIMARY KEY, ident TEXT NOT NULL UNIQUE);"
-    "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
-    " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
-    " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
+    "CREATE TABLE contents" TSPOT_CONTENTS_COLUMNS
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;";
 
 // The contents table of version 1, without the check: its entries are dropped, the table made
 // anew (the digests are learnt again by the next searches).
 constexpr const char* kFromVersion1 =
     "DROP TABLE contents;"
-    "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
-    " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
-    " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
-    "PRAGMA user_version=2;";
+    "CREATE TABLE contents" TSPOT_CONTENTS_COLUMNS "PRAGMA user_version=3;";
+
+// Version 2 kept the size and times beside the check made over them: the entries are kept,
+// without them.
+constexpr const char* kFromVersion2 =
+    "CREATE TABLE contents3" TSPOT_CONTENTS_COLUMNS
+    "INSERT INTO contents3 SELECT fs, ino, digest, last_seen, row_check FROM contents;"
+    "DROP TABLE contents;"
+    "ALTER TABLE contents3 RENAME TO contents;"
+    "PRAGMA user_version=3;";
+
+#undef TSPOT_CONTENTS_COLUMNS
 
 // The single integer a statement such as "PRAGMA user_version" returns; its result code in
 // `rc` (SQLITE_ROW on success).
@@ -190,13 +204,14 @@ ContentsCache::OpenResult ContentsCache::OpenDatabase() {
     version = QueryInt(db_, "PRAGMA user_version", rc);
     if (rc != SQLITE_ROW) return verdict(rc);
   }
-  if (app == kApplicationId && version == 1) {
+  if (app == kApplicationId && (version == 1 || version == 2)) {
     // Another program of ours may migrate it meanwhile: looked at again under the write lock.
     if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)
       return verdict(rc);
     version = QueryInt(db_, "PRAGMA user_version", rc);
-    if (rc == SQLITE_ROW && version == 1) {
-      rc = sqlite3_exec(db_, kFromVersion1, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_ROW && (version == 1 || version == 2)) {
+      rc = sqlite3_exec(db_, version == 1 ? kFromVersion1 : kFromVersion2, nullptr, nullptr,
+                        nullptr);
       if (rc == SQLITE_OK) version = kSchemaVersion;
     }
     if (rc == SQLITE_OK || rc == SQLITE_ROW)

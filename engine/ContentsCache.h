@@ -6,7 +6,7 @@
 //   $XDG_CACHE_HOME/Orlivane/contents.sqlite  (~/.cache/... when unset or not absolute)
 //   folder 0700, file 0600, WAL mode: readers never wait for the one writer
 //   filesystems(id, ident)                  ident: platform::FileSystemIdentity
-//   contents(fs, ino) -> size, mtime ns, ctime ns, digest (16 bytes), last_seen (s), row_check
+//   contents(fs, ino) -> digest (16 bytes), last_seen (s), row_check
 //
 // row_check is a keyed hash (XXH3) over the entry's file system row, inode, size, times and
 // digest: an entry whose check fails (a changed bit the database's own structure does not
@@ -163,8 +163,9 @@ class ContentsCache {
   // kSettle before this cache was opened are left out: a change made within the same tick of
   // the file system's clock after the read could leave their times as recorded. Thread-safe.
   void Add(const CachedFile& file, const Digest& digest);
-  // A file whose entry was found stale by a look-up: its last_seen is renewed. Thread-safe.
-  void Touch(const CachedFile& file);
+  // A file whose entry (with `digest`) was found stale by a look-up: its last_seen is renewed.
+  // Thread-safe.
+  void Touch(const CachedFile& file, const Digest& digest);
   // Writes what is still waiting, drops entries not seen for kForgetAfter (once a day), stops
   // the writer, and sets a cache that SQLite called damaged during this search aside once no
   // other program uses it (else at the next open). Call after the last Reader is gone.

@@ -41,7 +41,7 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path,
   } closer{db};
   Statement fsRow(db, "SELECT id FROM filesystems WHERE ident = ?");
   Statement scan(db,
-                 "SELECT ino, size, mtime, ctime, digest, last_seen, row_check FROM contents "
+                 "SELECT ino, digest, last_seen, row_check FROM contents "
                  "WHERE fs = ? AND ino >= ? ORDER BY ino");
   if (!Check(fsRow.prepared()) || !Check(scan.prepared())) return false;
   // One snapshot for the whole pass.
@@ -88,18 +88,16 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path,
     }
     if (!on) break;  // past the last entry of the file system, or an error (below)
     if (at != ino) continue;
-    // Kept only when it stands for the file as the scan saw it and its check holds.
-    if (sqlite3_column_int64(s, 1) != f.size || sqlite3_column_int64(s, 2) != f.mtime ||
-        sqlite3_column_int64(s, 3) != f.ctime ||
-        sqlite3_column_bytes(s, 4) != static_cast<int>(sizeof(Digest)))
-      continue;
+    // Kept only when its check holds for the file as the scan saw it (the check is over the
+    // size and times too).
+    if (sqlite3_column_bytes(s, 1) != static_cast<int>(sizeof(Digest))) continue;
     Row r;
     r.ino = static_cast<uint64_t>(ino);
     r.size = f.size;
-    std::memcpy(&r.digest, sqlite3_column_blob(s, 4), sizeof r.digest);
-    if (sqlite3_column_int64(s, 6) != RowCheck(fs, r.ino, f.size, f.mtime, f.ctime, r.digest))
+    std::memcpy(&r.digest, sqlite3_column_blob(s, 1), sizeof r.digest);
+    if (sqlite3_column_int64(s, 3) != RowCheck(fs, r.ino, f.size, f.mtime, f.ctime, r.digest))
       continue;
-    r.times = TimesKey(f.mtime, f.ctime) | (sqlite3_column_int64(s, 5) < staleBefore ? 1 : 0);
+    r.times = TimesKey(f.mtime, f.ctime) | (sqlite3_column_int64(s, 2) < staleBefore ? 1 : 0);
     t.rows.push_back(r);
   }
   if (!Check(rc)) return false;  // the look-ups go to the file, one by one

@@ -243,3 +243,27 @@ TEST(ContentsCacheReadAhead, AFileSystemNewToTheCacheHasNothing) {
   ASSERT_TRUE(reader);
   for (const std::string& p : files) EXPECT_FALSE(Has(*reader, Cached(p), p));
 }
+
+// Entries last seen more than a day ago are found stale by the look-ups of a search and
+// renewed: the renewal names the entry by its key and its check.
+TEST(ContentsCacheReadAhead, StaleEntriesFoundAreRenewed) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const std::vector<std::string> files = MakePairs(t, "all", 5, 100);
+  LetSettle();
+  SearchWithCache(t.path());
+  Exec(home.File(), "UPDATE contents SET last_seen = last_seen - 2 * 86400");
+  SearchWithCache(t.path());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(home.File().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT count(*) FROM contents WHERE last_seen > "
+                               "CAST(strftime('%s', 'now') AS INTEGER) - 3600",
+                               -1, &s, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(s, 0), static_cast<int64_t>(files.size()));
+  sqlite3_finalize(s);
+  sqlite3_close_v2(db);
+}
