@@ -54,7 +54,7 @@ void ReadCacheAhead(const SearchResult& eng, ContentsCache& cache, CancelFlag& c
       f = {r.Id, r.Size, r.MTime, r.CTime};
       return true;
     };
-    cache.ReadAhead(devices[wanted[b].fs], ContentName(list[wanted[b].index]), next);
+    cache.ReadAhead(devices[wanted[b].fs], ContentName(list[wanted[b].index]), e - b, next);
     b = e;
   }
 }

@@ -26,7 +26,8 @@ constexpr int32_t kApplicationId = 0x54535043;  // "TSPC"
 // 2: each entry carries a check of its own. The entries of version 1 are dropped on opening.
 // 3: an entry keeps its check in place of the file's size and times: the check is over them,
 // so an entry counts for a file exactly when the check of the file's size and times with the
-// entry's digest equals it (40 bytes an entry instead of 65). Version 2 entries are kept.
+// entry's digest equals it (44 bytes an entry in the file instead of 67). Version 2 entries are
+// kept.
 constexpr int32_t kSchemaVersion = 3;
 constexpr int kBusyMs = 100;  // the longest a search waits for another program's write
 // The writer's pages: a batch sorted by key changes each page once; the pages of the batches of

@@ -80,14 +80,13 @@ class ContentsCache {
   // One entry of a file the search looks up, read into memory ahead of the comparison.
   struct Row {
     uint64_t ino = 0;
-    int64_t size = 0;
-    uint64_t times = 0;  // TimesKey(mtime, ctime), its low bit set when the entry is stale
+    uint64_t state = 0;  // StateKey of the file's size and times; low bit: the entry is stale
     Digest digest;
-    bool stale() const { return times & 1; }
+    bool stale() const { return state & 1; }
   };
-  // The modification and change time (ns) of an entry as one number, its low bit clear: a
-  // keyed hash, so that a row in memory needs 8 bytes instead of 16 for them.
-  static uint64_t TimesKey(int64_t mtime, int64_t ctime);
+  // A file's size, modification and change time (ns) as one number, its low bit clear: a keyed
+  // hash, so that a row in memory takes 32 bytes.
+  static uint64_t StateKey(int64_t size, int64_t mtime, int64_t ctime);
 
   // The entries of one file system that this search looks up and the cache holds, read into
   // memory ahead of the comparison (ReadAhead): a look-up of that file system that finds
@@ -151,7 +150,10 @@ class ContentsCache {
   // Look-ups of that file system then take what was kept; when the pass fails they go to the
   // database file by file. Call before the look-ups of the search begin, on the thread that
   // drives them. False when the pass could not be made.
-  bool ReadAhead(dev_t dev, const std::string& path, const std::function<bool(CachedFile&)>& next);
+  // `most`: how many files `next` hands out at most (room for that many entries is taken at
+  // once, rather than grown by doubling with two arrays alive while it grows).
+  bool ReadAhead(dev_t dev, const std::string& path, size_t most,
+                 const std::function<bool(CachedFile&)>& next);
 
   // True when the file system of device `dev` (`path` names a file of it) has an identity of
   // its own (platform::FileSystemIdentity): the cache keeps digests of its files. The files of

@@ -23,7 +23,7 @@ constexpr int64_t kReadAheadPageCache = 1 << 20;
 
 }  // namespace
 
-bool ContentsCache::ReadAhead(dev_t dev, const std::string& path,
+bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most,
                               const std::function<bool(CachedFile&)>& next) {
   if (Damaged()) return false;
   const std::string ident = Identity(dev, path);
@@ -56,6 +56,7 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path,
   const int64_t fs = sqlite3_column_int64(fsRow.get(), 0);
   FsTable t;
   t.loaded = true;
+  t.rows.reserve(most);
 
   sqlite3_stmt* s = scan.get();
   const int64_t staleBefore = NowSeconds() - kTouchAfter;
@@ -93,15 +94,16 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path,
     if (sqlite3_column_bytes(s, 1) != static_cast<int>(sizeof(Digest))) continue;
     Row r;
     r.ino = static_cast<uint64_t>(ino);
-    r.size = f.size;
     std::memcpy(&r.digest, sqlite3_column_blob(s, 1), sizeof r.digest);
     if (sqlite3_column_int64(s, 3) != RowCheck(fs, r.ino, f.size, f.mtime, f.ctime, r.digest))
       continue;
-    r.times = TimesKey(f.mtime, f.ctime) | (sqlite3_column_int64(s, 2) < staleBefore ? 1 : 0);
+    r.state =
+        StateKey(f.size, f.mtime, f.ctime) | (sqlite3_column_int64(s, 2) < staleBefore ? 1 : 0);
     t.rows.push_back(r);
   }
   if (!Check(rc)) return false;  // the look-ups go to the file, one by one
-  t.rows.shrink_to_fit();
+  // Room left over is given back when it is much: the copy is then small beside it.
+  if (t.rows.capacity() > t.rows.size() + t.rows.size() / 4) t.rows.shrink_to_fit();
   std::lock_guard<std::mutex> lock(tablesMutex_);
   auto [it, isNew] = tables_.try_emplace(fs, std::move(t));
   if (!isNew) {

@@ -76,8 +76,7 @@ std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const 
   if (fs < 0) return std::nullopt;
   if (const FsTable* table = TableOf(fs)) {
     const Row* it = table->Find(static_cast<uint64_t>(file.id.ino));
-    if (!it || it->size != file.size ||
-        (it->times & ~uint64_t{1}) != TimesKey(file.mtime, file.ctime))
+    if (!it || (it->state & ~uint64_t{1}) != StateKey(file.size, file.mtime, file.ctime))
       return std::nullopt;
     stale = it->stale();
     return it->digest;

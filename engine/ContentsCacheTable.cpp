@@ -47,9 +47,9 @@ const ContentsCache::FsTable* ContentsCache::TableOf(int64_t fs) {
   return it != tables_.end() && it->second.loaded ? &it->second : nullptr;
 }
 
-uint64_t ContentsCache::TimesKey(int64_t mtime, int64_t ctime) {
+uint64_t ContentsCache::StateKey(int64_t size, int64_t mtime, int64_t ctime) {
   constexpr uint64_t kKey = 0x74696d65736b6579ull;  // "timeskey"
-  const int64_t words[2] = {mtime, ctime};
+  const int64_t words[3] = {size, mtime, ctime};
   return XXH3_64bits_withSeed(words, sizeof words, kKey) & ~uint64_t{1};
 }
 

@@ -104,7 +104,7 @@ bool ReadAhead(ContentsCache& cache, const std::string& path, std::vector<Cached
     return static_cast<int64_t>(a.id.ino) < static_cast<int64_t>(b.id.ino);
   });
   size_t at = 0;
-  return cache.ReadAhead(Cached(path).id.dev, path, [&](CachedFile& f) {
+  return cache.ReadAhead(Cached(path).id.dev, path, wanted.size(), [&](CachedFile& f) {
     if (at == wanted.size()) return false;
     f = wanted[at++];
     return true;

@@ -380,7 +380,7 @@ TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
     for (uint64_t ino : inodes) {
       ContentsCache::Row r;
       r.ino = ino;
-      r.size = static_cast<int64_t>(ino % 1000);
+      r.state = ino % 1000;
       t.rows.push_back(r);
     }
     t.Index();
@@ -388,7 +388,7 @@ TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
       const ContentsCache::Row* r = t.Find(ino);
       ASSERT_NE(r, nullptr) << ino;
       EXPECT_EQ(r->ino, ino);
-      EXPECT_EQ(r->size, static_cast<int64_t>(ino % 1000));
+      EXPECT_EQ(r->state, ino % 1000);
     }
     for (uint64_t ino : {uint64_t{0}, uint64_t{4}, uint64_t{999}, uint64_t{1000000002},
                          (uint64_t{1} << 40) + 2, ~uint64_t{0}, uint64_t{6}}) {
