@@ -13,7 +13,8 @@
 # Environment:
 #   TREE   the tree (default /var/tmp/tspot-home-tree; made with FILES files when missing)
 #   FILES  its files when made (default 1000000)
-#   OTHER  the other tree for the cache (default $TREE-other; made with 400,000 files)
+#   OTHER  the other tree for the cache (default $TREE-other; made with OTHER_FILES files,
+#          default 400000)
 #   TSPOT  the tspot binaries to measure, separated by spaces (default: a Release build in
 #          build-bench); the first one's listings are the reference
 #   SIZES  the parts searched, separated by spaces (default "1 2 4": q0, q0 q1, all)
@@ -30,7 +31,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 [ -d "$TREE" ] || { python3 bench/memory/make_home_tree.py "$TREE" "$FILES"; sleep 3; }
-[ -d "$OTHER" ] || { python3 bench/memory/make_home_tree.py "$OTHER" 400000 --other; sleep 3; }
+[ -d "$OTHER" ] || { python3 bench/memory/make_home_tree.py "$OTHER" "${OTHER_FILES:-400000}" --other; sleep 3; }
 if [ -z "${TSPOT:-}" ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_TESTS=OFF \
     -DTSPOT_GUI=OFF >/dev/null
@@ -52,8 +53,8 @@ measure() {
   wall=$(awk -F': ' '/Elapsed/ {n = split($2, p, ":"); s = 0;
     for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$WORK/time")
   rss=$(awk -F': ' '/Maximum resident/ {print $2}' "$WORK/time")
-  printf '| %s | %s | %.1f | %.0f | %.0f |\n' "$label" "$files" "$wall" "$((rss / 1024))" \
-    "$(echo "$rss * 1024 / $files" | bc)"
+  printf '| %s | %s | %.1f | %d | %d |\n' "$label" "$files" "$wall" "$((rss / 1024))" \
+    "$((rss * 1024 / files))"
 }
 
 echo "| run | files | s | MiB | B/file |"
