@@ -51,7 +51,7 @@ bool ContentClassifier::TakeCached(size_t i, const Probe* pr, IdMap& byId, ItemO
   f.key = Key{digest->lo, digest->hi};
   f.hashed = f.whole = f.cached = true;
   ++fromCache_;
-  if (stale) cache_->Touch({item.scanId, size, item.scanMTime, item.scanCTime});
+  if (stale) cache_->Touch({item.scanId, size, item.scanMTime, item.scanCTime}, *digest);
   return true;
 }
 

@@ -24,24 +24,42 @@ namespace {
 
 constexpr int32_t kApplicationId = 0x54535043;  // "TSPC"
 // 2: each entry carries a check of its own. The entries of version 1 are dropped on opening.
-constexpr int32_t kSchemaVersion = 2;
+// 3: an entry keeps its check in place of the file's size and times: the check is over them,
+// so an entry counts for a file exactly when the check of the file's size and times with the
+// entry's digest equals it (44 bytes an entry in the file instead of 67). Version 2 entries are
+// kept.
+constexpr int32_t kSchemaVersion = 3;
 constexpr int kBusyMs = 100;  // the longest a search waits for another program's write
+// The writer's pages: a batch sorted by key changes each page once; the pages of the batches of
+// one transaction stay until it commits rather than being spilled to the log part way.
+constexpr int64_t kWriterPageCache = 8 << 20;
+
+#define TSPOT_CONTENTS_COLUMNS                                                     \
+  "(fs INTEGER NOT NULL, ino INTEGER NOT NULL, digest BLOB NOT NULL,"              \
+  " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino))" \
+  " WITHOUT ROWID;"
 
 constexpr const char* kSchema =
     "CREATE TABLE filesystems(id INTEGER PRIMARY KEY, ident TEXT NOT NULL UNIQUE);"
-    "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
-    " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
-    " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
+    "CREATE TABLE contents" TSPOT_CONTENTS_COLUMNS
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;";
 
 // The contents table of version 1, without the check: its entries are dropped, the table made
 // anew (the digests are learnt again by the next searches).
 constexpr const char* kFromVersion1 =
     "DROP TABLE contents;"
-    "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
-    " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
-    " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino)) WITHOUT ROWID;"
-    "PRAGMA user_version=2;";
+    "CREATE TABLE contents" TSPOT_CONTENTS_COLUMNS "PRAGMA user_version=3;";
+
+// Version 2 kept the size and times beside the check made over them: the entries are kept,
+// without them.
+constexpr const char* kFromVersion2 =
+    "CREATE TABLE contents3" TSPOT_CONTENTS_COLUMNS
+    "INSERT INTO contents3 SELECT fs, ino, digest, last_seen, row_check FROM contents;"
+    "DROP TABLE contents;"
+    "ALTER TABLE contents3 RENAME TO contents;"
+    "PRAGMA user_version=3;";
+
+#undef TSPOT_CONTENTS_COLUMNS
 
 // The single integer a statement such as "PRAGMA user_version" returns; its result code in
 // `rc` (SQLITE_ROW on success).
@@ -109,7 +127,7 @@ ContentsCache::~ContentsCache() {
   Close();
 }
 
-sqlite3* ContentsCache::Connect() {
+sqlite3* ContentsCache::Connect(int64_t mapBytes, int64_t pageCacheBytes) {
   sqlite3* db = nullptr;
   // Never created by SQLite: OpenDatabase makes the file first, private to the user (SQLite
   // gives its -wal and -shm files the mode of the database file). A link in its place is not
@@ -121,13 +139,15 @@ sqlite3* ContentsCache::Connect() {
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyMs);
-  // Pages are read through a memory map, not one read call each (look-ups come in the
-  // catalogue's order, not the table's); the writer keeps a whole batch's pages in memory
-  // rather than spilling them to the WAL part way. Commits are not waited for on the disk:
-  // a crash may lose the last batch of a cache, never damage it (WAL).
-  sqlite3_exec(db,
-               "PRAGMA mmap_size=268435456; PRAGMA cache_size=-32768; PRAGMA synchronous=NORMAL",
-               nullptr, nullptr, nullptr);
+  // Commits are not waited for on the disk: a crash may lose the last batch of a cache, never
+  // damage it (WAL). A memory map would count every page of the file a search touched as the
+  // search's own memory (and the whole file after a first search's writes); read calls put
+  // them in the system's page cache instead, and the connection keeps at most
+  // `pageCacheBytes` of them.
+  const std::string pragmas = "PRAGMA mmap_size=" + std::to_string(mapBytes) +
+                              "; PRAGMA cache_size=-" + std::to_string(pageCacheBytes / 1024) +
+                              "; PRAGMA synchronous=NORMAL";
+  sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -142,7 +162,7 @@ ContentsCache::OpenResult ContentsCache::OpenDatabase() {
     if ((st->st_mode & 077) != 0 && st->st_uid == ::geteuid())
       ::chmod(path_.c_str(), 0600);  // made by something else: private all the same
   }
-  db_ = Connect();
+  db_ = Connect(0, kWriterPageCache);
   if (!db_) return OpenResult::kUnusable;
   auto verdict = [&](int rc) {
     return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kUnusable;
@@ -185,13 +205,14 @@ ContentsCache::OpenResult ContentsCache::OpenDatabase() {
     version = QueryInt(db_, "PRAGMA user_version", rc);
     if (rc != SQLITE_ROW) return verdict(rc);
   }
-  if (app == kApplicationId && version == 1) {
+  if (app == kApplicationId && (version == 1 || version == 2)) {
     // Another program of ours may migrate it meanwhile: looked at again under the write lock.
     if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)
       return verdict(rc);
     version = QueryInt(db_, "PRAGMA user_version", rc);
-    if (rc == SQLITE_ROW && version == 1) {
-      rc = sqlite3_exec(db_, kFromVersion1, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_ROW && (version == 1 || version == 2)) {
+      rc = sqlite3_exec(db_, version == 1 ? kFromVersion1 : kFromVersion2, nullptr, nullptr,
+                        nullptr);
       if (rc == SQLITE_OK) version = kSchemaVersion;
     }
     if (rc == SQLITE_OK || rc == SQLITE_ROW)

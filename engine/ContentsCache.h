@@ -6,7 +6,7 @@
 //   $XDG_CACHE_HOME/Orlivane/contents.sqlite  (~/.cache/... when unset or not absolute)
 //   folder 0700, file 0600, WAL mode: readers never wait for the one writer
 //   filesystems(id, ident)                  ident: platform::FileSystemIdentity
-//   contents(fs, ino) -> size, mtime ns, ctime ns, digest (16 bytes), last_seen (s), row_check
+//   contents(fs, ino) -> digest (16 bytes), last_seen (s), row_check
 //
 // row_check is a keyed hash (XXH3) over the entry's file system row, inode, size, times and
 // digest: an entry whose check fails (a changed bit the database's own structure does not
@@ -34,6 +34,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,14 +77,20 @@ class ContentsCache {
   ContentsCache(const ContentsCache&) = delete;
   ContentsCache& operator=(const ContentsCache&) = delete;
 
-  // One entry, as read into memory with the rest of its file system's entries.
+  // One entry of a file the search looks up, read into memory ahead of the comparison.
   struct Row {
     uint64_t ino = 0;
-    int64_t size = 0, mtime = 0, ctime = 0, lastSeen = 0;
+    uint64_t state = 0;  // StateKey of the file's size and times; low bit: the entry is stale
     Digest digest;
+    bool stale() const { return state & 1; }
   };
+  // A file's size, modification and change time (ns) as one number, its low bit clear: a keyed
+  // hash, so that a row in memory takes 32 bytes.
+  static uint64_t StateKey(int64_t size, int64_t mtime, int64_t ctime);
 
-  // The entries of one file system, read into memory for the look-ups of one search.
+  // The entries of one file system that this search looks up and the cache holds, read into
+  // memory ahead of the comparison (ReadAhead): a look-up of that file system that finds
+  // nothing here has nothing in the cache.
   struct FsTable {
     bool loaded = false;
     std::vector<Row> rows;  // sorted by inode
@@ -131,11 +138,22 @@ class ContentsCache {
   };
   // Null when no connection can be opened (the search then does without look-ups).
   std::unique_ptr<Reader> NewReader();
-  // About how many look-ups this search will make (its catalogue's size). A file system whose
-  // entries are not many more than that is read into memory in one pass the first time it is
-  // looked up (one sequential scan instead of a B-tree search per file); a larger one is
-  // looked up file by file.
-  void ExpectLookups(size_t n) { expected_ = n; }
+  // Reads into memory, before the comparison, the entries of the files of file system `dev`
+  // (`path` names a file of it) that this search will look up: `next` hands them out one by
+  // one in the table's order (ascending inode as a signed 64-bit number; a hard link's inode
+  // may come again) and returns false past the last. One pass merges them with the table's
+  // index: runs of wanted inodes close together are read in one scan, gaps are jumped over
+  // with a fresh search of the index, so that entries of files outside the search (other
+  // trees of the same file system) are mostly never read, and memory grows with the files of
+  // the search and with those of the cache not at all. Entries whose size or times differ
+  // from the file's, or that fail their check, are not kept (their files are read again).
+  // Look-ups of that file system then take what was kept; when the pass fails they go to the
+  // database file by file. Call before the look-ups of the search begin, on the thread that
+  // drives them. False when the pass could not be made.
+  // `most`: how many files `next` hands out at most (room for that many entries is taken at
+  // once, rather than grown by doubling with two arrays alive while it grows).
+  bool ReadAhead(dev_t dev, const std::string& path, size_t most,
+                 const std::function<bool(CachedFile&)>& next);
 
   // True when the file system of device `dev` (`path` names a file of it) has an identity of
   // its own (platform::FileSystemIdentity): the cache keeps digests of its files. The files of
@@ -147,8 +165,9 @@ class ContentsCache {
   // kSettle before this cache was opened are left out: a change made within the same tick of
   // the file system's clock after the read could leave their times as recorded. Thread-safe.
   void Add(const CachedFile& file, const Digest& digest);
-  // A file whose entry was found stale by a look-up: its last_seen is renewed. Thread-safe.
-  void Touch(const CachedFile& file);
+  // A file whose entry (with `digest`) was found stale by a look-up: its last_seen is renewed.
+  // Thread-safe.
+  void Touch(const CachedFile& file, const Digest& digest);
   // Writes what is still waiting, drops entries not seen for kForgetAfter (once a day), stops
   // the writer, and sets a cache that SQLite called damaged during this search aside once no
   // other program uses it (else at the next open). Call after the last Reader is gone.
@@ -185,7 +204,6 @@ class ContentsCache {
   // The identity of the file system of device `dev` (memoized once settled); empty when it
   // has none, or `path` could not be looked at.
   std::string Identity(dev_t dev, const std::string& path);
-  sqlite3* Connect();
   int64_t WriterFsRow(dev_t dev);
   void Queue(const Entry& e);
   void WriterLoop();
@@ -215,14 +233,15 @@ class ContentsCache {
   std::chrono::steady_clock::time_point transactionSince_;
   std::thread writer_;  // started with the first full batch
 
-  // Entries of a file system read into memory, by file system row; loaded at most once per
-  // search by the first reader that needs them (the others wait), never changed after.
+  // Entries of a file system read ahead into memory, by file system row; made before the
+  // look-ups begin (ReadAhead), never changed after while a search runs.
   std::mutex tablesMutex_;
   std::unordered_map<int64_t, FsTable> tables_;
-  size_t expected_ = 0;
-  // The table of file system row `fs`, read on connection `db` when first asked for; null
-  // when it holds more than a few times the expected look-ups or cannot be read.
-  const FsTable* LoadTable(int64_t fs, sqlite3* db);
+  // The table read ahead for file system row `fs`; null when none was (looked up file by
+  // file).
+  const FsTable* TableOf(int64_t fs);
+  // A connection to the file with the given memory map and page cache sizes (bytes).
+  sqlite3* Connect(int64_t mapBytes, int64_t pageCacheBytes);
 };
 
 }  // namespace tspot::engine

@@ -14,13 +14,13 @@ using namespace cachesql;
 std::unique_ptr<ContentsCache::Reader> ContentsCache::NewReader() {
   if (Damaged()) return nullptr;
   std::unique_ptr<Reader> r(new Reader(*this));
-  r->db_ = Connect();
+  // Look-ups file by file, of file systems not read ahead: a few pages of the index stay.
+  r->db_ = Connect(0, 2 << 20);
   if (!r->db_) return nullptr;
   auto prepare = [&](const char* sql, sqlite3_stmt** out) {
     return Check(sqlite3_prepare_v3(r->db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr));
   };
-  if (!prepare("SELECT size, mtime, ctime, digest, last_seen, row_check FROM contents WHERE fs = ? "
-               "AND ino = ?",
+  if (!prepare("SELECT digest, last_seen, row_check FROM contents WHERE fs = ? AND ino = ?",
                &r->find_) ||
       !prepare("SELECT id FROM filesystems WHERE ident = ?", &r->fs_) ||
       !prepare("BEGIN", &r->begin_) || !prepare("COMMIT", &r->end_))
@@ -64,7 +64,7 @@ int64_t ContentsCache::Reader::FsRow(dev_t dev, const std::string& path) {
 
 const ContentsCache::FsTable* ContentsCache::Reader::TableOf(int64_t fs) {
   auto [it, isNew] = tables_.try_emplace(fs, nullptr);
-  if (isNew) it->second = cache_.LoadTable(fs, db_);
+  if (isNew) it->second = cache_.TableOf(fs);
   return it->second;
 }
 
@@ -76,26 +76,24 @@ std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const 
   if (fs < 0) return std::nullopt;
   if (const FsTable* table = TableOf(fs)) {
     const Row* it = table->Find(static_cast<uint64_t>(file.id.ino));
-    if (!it || it->size != file.size || it->mtime != file.mtime || it->ctime != file.ctime)
+    if (!it || (it->state & ~uint64_t{1}) != StateKey(file.size, file.mtime, file.ctime))
       return std::nullopt;
-    stale = it->lastSeen < NowSeconds() - kTouchAfter;
+    stale = it->stale();
     return it->digest;
   }
   sqlite3_bind_int64(find_, 1, fs);
   sqlite3_bind_int64(find_, 2, static_cast<int64_t>(file.id.ino));
   std::optional<Digest> found;
   const int rc = sqlite3_step(find_);
-  if (rc == SQLITE_ROW && sqlite3_column_int64(find_, 0) == file.size &&
-      sqlite3_column_int64(find_, 1) == file.mtime &&
-      sqlite3_column_int64(find_, 2) == file.ctime &&
-      sqlite3_column_bytes(find_, 3) == static_cast<int>(sizeof(Digest))) {
+  if (rc == SQLITE_ROW && sqlite3_column_bytes(find_, 0) == static_cast<int>(sizeof(Digest))) {
     Digest d;
-    std::memcpy(&d, sqlite3_column_blob(find_, 3), sizeof d);
-    // The entry counts only when its check holds (else the file is read again).
-    if (sqlite3_column_int64(find_, 5) ==
+    std::memcpy(&d, sqlite3_column_blob(find_, 0), sizeof d);
+    // The check is over the file's size and times too: it holds only for the file as it was
+    // when the entry was written, and only for an entry as it was written.
+    if (sqlite3_column_int64(find_, 2) ==
         RowCheck(fs, static_cast<uint64_t>(file.id.ino), file.size, file.mtime, file.ctime, d)) {
       found = d;
-      stale = sqlite3_column_int64(find_, 4) < NowSeconds() - kTouchAfter;
+      stale = sqlite3_column_int64(find_, 1) < NowSeconds() - kTouchAfter;
     }
   }
   cache_.Check(rc);

@@ -1,6 +1,6 @@
-// The entries of one file system read into memory, and their index by inode.
+// The entries of one file system read ahead into memory, and their index by inode.
 
-#include <sqlite3.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cstring>
@@ -41,53 +41,16 @@ const ContentsCache::Row* ContentsCache::FsTable::Find(uint64_t ino) const {
   return it != last && it->ino == ino ? &*it : nullptr;
 }
 
-const ContentsCache::FsTable* ContentsCache::LoadTable(int64_t fs, sqlite3* db) {
+const ContentsCache::FsTable* ContentsCache::TableOf(int64_t fs) {
   std::lock_guard<std::mutex> lock(tablesMutex_);
-  auto [it, isNew] = tables_.try_emplace(fs);
-  FsTable& t = it->second;
-  if (!isNew) return t.loaded ? &t : nullptr;
-  if (expected_ == 0) return nullptr;
-  // Reading more rows than this costs more than the look-ups it saves.
-  const size_t most = 4 * expected_;
-  Statement s(db,
-              "SELECT ino, size, mtime, ctime, digest, last_seen, row_check FROM contents WHERE "
-              "fs = ? ORDER BY ino LIMIT ?");
-  int rc = s.prepared();
-  bool tooMany = false;
-  if (rc == SQLITE_OK) {
-    sqlite3_bind_int64(s.get(), 1, fs);
-    sqlite3_bind_int64(s.get(), 2, static_cast<int64_t>(most) + 1);
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-      if (t.rows.size() == most) {
-        tooMany = true;  // look up file by file instead
-        rc = SQLITE_DONE;
-        break;
-      }
-      if (sqlite3_column_bytes(s.get(), 4) != static_cast<int>(sizeof(Digest))) continue;
-      Row r;
-      r.ino = static_cast<uint64_t>(sqlite3_column_int64(s.get(), 0));
-      r.size = sqlite3_column_int64(s.get(), 1);
-      r.mtime = sqlite3_column_int64(s.get(), 2);
-      r.ctime = sqlite3_column_int64(s.get(), 3);
-      std::memcpy(&r.digest, sqlite3_column_blob(s.get(), 4), sizeof r.digest);
-      r.lastSeen = sqlite3_column_int64(s.get(), 5);
-      // An entry that fails its check is left out: its file is read again.
-      if (sqlite3_column_int64(s.get(), 6) !=
-          RowCheck(fs, r.ino, r.size, r.mtime, r.ctime, r.digest))
-        continue;
-      t.rows.push_back(r);
-    }
-    t.loaded = rc == SQLITE_DONE && !tooMany;
-  }
-  Check(rc);
-  if (!t.loaded) {
-    t.rows.clear();
-    t.rows.shrink_to_fit();
-    return nullptr;
-  }
-  t.rows.shrink_to_fit();
-  t.Index();
-  return &t;
+  auto it = tables_.find(fs);
+  return it != tables_.end() && it->second.loaded ? &it->second : nullptr;
+}
+
+uint64_t ContentsCache::StateKey(int64_t size, int64_t mtime, int64_t ctime) {
+  constexpr uint64_t kKey = 0x74696d65736b6579ull;  // "timeskey"
+  const int64_t words[3] = {size, mtime, ctime};
+  return XXH3_64bits_withSeed(words, sizeof words, kKey) & ~uint64_t{1};
 }
 
 }  // namespace tspot::engine

@@ -20,8 +20,8 @@ void ContentsCache::Add(const CachedFile& file, const Digest& digest) {
   Queue({file, digest, false});
 }
 
-void ContentsCache::Touch(const CachedFile& file) {
-  Queue({file, Digest{}, true});
+void ContentsCache::Touch(const CachedFile& file, const Digest& digest) {
+  Queue({file, digest, true});
 }
 
 void ContentsCache::Queue(const Entry& e) {
@@ -129,11 +129,10 @@ void ContentsCache::Put(std::vector<Entry>& entries) {
   });
   const int64_t now = NowSeconds();
   Statement put(db_,
-                "INSERT OR REPLACE INTO contents(fs, ino, size, mtime, ctime, digest, last_seen,"
-                " row_check) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+                "INSERT OR REPLACE INTO contents(fs, ino, digest, last_seen, row_check)"
+                " VALUES(?, ?, ?, ?, ?)");
   Statement touch(db_,
-                  "UPDATE contents SET last_seen = ? WHERE fs = ? AND ino = ? AND size = ? AND "
-                  "mtime = ? AND ctime = ?");
+                  "UPDATE contents SET last_seen = ? WHERE fs = ? AND ino = ? AND row_check = ?");
   bool ok = Check(put.prepared()) && Check(touch.prepared());
   for (const Entry& e : entries) {
     if (!ok) break;
@@ -144,16 +143,14 @@ void ContentsCache::Put(std::vector<Entry>& entries) {
     if (e.touchOnly) sqlite3_bind_int64(st, k++, now);
     sqlite3_bind_int64(st, k++, fs);
     sqlite3_bind_int64(st, k++, static_cast<int64_t>(e.file.id.ino));
-    sqlite3_bind_int64(st, k++, e.file.size);
-    sqlite3_bind_int64(st, k++, e.file.mtime);
-    sqlite3_bind_int64(st, k++, e.file.ctime);
     if (!e.touchOnly) {
       sqlite3_bind_blob(st, k++, &e.digest, sizeof e.digest, SQLITE_STATIC);
       sqlite3_bind_int64(st, k++, now);
-      sqlite3_bind_int64(st, k++,
-                         RowCheck(fs, static_cast<uint64_t>(e.file.id.ino), e.file.size,
-                                  e.file.mtime, e.file.ctime, e.digest));
     }
+    // A touch renews the entry only while it is the one the look-up found.
+    sqlite3_bind_int64(st, k++,
+                       RowCheck(fs, static_cast<uint64_t>(e.file.id.ino), e.file.size, e.file.mtime,
+                                e.file.ctime, e.digest));
     ok = Check(sqlite3_step(st));
     sqlite3_reset(st);
   }

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "engine/CacheReadAhead.h"
 #include "engine/CompareOptions.h"
 #include "engine/ContentClassifier.h"
 #include "engine/IsEqual.h"
@@ -507,7 +508,8 @@ bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& ob
   // A cache that cannot be used leaves the search to read every file, and says nothing.
   std::unique_ptr<ContentsCache> cache;
   if (opts.UseCache) cache = ContentsCache::Open(ContentsCache::DefaultPath());
-  if (cache) cache->ExpectLookups(eng.FileRecords.size());
+  // The cache's entries of the files compared, in one pass before the comparison.
+  if (cache) ReadCacheAhead(eng, *cache, stop);
   std::unique_ptr<RootSpan> across;
   CompareOptions compare = ReadCompareOptions(opts);
   if (!opts.Reference.empty()) {

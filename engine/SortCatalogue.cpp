@@ -1,7 +1,6 @@
 // The catalogue's order for grouping: by size, then by Target's bytes, ties in scan order.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,28 +18,13 @@ struct Key {
   uint32_t index;
 };
 
-// Orders keys by size, keeping the order of equal sizes (the keys come in index order): a
-// least-significant-digit radix sort on the size's bytes, as unsigned after flipping the sign
-// bit, skipping every byte all sizes share. A few passes over the keys instead of a
-// comparison sort's dozen.
+// Orders keys by size, then index, in place: no second array of keys alive beside the first
+// (at a million files, 16 MB less at the peak of the search). Ties need no stable order of
+// their own: each run of equal size is ordered again by Target, then index.
 void SortBySize(std::vector<Key>& keys) {
-  const size_t n = keys.size();
-  auto digit = [](const Key& k, unsigned pass) {
-    return static_cast<unsigned>(
-        ((static_cast<uint64_t>(k.size) ^ (uint64_t{1} << 63)) >> (8 * pass)) & 0xff);
-  };
-  std::array<std::array<size_t, 256>, 8> counts{};
-  for (const Key& k : keys)
-    for (unsigned pass = 0; pass < 8; ++pass) ++counts[pass][digit(k, pass)];
-  std::vector<Key> other(n);
-  for (unsigned pass = 0; pass < 8; ++pass) {
-    std::array<size_t, 256>& c = counts[pass];
-    if (std::any_of(c.begin(), c.end(), [&](size_t v) { return v == n; })) continue;
-    size_t at = 0;
-    for (size_t& v : c) at += std::exchange(v, at);
-    for (const Key& k : keys) other[c[digit(k, pass)]++] = k;
-    keys.swap(other);
-  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.size != b.size ? a.size < b.size : a.index < b.index;
+  });
 }
 
 // Orders each run of equal sizes in keys[begin, end) by Target. The run's Targets are copied
@@ -104,23 +88,21 @@ void SortCatalogue(SearchResult& eng) {
     SortRunsByTarget(list, keys, 0, n);
   }
 
-  std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
-  keys = {};
-  // order[i] is the old position of the record that belongs at i. Each visited place is
-  // marked by setting order[i] = i.
+  // keys[i].index is the old position of the record that belongs at i. Each record moves once
+  // along the cycles of that permutation; each visited place is marked by setting its index to
+  // itself (the keys serve as the permutation: no array of their size beside them).
   for (size_t start = 0; start < n; ++start) {
-    if (order[start] == start) continue;
+    if (keys[start].index == start) continue;
     FileRecord held = std::move(list[start]);
     size_t i = start;
-    while (order[i] != start) {
-      size_t from = order[i];
+    while (keys[i].index != start) {
+      const size_t from = keys[i].index;
       list[i] = std::move(list[from]);
-      order[i] = static_cast<uint32_t>(i);
+      keys[i].index = static_cast<uint32_t>(i);
       i = from;
     }
     list[i] = std::move(held);
-    order[i] = static_cast<uint32_t>(i);
+    keys[i].index = static_cast<uint32_t>(i);
   }
 }
 

@@ -354,10 +354,9 @@ TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
   // A new file had nothing to prune; a day later, an entry not seen for a season goes and the
   // search's own stay.
   EXPECT_GT(Exec(home.File(), "SELECT value FROM meta WHERE key = 'pruned'"), 0);
-  Exec(
-      home.File(),
-      "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, 1, 1, 1, zeroblob(16), 5, 0);"
-      "UPDATE meta SET value = 0 WHERE key = 'pruned'");
+  Exec(home.File(),
+       "INSERT INTO contents VALUES((SELECT min(fs) FROM contents), 1, zeroblob(16), 5, 0);"
+       "UPDATE meta SET value = 0 WHERE key = 'pruned'");
   ASSERT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept + 1);
   Search(t.path(), true);
   EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), kept);
@@ -381,7 +380,7 @@ TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
     for (uint64_t ino : inodes) {
       ContentsCache::Row r;
       r.ino = ino;
-      r.size = static_cast<int64_t>(ino % 1000);
+      r.state = ino % 1000;
       t.rows.push_back(r);
     }
     t.Index();
@@ -389,7 +388,7 @@ TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
       const ContentsCache::Row* r = t.Find(ino);
       ASSERT_NE(r, nullptr) << ino;
       EXPECT_EQ(r->ino, ino);
-      EXPECT_EQ(r->size, static_cast<int64_t>(ino % 1000));
+      EXPECT_EQ(r->state, ino % 1000);
     }
     for (uint64_t ino : {uint64_t{0}, uint64_t{4}, uint64_t{999}, uint64_t{1000000002},
                          (uint64_t{1} << 40) + 2, ~uint64_t{0}, uint64_t{6}}) {
@@ -491,7 +490,7 @@ Groups Sorted(Groups g) {
 // anew.
 TEST(ContentsCache, AnEntryChangedInAnyFieldIsReadAgainAndWrittenAnew) {
   constexpr const char* kFive = "(SELECT ino FROM contents ORDER BY ino LIMIT 5)";
-  for (const char* field : {"fs", "ino", "size", "mtime", "ctime", "digest", "row_check"}) {
+  for (const char* field : {"fs", "ino", "digest", "row_check"}) {
     SCOPED_TRACE(field);
     CacheHome home;
     CACHEABLE_TEMP_DIR(t);
@@ -565,8 +564,35 @@ TEST(ContentsCache, EntriesWithoutTheirCheckAreDropped) {
   const Outcome first = Search(t.path(), true);
   EXPECT_EQ(Sorted(first.groups), groups);
   EXPECT_EQ(first.opened, 40);
-  EXPECT_EQ(Exec(home.File(), "PRAGMA user_version"), 2);
+  EXPECT_EQ(Exec(home.File(), "PRAGMA user_version"), 3);
   EXPECT_NE(::access((home.File() + ".damaged").c_str(), F_OK), 0);
   EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 40);
   EXPECT_EQ(Search(t.path(), true).opened, 0);
+}
+
+// A cache that kept each file's size and times beside the check made over them: converted when
+// first opened, its entries kept (nothing read again, nothing set aside).
+TEST(ContentsCache, EntriesWithSizeAndTimesBesideTheirCheckAreKept) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const Groups groups = MakeTwentyGroups(t);
+  LetSettle();
+  Search(t.path(), true);
+  Exec(home.File(),
+       "CREATE TABLE kept AS SELECT * FROM contents;"
+       "DROP TABLE contents;"
+       "CREATE TABLE contents(fs INTEGER NOT NULL, ino INTEGER NOT NULL, size INTEGER NOT NULL,"
+       " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, digest BLOB NOT NULL,"
+       " last_seen INTEGER NOT NULL, row_check INTEGER NOT NULL, PRIMARY KEY(fs, ino))"
+       " WITHOUT ROWID;"
+       "INSERT INTO contents SELECT fs, ino, 1, 2, 3, digest, last_seen, row_check FROM kept;"
+       "DROP TABLE kept;"
+       "PRAGMA user_version=2");
+  const Outcome again = Search(t.path(), true);
+  EXPECT_EQ(Sorted(again.groups), groups);
+  EXPECT_EQ(again.opened, 0);
+  EXPECT_EQ(again.fromCache, 40);
+  EXPECT_EQ(Exec(home.File(), "PRAGMA user_version"), 3);
+  EXPECT_NE(::access((home.File() + ".damaged").c_str(), F_OK), 0);
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 40);
 }

@@ -1,0 +1,269 @@
+// The contents cache's read-ahead: the entries of exactly the files handed to it are read, in
+// one merge with the table's index, whatever the spread of their inodes; entries of other
+// files of the same file system stay in the file; an entry whose file changed since, or that
+// is damaged, is not taken.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ContentsCache.h"
+#include "platform/FileSystem.h"
+#include "platform/FileSystemIdentity.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WholeSearch.h"
+
+namespace {
+
+using namespace tspot::engine;
+using tspot::test::TempDir;
+using tspot::test::WholeSearch;
+
+// Points the cache at a folder of this test's own.
+class CacheHome {
+ public:
+  CacheHome() {
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
+    ::setenv("XDG_CACHE_HOME", dir_.path().c_str(), 1);
+  }
+  ~CacheHome() {
+    if (saved_.empty())
+      ::unsetenv("XDG_CACHE_HOME");
+    else
+      ::setenv("XDG_CACHE_HOME", saved_.c_str(), 1);
+  }
+  std::string File() const { return dir_ / "Orlivane/contents.sqlite"; }
+
+ private:
+  TempDir dir_;
+  std::string saved_;
+};
+
+// A temporary folder on a file system the cache keeps digests for; empty when none is.
+std::string CacheableBase() {
+  std::vector<std::string> bases;
+  if (const char* t = std::getenv("TMPDIR"); t && *t) bases.push_back(t);
+  bases.insert(bases.end(), {"/var/tmp", "/tmp"});
+  for (const std::string& b : bases) {
+    struct stat st;
+    if (::stat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(b.c_str(), W_OK) == 0 &&
+        !tspot::platform::FileSystemIdentity(b, st.st_dev).empty())
+      return b;
+  }
+  return {};
+}
+
+void Exec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close_v2(db);
+}
+
+CachedFile Cached(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {tspot::platform::IdOf(st), st.st_size, tspot::platform::MTimeNs(st),
+          tspot::platform::CTimeNs(st)};
+}
+
+// `count` pairs of equal files of a size of their own under `folder`: a search reads every
+// one whole and leaves its digest in the cache.
+std::vector<std::string> MakePairs(const TempDir& t, const std::string& folder, int count,
+                                   int sizeFrom) {
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    const std::string bytes(static_cast<size_t>(sizeFrom + i), static_cast<char>('a' + i % 26));
+    for (const char* copy : {"x", "y"})
+      files.push_back(t.write(folder + "/" + std::to_string(i) + copy, bytes));
+  }
+  return files;
+}
+
+void SearchWithCache(const std::string& root) {
+  WholeSearch<> s;
+  s.opts.UseCache = true;
+  s.Run({root});
+}
+
+// Reads ahead the entries of `wanted` (put in the table's order, as the group finder hands
+// them; `path` names a file of their file system). True when the pass was made.
+bool ReadAhead(ContentsCache& cache, const std::string& path, std::vector<CachedFile> wanted) {
+  std::sort(wanted.begin(), wanted.end(), [](const CachedFile& a, const CachedFile& b) {
+    return static_cast<int64_t>(a.id.ino) < static_cast<int64_t>(b.id.ino);
+  });
+  size_t at = 0;
+  return cache.ReadAhead(Cached(path).id.dev, path, wanted.size(), [&](CachedFile& f) {
+    if (at == wanted.size()) return false;
+    f = wanted[at++];
+    return true;
+  });
+}
+
+bool Has(ContentsCache::Reader& reader, const CachedFile& f, const std::string& path) {
+  bool stale = false;
+  return reader.Find(f, path, stale).has_value();
+}
+
+void LetSettle() {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ContentsCache::kSettle) +
+                              std::chrono::milliseconds(200));
+}
+
+#define CACHEABLE_TEMP_DIR(t)                                                              \
+  const std::string base_##t = CacheableBase();                                            \
+  if (base_##t.empty()) GTEST_SKIP() << "no temporary folder the cache keeps digests for"; \
+  TempDir t(base_##t)
+
+}  // namespace
+
+// Two trees of one file system in the cache; a read-ahead of the first tree's files takes only
+// its own entries: the other tree's files are found neither in memory nor, the file system
+// having been read ahead, in the file, though the cache holds them.
+TEST(ContentsCacheReadAhead, ReadsTheEntriesOfTheFilesHandedToItOnly) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const std::vector<std::string> mine = MakePairs(t, "mine", 10, 100);
+  const std::vector<std::string> other = MakePairs(t, "other", 10, 500);
+  LetSettle();
+  SearchWithCache(t / "mine");
+  SearchWithCache(t / "other");
+
+  auto cache = ContentsCache::Open(home.File());
+  ASSERT_TRUE(cache);
+  std::vector<CachedFile> wanted;
+  for (const std::string& p : mine) wanted.push_back(Cached(p));
+  ASSERT_TRUE(ReadAhead(*cache, mine.front(), wanted));
+  auto reader = cache->NewReader();
+  ASSERT_TRUE(reader);
+  for (const std::string& p : mine) EXPECT_TRUE(Has(*reader, Cached(p), p)) << p;
+  for (const std::string& p : other) EXPECT_FALSE(Has(*reader, Cached(p), p)) << p;
+  reader.reset();
+  cache->Close();
+
+  // Without a read-ahead the other tree's entries are looked up in the file, one by one.
+  cache = ContentsCache::Open(home.File());
+  reader = cache->NewReader();
+  for (const std::string& p : other) EXPECT_TRUE(Has(*reader, Cached(p), p)) << p;
+}
+
+// Whatever the spread of the wanted inodes among those the cache holds (every one, one in a
+// few, runs far apart, the first and last alone, a hard link's inode twice), exactly the
+// wanted entries are found: the pass steps over short gaps and searches the index anew past
+// long ones.
+TEST(ContentsCacheReadAhead, FindsTheWantedInodesWhateverTheirSpread) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  std::vector<std::string> files = MakePairs(t, "all", 100, 10);
+  ASSERT_EQ(::link(files[7].c_str(), (t / "all/link").c_str()), 0);
+  LetSettle();
+  SearchWithCache(t.path());
+  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    return Cached(a).id.ino < Cached(b).id.ino;
+  });
+  const size_t n = files.size();
+  const std::vector<std::pair<const char*, std::function<bool(size_t)>>> spreads = {
+      {"every one", [](size_t) { return true; }},
+      {"one in three", [](size_t k) { return k % 3 == 0; }},
+      {"one in forty", [](size_t k) { return k % 40 == 5; }},
+      {"two runs far apart", [](size_t k) { return k < 10 || (k >= 150 && k < 170); }},
+      {"first and last", [n](size_t k) { return k == 0 || k == n - 1; }},
+      {"none", [](size_t) { return false; }},
+  };
+  for (const auto& [name, wants] : spreads) {
+    SCOPED_TRACE(name);
+    auto cache = ContentsCache::Open(home.File());
+    ASSERT_TRUE(cache);
+    std::vector<CachedFile> wanted;
+    for (size_t k = 0; k < n; ++k)
+      if (wants(k)) wanted.push_back(Cached(files[k]));
+    if (wants(7)) wanted.push_back(Cached(t / "all/link"));  // the same inode again
+    ASSERT_TRUE(ReadAhead(*cache, files.front(), wanted));
+    auto reader = cache->NewReader();
+    ASSERT_TRUE(reader);
+    for (size_t k = 0; k < n; ++k) EXPECT_EQ(Has(*reader, Cached(files[k]), files[k]), wants(k));
+    reader.reset();
+    cache->Close();
+  }
+}
+
+// An entry whose file changed since (its times or size), one whose check fails, one whose
+// digest has the wrong length: none is taken, the rest are.
+TEST(ContentsCacheReadAhead, TakesNoEntryOfAChangedFileNorADamagedOne) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const std::vector<std::string> files = MakePairs(t, "all", 5, 100);
+  LetSettle();
+  SearchWithCache(t.path());
+  const std::string& checkFails = files[0];
+  const std::string& shortDigest = files[1];
+  const std::string ino0 = std::to_string(Cached(checkFails).id.ino);
+  const std::string ino1 = std::to_string(Cached(shortDigest).id.ino);
+  Exec(home.File(), "UPDATE contents SET row_check = row_check + 1 WHERE ino = " + ino0 +
+                        "; UPDATE contents SET digest = zeroblob(8) WHERE ino = " + ino1);
+
+  auto cache = ContentsCache::Open(home.File());
+  ASSERT_TRUE(cache);
+  std::vector<CachedFile> wanted;
+  for (const std::string& p : files) wanted.push_back(Cached(p));
+  CachedFile& newer = wanted[2];  // as a scan after an edit would see it
+  newer.mtime += 1;
+  CachedFile& longer = wanted[3];
+  longer.size += 1;
+  const std::vector<CachedFile> asScanned = wanted;
+  ASSERT_TRUE(ReadAhead(*cache, files.front(), wanted));
+  auto reader = cache->NewReader();
+  ASSERT_TRUE(reader);
+  for (size_t k = 0; k < files.size(); ++k)
+    EXPECT_EQ(Has(*reader, asScanned[k], files[k]), k >= 4) << files[k];
+}
+
+// A file system the cache holds nothing of yet: the pass succeeds and finds nothing.
+TEST(ContentsCacheReadAhead, AFileSystemNewToTheCacheHasNothing) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const std::vector<std::string> files = MakePairs(t, "all", 3, 100);
+  auto cache = ContentsCache::Open(home.File());
+  ASSERT_TRUE(cache);
+  std::vector<CachedFile> wanted;
+  for (const std::string& p : files) wanted.push_back(Cached(p));
+  EXPECT_TRUE(ReadAhead(*cache, files.front(), wanted));
+  auto reader = cache->NewReader();
+  ASSERT_TRUE(reader);
+  for (const std::string& p : files) EXPECT_FALSE(Has(*reader, Cached(p), p));
+}
+
+// Entries last seen more than a day ago are found stale by the look-ups of a search and
+// renewed: the renewal names the entry by its key and its check.
+TEST(ContentsCacheReadAhead, StaleEntriesFoundAreRenewed) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const std::vector<std::string> files = MakePairs(t, "all", 5, 100);
+  LetSettle();
+  SearchWithCache(t.path());
+  Exec(home.File(), "UPDATE contents SET last_seen = last_seen - 2 * 86400");
+  SearchWithCache(t.path());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(home.File().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT count(*) FROM contents WHERE last_seen > "
+                               "CAST(strftime('%s', 'now') AS INTEGER) - 3600",
+                               -1, &s, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(s, 0), static_cast<int64_t>(files.size()));
+  sqlite3_finalize(s);
+  sqlite3_close_v2(db);
+}
