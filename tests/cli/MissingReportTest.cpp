@@ -1,73 +1,23 @@
 // Runs the built tspot binary with --missing-from on small trees.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/TspotProcess.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
 using tspot::test::ReadFile;
 using tspot::test::TempDir;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = tspot::test::TspotRun;
 
-#ifdef TSPOT_BIN
-// Runs tspot with standard output and error into files, with a contents cache of its own.
-Result RunTspot(const std::vector<std::string>& args) {
-  TempDir io;
-  std::vector<std::string> argStore{TSPOT_BIN};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&fa, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  std::vector<std::string> envStore{"LC_ALL=C", "XDG_CACHE_HOME=" + io / "cache",
-                                    "XDG_STATE_HOME=" + io / "state"};
-  for (char** e = environ; *e; ++e) {
-    const std::string v = *e;
-    if (v.rfind("LC_ALL=", 0) != 0 && v.rfind("XDG_CACHE_HOME=", 0) != 0 &&
-        v.rfind("XDG_STATE_HOME=", 0) != 0)
-      envStore.push_back(v);
-  }
-  std::vector<char*> env;
-  for (auto& v : envStore) env.push_back(v.data());
-  env.push_back(nullptr);
-  pid_t pid;
-  Result r;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), env.data()) == 0) {
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = ReadFile(io / "out");
-  r.err = ReadFile(io / "err");
-  return r;
-}
-#define REQUIRE_BIN()
-#else
-Result RunTspot(const std::vector<std::string>&) {
-  return {};
-}
-#define REQUIRE_BIN() GTEST_SKIP() << "tspot is not built"
-#endif
+using tspot::test::RunTspot;
+
+#define REQUIRE_BIN() \
+  if (!tspot::test::TspotBuilt()) GTEST_SKIP() << "tspot is not built"
 
 // ref holds copies of root/a (renamed, elsewhere) and a near-copy of root/b (last byte).
 struct Tree {

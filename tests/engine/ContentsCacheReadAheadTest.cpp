@@ -21,48 +21,17 @@
 #include "engine/ContentsCache.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemIdentity.h"
+#include "tests/support/CacheHome.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WholeSearch.h"
 
 namespace {
 
 using namespace tspot::engine;
+using tspot::test::CacheableBase;
+using tspot::test::CacheHome;
 using tspot::test::TempDir;
 using tspot::test::WholeSearch;
-
-// Points the cache at a folder of this test's own.
-class CacheHome {
- public:
-  CacheHome() {
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
-    ::setenv("XDG_CACHE_HOME", dir_.path().c_str(), 1);
-  }
-  ~CacheHome() {
-    if (saved_.empty())
-      ::unsetenv("XDG_CACHE_HOME");
-    else
-      ::setenv("XDG_CACHE_HOME", saved_.c_str(), 1);
-  }
-  std::string File() const { return dir_ / "Orlivane/contents.sqlite"; }
-
- private:
-  TempDir dir_;
-  std::string saved_;
-};
-
-// A temporary folder on a file system the cache keeps digests for; empty when none is.
-std::string CacheableBase() {
-  std::vector<std::string> bases;
-  if (const char* t = std::getenv("TMPDIR"); t && *t) bases.push_back(t);
-  bases.insert(bases.end(), {"/var/tmp", "/tmp"});
-  for (const std::string& b : bases) {
-    struct stat st;
-    if (::stat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(b.c_str(), W_OK) == 0 &&
-        !tspot::platform::FileSystemIdentity(b, st.st_dev).empty())
-      return b;
-  }
-  return {};
-}
 
 void Exec(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -120,11 +89,6 @@ void LetSettle() {
   std::this_thread::sleep_for(std::chrono::nanoseconds(ContentsCache::kSettle) +
                               std::chrono::milliseconds(200));
 }
-
-#define CACHEABLE_TEMP_DIR(t)                                                              \
-  const std::string base_##t = CacheableBase();                                            \
-  if (base_##t.empty()) GTEST_SKIP() << "no temporary folder the cache keeps digests for"; \
-  TempDir t(base_##t)
 
 }  // namespace
 

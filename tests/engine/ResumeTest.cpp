@@ -15,48 +15,17 @@
 #include "engine/ContentsCache.h"
 #include "engine/Search.h"
 #include "platform/FileSystemIdentity.h"
+#include "tests/support/CacheHome.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WholeSearch.h"
 
 namespace {
 
 using namespace tspot::engine;
+using tspot::test::CacheableBase;
+using tspot::test::CacheHome;
 using tspot::test::TempDir;
 using tspot::test::WholeSearch;
-
-// The cache in a folder of this test's own, never the user's or another test's.
-class CacheHome {
- public:
-  CacheHome() {
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
-    ::setenv("XDG_CACHE_HOME", dir_.path().c_str(), 1);
-  }
-  ~CacheHome() {
-    if (saved_.empty())
-      ::unsetenv("XDG_CACHE_HOME");
-    else
-      ::setenv("XDG_CACHE_HOME", saved_.c_str(), 1);
-  }
-
- private:
-  TempDir dir_;
-  std::string saved_;
-};
-
-// A folder on a file system the cache keeps digests for (one with an identity of its own;
-// the usual /dev/shm is a tmpfs): $TMPDIR, /var/tmp or /tmp; empty when none is.
-std::string CacheableBase() {
-  std::vector<std::string> bases;
-  if (const char* t = std::getenv("TMPDIR"); t && *t) bases.push_back(t);
-  bases.insert(bases.end(), {"/var/tmp", "/tmp"});
-  for (const std::string& b : bases) {
-    struct stat st;
-    if (::stat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(b.c_str(), W_OK) == 0 &&
-        !tspot::platform::FileSystemIdentity(b, st.st_dev).empty())
-      return b;
-  }
-  return {};
-}
 
 // Cancels the search once `after` groups were found, as the window's Cancel or the console's
 // Ctrl+C does (through CancelRequested, between runs).
