@@ -18,6 +18,7 @@ namespace {
 // The disk as the dry run has left it so far.
 struct Overlay {
   std::set<std::string> created, removed;
+  std::set<std::string> folders;  // folders a move would have made
 
   bool exists(const std::string& p) const {
     if (created.count(p)) return true;
@@ -34,7 +35,8 @@ struct Overlay {
   // A new name: its folder must exist, and the name must be free.
   int create(const std::string& p) {
     std::string dir(platform::DirPart(p));
-    if (!dir.empty() && !platform::Stat(dir)) return ENOENT;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (!dir.empty() && !folders.count(dir) && !platform::Stat(dir)) return ENOENT;
     if (exists(p)) return EEXIST;
     add(p);
     return 0;
@@ -52,6 +54,12 @@ Ops DryRunOps() {
     if (platform::BaseName(to).size() > NAME_MAX || to.size() >= PATH_MAX) return ENAMETOOLONG;
     if (int err = o->create(to)) return err;
     o->drop(from);
+    return 0;
+  };
+  ops.makeParents = [o](const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+      o->folders.insert(path.substr(0, slash));
     return 0;
   };
   ops.hardLink = [o](const std::string& existing, const std::string& newName) {

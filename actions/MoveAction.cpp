@@ -24,17 +24,6 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
-// Makes the folders of `path` above its name that are missing; 0 or the errno of the first
-// that could not be made.
-int MakeParents(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
-  }
-  return 0;
-}
-
 void RemoveRows(ActionHost& host, const std::vector<int>& rows) {
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) host.RemoveRow(*it);
 }
@@ -81,7 +70,9 @@ void MoveSelected(ActionHost& host, const std::string& folder,
       ShowError(host, to + "\nexists already; " + from + "\nwas left as it is");
       continue;
     }
-    if (int err = MakeParents(to)) {
+    // Through the host's table: a dry run only notes the folders, making none.
+    const Ops& ops = host.FileOps();
+    if (int err = ops.makeParents ? ops.makeParents(to) : 0) {
       ShowError(host, "Couldn't make the folders of\n" + to, OpResult::From(err));
       host.StopRequested = true;
       break;

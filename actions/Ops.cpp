@@ -1,5 +1,9 @@
 #include "actions/Ops.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "actions/ActionHost.h"
 
 #include "platform/Dedupe.h"
@@ -14,6 +18,14 @@ namespace tspot::actions {
 Ops SystemOps() {
   Ops o;
   o.rename = platform::RenameNoReplace;
+  o.makeParents = [](const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      const std::string folder = path.substr(0, slash);
+      if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
+  };
   o.hardLink = platform::HardLink;
   o.symLink = platform::SymLink;
   o.shortcut = platform::CreateShortcut;

@@ -40,6 +40,10 @@ struct Ops {
   // Whether the volume holding a folder can hold hard and symbolic links (platform LinksOn:
   // the type, else a probe once per mount). Unset: the type alone decides.
   std::function<platform::LinkSupport(const std::string& folder)> links;
+  // Makes the folders above `path`'s name that are missing (a move to a folder); 0 or the
+  // errno of the first that could not be made. A dry run only notes them, so that its renames
+  // into them go through as the real ones would.
+  std::function<int(const std::string& path)> makeParents;
   // True for a table that only pretends (a dry run): nothing it does is journaled.
   bool pretend = false;
 };

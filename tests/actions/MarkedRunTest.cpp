@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "actions/CloneAction.h"
+#include "actions/DryRun.h"
 #include "actions/FoundGroups.h"
 #include "actions/Journal.h"
 #include "actions/LinkNames.h"
@@ -18,6 +19,7 @@
 #include "actions/MarkedRun.h"
 #include "actions/Marks.h"
 #include "actions/MoveAction.h"
+#include "actions/Ops.h"
 #include "actions/Undo.h"
 #include "engine/GroupFinder.h"
 #include "tests/actions/Fixture.h"
@@ -121,6 +123,20 @@ TEST(MarkedRun, EachModeActsOnceOnTheMarkedFilesOfEveryGroup) {
         break;
     }
   }
+}
+
+// A dry run of a move to a folder changes nothing: no file moves and no folder is made.
+TEST(MarkedRun, ADryRunMoveMakesNoFolder) {
+  Searched s;
+  DiskDir away;
+  const std::string& d = s.d.path();
+  ScopedOps pretend(s.host, DryRunOps());
+  const MarkedResult r =
+      RunMarked(s.host, MarkedMode::Move, s.Entries({"b/one", "b/two"}), away.path(), {d});
+  EXPECT_TRUE(r.refused.empty()) << MarkedReport(r);
+  EXPECT_EQ(ReadFile(d + "/b/one"), "first group");
+  EXPECT_EQ(ReadFile(d + "/b/two"), "second group!");
+  EXPECT_FALSE(Exists(away / "b"));
 }
 
 TEST(MarkedRun, AFileEditedSinceTheSearchAndAWholeGroupMarkedAreRefusedAndNamed) {

@@ -146,9 +146,9 @@ TEST(ContentsCache, ASecondSearchReadsNothingOfUnchangedFiles) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(ContentsCache, ASmallSearchAmongManyCachedFilesLooksThemUpOneByOne) {
-  // The cache knows many more files of this file system than the second search has: they are
-  // looked up one by one instead of read into memory, to the same effect.
+TEST(ContentsCache, ASmallSearchAmongManyCachedFilesFindsItsOwn) {
+  // The cache knows many more files of this file system than the second search has: only the
+  // entries of the searched files are read, to the same effect as a search of them all.
   CacheHome home;
   CACHEABLE_TEMP_DIR(t);
   for (int i = 0; i < 30; ++i)
@@ -163,7 +163,7 @@ TEST(ContentsCache, ASmallSearchAmongManyCachedFilesLooksThemUpOneByOne) {
   EXPECT_EQ(few.groups, (Groups{{t / "few/a", t / "few/b"}}));
   EXPECT_EQ(few.opened, 0);
   EXPECT_EQ(few.fromCache, 2);
-  const Outcome all = Search(t.path(), true);  // and all of them read into memory at once
+  const Outcome all = Search(t.path(), true);  // and all of them
   EXPECT_EQ(all.groups.size(), 31u);
   EXPECT_EQ(all.opened, 0);
   EXPECT_EQ(all.fromCache, 62);
