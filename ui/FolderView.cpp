@@ -178,6 +178,9 @@ void FolderView::TrashSelected() {
   if (group->childCount() < 2) delete group;
   if (removed_) removed_(folder);
   SummaryLabel->setText(tr("Moved to the trash: %1").arg(DisplayText(folder)));
+  // Moved, but not all went as it should (the journal refused the step's record): say so.
+  if (!r.message.empty())
+    window_.AskUser(tr("Folders"), MessageText(r.message, {folder}), actions::Buttons::Ok);
   SelectionChanged();
 }
 

@@ -3,9 +3,7 @@
 // of the command line over the saved ones, and the command line's mistakes refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,12 +15,14 @@
 #include "cli/ConsoleFrom.h"
 #include "cli/ReportReader.h"
 #include "platform/FileSystem.h"
+#include "tests/cli/TspotProcess.h"
 #include "tests/support/ListedSearch.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
-
 namespace {
+
+using tspot::test::RunTspot;
+using tspot::test::TspotRun;
 
 using namespace tspot;
 using tspot::test::ListedSearch;
@@ -282,29 +282,9 @@ TEST(BatchFrom, AMissingKeepFolderOrAnUnreadableFileStopsBeforeAnything) {
 }
 
 #ifdef TSPOT_BIN
-int RunTspot(std::vector<std::string> args, const TempDir& io) {
-  args.insert(args.begin(), TSPOT_BIN);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&fa, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid;
-  int ws = 0;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) ::waitpid(pid, &ws, 0);
-  posix_spawn_file_actions_destroy(&fa);
-  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-}
-
 // The program: what goes with --from and what does not, and the exit statuses.
 TEST(BatchFrom, ThroughTheProgram) {
   Saved s;
-  TempDir io;
   const struct {
     std::vector<std::string> args;
     int status;
@@ -324,17 +304,19 @@ TEST(BatchFrom, ThroughTheProgram) {
       {{"--batch", "delete", "--from", s.file}, 2, "no terminal to ask on"},
   };
   for (const auto& c : refused) {
-    EXPECT_EQ(RunTspot(c.args, io), c.status) << c.says;
-    EXPECT_NE(ReadFile(io / "err").find(c.says), std::string::npos) << c.says << "\n"
-                                                                    << ReadFile(io / "err");
+    const TspotRun r = RunTspot(c.args);
+    EXPECT_EQ(r.status, c.status) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.says << "\n" << r.err;
   }
   EXPECT_TRUE(platform::FileExists(s.t / "b/one"));
 
-  EXPECT_EQ(RunTspot({"--batch", "symlink", "--from", s.file, "--dry-run"}, io), 0);
-  EXPECT_NE(ReadFile(io / "out").find("would symbolic link: " + s.t / "b/one"), std::string::npos);
+  TspotRun r = RunTspot({"--batch", "symlink", "--from", s.file, "--dry-run"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("would symbolic link: " + s.t / "b/one"), std::string::npos);
   s.t.write("b/one", "FIRST");
-  EXPECT_EQ(RunTspot({"--batch", "symlink", "--from", s.file, "--yes"}, io), 1);
-  EXPECT_NE(ReadFile(io / "err").find(s.t / "b/one"), std::string::npos);
+  r = RunTspot({"--batch", "symlink", "--from", s.file, "--yes"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(s.t / "b/one"), std::string::npos);
   EXPECT_EQ(ReadFile(s.t / "b/one"), "FIRST");
   char buf[4096];
   const ssize_t n = ::readlink((s.t / "b/two").c_str(), buf, sizeof buf);
