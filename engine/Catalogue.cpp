@@ -20,25 +20,36 @@ const std::string* Catalogue::AddFolder(std::string path) {
   return &folders_.emplace_back(std::move(path));
 }
 
-char* Catalogue::Allocate(size_t n) {
+std::pair<char*, uint32_t> Catalogue::Allocate(const std::string* folder, size_t n) {
   n = Align8(n);
-  if (names_.empty() || used_ + n > blockSize_) {
-    blockSize_ = std::max(kBlock, n);
+  constexpr size_t kMark = sizeof(const std::string*);
+  bool marked = hasMark_ && folder == markFolder_;
+  if (names_.empty() || used_ + (marked ? 0 : kMark) + n > blockSize_) {
+    blockSize_ = std::max(kBlock, kMark + n);
     names_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
     used_ = 0;
+    marked = hasMark_ = false;
   }
-  char* p = names_.back().get() + used_;
+  char* block = names_.back().get();
+  if (!marked) {
+    std::memcpy(block + used_, &folder, kMark);
+    markFolder_ = folder;
+    markAt_ = used_;
+    hasMark_ = true;
+    used_ += kMark;
+  }
+  char* p = block + used_;
   used_ += n;
-  return p;
+  return {p, static_cast<uint32_t>((p - (block + markAt_)) / 8)};
 }
 
 FileRecord::Stored* Catalogue::Store(const std::string* folder, std::string_view name,
                                      bool hasTarget, std::string_view target) {
   constexpr size_t kHead = offsetof(FileRecord::Stored, name);
   const size_t size = kHead + name.size() + 1 + (hasTarget ? target.size() + 1 : 0);
-  char* p = Allocate(size);
+  const auto [p, back] = Allocate(folder, size);
   auto* s = reinterpret_cast<FileRecord::Stored*>(p);
-  s->folderAndFlag = reinterpret_cast<uintptr_t>(folder) | (hasTarget ? 1 : 0);
+  s->back = back << 1 | (hasTarget ? 1 : 0);
   char* q = p + kHead;
   std::memcpy(q, name.data(), name.size());
   q[name.size()] = '\0';
@@ -101,6 +112,9 @@ void Catalogue::clear() {
   names_.clear();
   names_.shrink_to_fit();
   used_ = blockSize_ = 0;
+  markFolder_ = nullptr;
+  markAt_ = 0;
+  hasMark_ = false;
 }
 
 }  // namespace tspot::engine

@@ -48,6 +48,9 @@ class Catalogue {
     size_ = std::exchange(other.size_, 0);
     used_ = std::exchange(other.used_, 0);
     blockSize_ = std::exchange(other.blockSize_, 0);
+    markFolder_ = std::exchange(other.markFolder_, nullptr);
+    markAt_ = std::exchange(other.markAt_, 0);
+    hasMark_ = std::exchange(other.hasMark_, false);
     other.blocks_.clear();
     other.folders_.clear();
     other.names_.clear();
@@ -90,9 +93,11 @@ class Catalogue {
   void shrink_to_fit() { blocks_.shrink_to_fit(); }
 
  private:
-  // Takes `n` bytes (rounded up to 8) from the last block of the store, opening a new block
-  // when it is full.
-  char* Allocate(size_t n);
+  // Takes room for an entry of `n` bytes (rounded up to 8) in `folder` from the last block of
+  // the store, opening a new block when it is full, and writes the folder's mark before it
+  // unless the block's last mark is that folder's. Returns the room and how far back, in
+  // 8-byte steps, the mark lies.
+  std::pair<char*, uint32_t> Allocate(const std::string* folder, size_t n);
   // Copies an entry's names into the store.
   FileRecord::Stored* Store(const std::string* folder, std::string_view name, bool hasTarget,
                             std::string_view target);
@@ -107,6 +112,11 @@ class Catalogue {
   std::vector<std::unique_ptr<char[]>> names_;  // the name store's blocks
   size_t used_ = 0;                             // bytes taken in the last block
   size_t blockSize_ = 0;                        // size of the last block
+  // The folder whose mark was written last in the last block, and that mark's offset there:
+  // the entries of one folder, added one after another, share it.
+  const std::string* markFolder_ = nullptr;
+  size_t markAt_ = 0;
+  bool hasMark_ = false;  // the last block holds a mark (markFolder_'s, at markAt_)
 };
 
 // Walks the records in order (for range loops and copies; the engine itself indexes).

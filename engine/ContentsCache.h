@@ -77,16 +77,15 @@ class ContentsCache {
   ContentsCache(const ContentsCache&) = delete;
   ContentsCache& operator=(const ContentsCache&) = delete;
 
-  // One entry of a file the search looks up, read into memory ahead of the comparison.
+  // One entry of a file the search looks up, read into memory ahead of the comparison: 24
+  // bytes. Its check was verified, when it was read, against the size and times of the file as
+  // the search's scan saw it (every name of a hard-linked file), so the row keeps only the
+  // inode and the digest.
   struct Row {
     uint64_t ino = 0;
-    uint64_t state = 0;  // StateKey of the file's size and times; low bit: the entry is stale
     Digest digest;
-    bool stale() const { return state & 1; }
   };
-  // A file's size, modification and change time (ns) as one number, its low bit clear: a keyed
-  // hash, so that a row in memory takes 32 bytes.
-  static uint64_t StateKey(int64_t size, int64_t mtime, int64_t ctime);
+  static_assert(sizeof(Row) == 24);
 
   // The entries of one file system that this search looks up and the cache holds, read into
   // memory ahead of the comparison (ReadAhead): a look-up of that file system that finds
@@ -94,6 +93,9 @@ class ContentsCache {
   struct FsTable {
     bool loaded = false;
     std::vector<Row> rows;  // sorted by inode
+    // The inodes of the rows last seen so long ago that they are to be touched (sorted; none
+    // in a cache used every day, all of them after a day without a search).
+    std::vector<uint64_t> stale;
     // Where each slice of the inode range starts in `rows`: inode i lies at or after
     // rows[start[(i - low) >> shift]] and before the next slice's start. Inodes spread over
     // their range, so a look-up searches a few rows instead of the whole table (a binary
@@ -103,6 +105,7 @@ class ContentsCache {
     unsigned shift = 0;
     void Index();
     const Row* Find(uint64_t ino) const;
+    bool IsStale(uint64_t ino) const;
   };
 
   // Look-ups for one thread, on a connection of its own. Not thread-safe itself.
@@ -114,6 +117,8 @@ class ContentsCache {
     // The digest recorded for `file` while it had exactly this size and these times; `path`
     // names it (or another file of the same file system), for the file system's identity.
     // `stale` is set when the entry was last seen so long ago that it should be touched.
+    // Of a file system read ahead, `file` is the file as it was handed to ReadAhead (the
+    // search's scan): the size and times were checked then.
     std::optional<Digest> Find(const CachedFile& file, const std::string& path, bool& stale);
     // Look-ups between Begin and End share one read transaction.
     void Begin();
@@ -146,7 +151,8 @@ class ContentsCache {
   // with a fresh search of the index, so that entries of files outside the search (other
   // trees of the same file system) are mostly never read, and memory grows with the files of
   // the search and with those of the cache not at all. Entries whose size or times differ
-  // from the file's, or that fail their check, are not kept (their files are read again).
+  // from the file's, or that fail their check, are not kept (their files are read again); an
+  // entry is kept only when it holds for every name of the file handed out.
   // Look-ups of that file system then take what was kept; when the pass fails they go to the
   // database file by file. Call before the look-ups of the search begin, on the thread that
   // drives them. False when the pass could not be made.

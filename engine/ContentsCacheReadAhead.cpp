@@ -75,11 +75,25 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most,
   };
   bool started = false;
   int64_t last = 0;
+  // Of the inode met last: whether a row was taken for it (and a stale mark), and its file as
+  // its first name was handed out.
+  bool taken = false, markedStale = false;
+  CachedFile first;
   CachedFile f;
   while (next(f)) {
     const int64_t ino = static_cast<int64_t>(f.id.ino);
-    if (started && ino == last) continue;  // another name of a file met just before
+    if (started && ino == last) {
+      // Another name of the file met just before: its row holds only while this name was
+      // scanned with the same size and times (the file changed between the two otherwise).
+      if (taken && (f.size != first.size || f.mtime != first.mtime || f.ctime != first.ctime)) {
+        t.rows.pop_back();
+        if (markedStale) t.stale.pop_back();
+        taken = markedStale = false;
+      }
+      continue;
+    }
     last = ino;
+    taken = markedStale = false;
     if (!started) {
       seek(ino);
       started = true;
@@ -97,19 +111,24 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most,
     std::memcpy(&r.digest, sqlite3_column_blob(s, 1), sizeof r.digest);
     if (sqlite3_column_int64(s, 3) != RowCheck(fs, r.ino, f.size, f.mtime, f.ctime, r.digest))
       continue;
-    r.state =
-        StateKey(f.size, f.mtime, f.ctime) | (sqlite3_column_int64(s, 2) < staleBefore ? 1 : 0);
     t.rows.push_back(r);
+    taken = true;
+    first = f;
+    if (sqlite3_column_int64(s, 2) < staleBefore) {
+      t.stale.push_back(r.ino);
+      markedStale = true;
+    }
   }
   if (!Check(rc)) return false;  // the look-ups go to the file, one by one
-  // Room left over is given back when it is much: the copy is then small beside it.
-  if (t.rows.capacity() > t.rows.size() + t.rows.size() / 4) t.rows.shrink_to_fit();
+  // The room reserved and not filled is not given back: a copy to fit would hold the rows
+  // twice at the peak of the search, and pages never written take no memory.
   std::lock_guard<std::mutex> lock(tablesMutex_);
   auto [it, isNew] = tables_.try_emplace(fs, std::move(t));
   if (!isNew) {
     // A second device of the same file system (a bind mount's own device number, ...).
     std::vector<Row>& rows = it->second.rows;
     rows.insert(rows.end(), t.rows.begin(), t.rows.end());
+    it->second.stale.insert(it->second.stale.end(), t.stale.begin(), t.stale.end());
     it->second.loaded = true;
   }
   it->second.Index();

@@ -76,9 +76,8 @@ std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const 
   if (fs < 0) return std::nullopt;
   if (const FsTable* table = TableOf(fs)) {
     const Row* it = table->Find(static_cast<uint64_t>(file.id.ino));
-    if (!it || (it->state & ~uint64_t{1}) != StateKey(file.size, file.mtime, file.ctime))
-      return std::nullopt;
-    stale = it->stale();
+    if (!it) return std::nullopt;
+    stale = table->IsStale(it->ino);
     return it->digest;
   }
   sqlite3_bind_int64(find_, 1, fs);

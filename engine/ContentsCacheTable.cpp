@@ -1,7 +1,5 @@
 // The entries of one file system read ahead into memory, and their index by inode.
 
-#include <xxhash.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -19,6 +17,7 @@ void ContentsCache::FsTable::Index() {
   // The store orders inodes as signed numbers: one past 2^63 comes first.
   auto byIno = [](const Row& a, const Row& b) { return a.ino < b.ino; };
   if (!std::is_sorted(rows.begin(), rows.end(), byIno)) std::sort(rows.begin(), rows.end(), byIno);
+  if (!std::is_sorted(stale.begin(), stale.end())) std::sort(stale.begin(), stale.end());
   low = rows.front().ino;
   const uint64_t span = rows.back().ino - low;
   // About two rows per slice.
@@ -41,16 +40,14 @@ const ContentsCache::Row* ContentsCache::FsTable::Find(uint64_t ino) const {
   return it != last && it->ino == ino ? &*it : nullptr;
 }
 
+bool ContentsCache::FsTable::IsStale(uint64_t ino) const {
+  return std::binary_search(stale.begin(), stale.end(), ino);
+}
+
 const ContentsCache::FsTable* ContentsCache::TableOf(int64_t fs) {
   std::lock_guard<std::mutex> lock(tablesMutex_);
   auto it = tables_.find(fs);
   return it != tables_.end() && it->second.loaded ? &it->second : nullptr;
-}
-
-uint64_t ContentsCache::StateKey(int64_t size, int64_t mtime, int64_t ctime) {
-  constexpr uint64_t kKey = 0x74696d65736b6579ull;  // "timeskey"
-  const int64_t words[3] = {size, mtime, ctime};
-  return XXH3_64bits_withSeed(words, sizeof words, kKey) & ~uint64_t{1};
 }
 
 }  // namespace tspot::engine

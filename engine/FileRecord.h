@@ -3,14 +3,15 @@
 // whose contents count for it.
 //
 // The record is kept small (48 bytes) for the millions of entries of a large search: its path
-// is not stored whole. An entry the scan made points into the catalogue's name store (its
-// folder's path, kept once per folder, its own name and, when it differs, its Target); the
-// kind rides in the low bits of that pointer. Such an entry is valid as long as its catalogue
-// holds its names (until the catalogue is cleared). An entry made from a path, a copy, or one
-// renamed or re-targeted afterwards owns its strings instead, so a copy taken from the
+// is not stored whole. An entry the scan made points into the catalogue's name store (a short
+// way back to its folder's path, kept once per folder, its own name and, when it differs, its
+// Target); the kind rides in the low bits of that pointer. Such an entry is valid as long as its
+// catalogue holds its names (until the catalogue is cleared). An entry made from a path, a copy, or
+// one renamed or re-targeted afterwards owns its strings instead, so a copy taken from the
 // catalogue stays valid after the catalogue is gone.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,17 +66,22 @@ class FileRecord {
  private:
   friend class Catalogue;
 
-  // The names of an entry in the catalogue's store, 8-byte aligned: its folder's path (ending
-  // in "/", kept once per folder), with the low bit set when the entry has a Target of its
-  // own; then its name, NUL-terminated, and that Target, NUL-terminated.
+  // The names of an entry in the catalogue's store, 8-byte aligned: how far back in the same
+  // block of the store its folder's mark lies (a pointer to the folder's path, ending in "/",
+  // kept once per folder), in 8-byte steps, shifted left once, with the low bit set when the
+  // entry has a Target of its own; then its name, NUL-terminated, and that Target,
+  // NUL-terminated. Four bytes of head instead of a whole pointer per file.
   struct Stored {
-    uintptr_t folderAndFlag;
-    char name[8];  // at least; the name (and the Target) run past it
+    uint32_t back;
+    char name[4];  // at least; the name (and the Target) run past it
 
     const std::string& folder() const {
-      return *reinterpret_cast<const std::string*>(folderAndFlag & ~uintptr_t{1});
+      const char* mark = reinterpret_cast<const char*>(this) - size_t{back >> 1} * 8;
+      const std::string* path;
+      std::memcpy(&path, mark, sizeof path);
+      return *path;
     }
-    bool hasTarget() const { return folderAndFlag & 1; }
+    bool hasTarget() const { return back & 1; }
     const char* target() const {
       return hasTarget() ? name + std::char_traits<char>::length(name) + 1 : nullptr;
     }

@@ -501,15 +501,17 @@ bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& ob
   eng.ClearGroupRecords();
   eng.GroupsRecorded = eng.FilesInGroups = 0;
   eng.FirstFilesBytes = eng.FurtherFilesBytes = eng.ReclaimableBytes = 0;
-  eng.GroupOf.assign(eng.FileRecords.size(), -1);
-  eng.ClassOf.assign(eng.FileRecords.size(), -2);
   eng.OpenedFileCount = eng.CachedDigestCount = 0;
 
   // A cache that cannot be used leaves the search to read every file, and says nothing.
   std::unique_ptr<ContentsCache> cache;
   if (opts.UseCache) cache = ContentsCache::Open(ContentsCache::DefaultPath());
-  // The cache's entries of the files compared, in one pass before the comparison.
+  // The cache's entries of the files compared, in one pass before the comparison, and before
+  // the group records below are made: the pass's own lists are gone by then, so the two are
+  // never in memory at once.
   if (cache) ReadCacheAhead(eng, *cache, stop);
+  eng.GroupOf.assign(eng.FileRecords.size(), -1);
+  eng.ClassOf.assign(eng.FileRecords.size(), -2);
   std::unique_ptr<RootSpan> across;
   CompareOptions compare = ReadCompareOptions(opts);
   if (!opts.Reference.empty()) {

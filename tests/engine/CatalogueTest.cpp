@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Catalogue.h"
@@ -99,6 +102,74 @@ TEST(Catalogue, CopiesAndRenamedEntriesOutliveTheStore) {
   EXPECT_EQ(renamed.Path(), "/d/renamed.lnk");
   EXPECT_EQ(renamed.Target(), "/t/file");
   EXPECT_EQ(renamed.Kind(), kShortcut);
+}
+
+// Many folders' entries, interleaved and filling several blocks of the store, with names and
+// Targets of every length: each reads back its own folder, name and Target, also after the
+// catalogue was moved and more were added.
+TEST(Catalogue, EntriesOfManyFoldersAcrossTheStoresBlocksReadBackTheirNames) {
+  Catalogue cat;
+  std::vector<const std::string*> folders;
+  for (int d = 0; d < 7; ++d)
+    folders.push_back(cat.AddFolder("/r/" + std::string(d * 40, 'd') + "/"));
+  std::vector<std::string> paths, targets;
+  auto add = [&](Catalogue& c, size_t i) {
+    const size_t d = (i / 3 + i % 5) % folders.size();  // runs of one folder, and switches
+    const std::string name = std::to_string(i) + std::string(i % 211, 'n');
+    const bool hasTarget = i % 17 == 0;
+    const std::string target = hasTarget ? "/t/" + std::string(i % 3000, 't') : "";
+    c.Add(Record(static_cast<int>(i % 4), static_cast<int64_t>(i)), folders[d], name, hasTarget,
+          target);
+    paths.push_back(*folders[d] + name);
+    targets.push_back(hasTarget ? target : paths.back());
+  };
+  for (size_t i = 0; i < 6000; ++i) add(cat, i);  // about 1 MiB of names: several blocks
+  Catalogue moved(std::move(cat));
+  for (size_t i = 6000; i < 9000; ++i) add(moved, i);
+  ASSERT_EQ(moved.size(), paths.size());
+  for (size_t i = 0; i < moved.size(); ++i) {
+    ASSERT_EQ(moved[i].Path(), paths[i]) << i;
+    ASSERT_EQ(moved[i].Target(), targets[i]) << i;
+    ASSERT_EQ(moved[i].Kind(), static_cast<int>(i % 4)) << i;
+  }
+}
+
+// The order of the sort whatever the sizes: missing files (-1), empty ones, and sizes up to the
+// largest a file can have (which the compact sort keys cannot hold), ties by Target then scan
+// order, as a stable sort by (size, Target) gives.
+TEST(Catalogue, SortOrdersBySizeThenTargetWhateverTheSizes) {
+  const std::vector<std::pair<const char*, std::vector<int64_t>>> cases = {
+      {"small", {0, 1, 5, 4096, 70000}},
+      {"missing files", {-1, 0, 3, 3}},
+      {"a terabyte and more", {-1, 7, int64_t{1} << 40, (int64_t{1} << 40) + 1}},
+      {"the largest", {0, 9, INT64_MAX - 1, INT64_MAX}},
+  };
+  for (const auto& [name, sizes] : cases) {
+    SCOPED_TRACE(name);
+    SearchResult eng;
+    Catalogue& cat = eng.FileRecords;
+    const std::string* a = cat.AddFolder("/a/");
+    const std::string* b = cat.AddFolder("/b/");
+    std::vector<std::pair<int64_t, std::string>> expected;
+    for (size_t i = 0; i < 300; ++i) {
+      const int64_t size = sizes[(i * 7 + i / 5) % sizes.size()];
+      const std::string file = std::to_string((i * 31) % 23);  // repeated names: ties
+      FileRecord f = Record(kPlain, size);
+      f.MTime = static_cast<int64_t>(i);  // tells equal entries apart: scan order
+      cat.Add(std::move(f), i % 2 ? a : b, file);
+      expected.emplace_back(size, (i % 2 ? "/a/" : "/b/") + file);
+    }
+    std::vector<size_t> order(expected.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return expected[x] < expected[y]; });
+    SortCatalogue(eng);
+    for (size_t k = 0; k < order.size(); ++k) {
+      ASSERT_EQ(cat[k].Size, expected[order[k]].first) << k;
+      ASSERT_EQ(cat[k].Path(), expected[order[k]].second) << k;
+      ASSERT_EQ(cat[k].MTime, static_cast<int64_t>(order[k])) << k;
+    }
+  }
 }
 
 }  // namespace

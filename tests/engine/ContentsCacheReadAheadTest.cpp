@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/CacheReadAhead.h"
+#include "engine/CancelFlag.h"
 #include "engine/ContentsCache.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemIdentity.h"
@@ -230,4 +232,50 @@ TEST(ContentsCacheReadAhead, StaleEntriesFoundAreRenewed) {
   EXPECT_EQ(sqlite3_column_int64(s, 0), static_cast<int64_t>(files.size()));
   sqlite3_finalize(s);
   sqlite3_close_v2(db);
+}
+
+// A hard-linked file whose two names the scan saw with other times (it changed between the
+// two looks): its entry is taken for neither name, whichever the pass meets first.
+TEST(ContentsCacheReadAhead, AFileChangedBetweenTheScansOfItsNamesIsNotTaken) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const std::vector<std::string> files = MakePairs(t, "all", 3, 100);
+  const std::string link = t / "all/link";
+  ASSERT_EQ(::link(files[0].c_str(), link.c_str()), 0);
+  LetSettle();
+  SearchWithCache(t.path());
+
+  auto cache = ContentsCache::Open(home.File());
+  ASSERT_TRUE(cache);
+  std::vector<CachedFile> wanted;
+  for (const std::string& p : files) wanted.push_back(Cached(p));
+  CachedFile later = Cached(link);
+  later.mtime += 1;
+  wanted.push_back(later);
+  ASSERT_TRUE(ReadAhead(*cache, files.front(), wanted));
+  auto reader = cache->NewReader();
+  ASSERT_TRUE(reader);
+  EXPECT_FALSE(Has(*reader, Cached(files[0]), files[0]));
+  EXPECT_FALSE(Has(*reader, later, link));
+  for (size_t k = 1; k < files.size(); ++k) EXPECT_TRUE(Has(*reader, Cached(files[k]), files[k]));
+}
+
+// The files of a search handed to the cache in many slices of their inode range: every entry
+// is found, as in one pass.
+TEST(ContentsCacheReadAhead, SlicesOfTheInodeRangeFindEveryEntry) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const std::vector<std::string> files = MakePairs(t, "all", 40, 10);
+  LetSettle();
+  SearchWithCache(t.path());
+
+  WholeSearch<> s;  // the sorted catalogue of a search, without the cache
+  s.Run({t.path()});
+  auto cache = ContentsCache::Open(home.File());
+  ASSERT_TRUE(cache);
+  CancelFlag cancel(s.observer);
+  ReadCacheAhead(s.eng, *cache, cancel, /*sliceFiles=*/3);
+  auto reader = cache->NewReader();
+  ASSERT_TRUE(reader);
+  for (const std::string& p : files) EXPECT_TRUE(Has(*reader, Cached(p), p)) << p;
 }

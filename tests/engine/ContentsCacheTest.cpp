@@ -326,7 +326,7 @@ TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
 
 // The in-memory index of a file system's entries finds every inode it holds and none other,
 // whatever their spread: dense, sparse, clustered at both ends, past 2^63 (which the store
-// hands back first, as negative numbers).
+// hands back first, as negative numbers); and which of them are stale.
 TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
   const std::vector<std::vector<uint64_t>> tables = {
       {},
@@ -341,15 +341,17 @@ TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
     for (uint64_t ino : inodes) {
       ContentsCache::Row r;
       r.ino = ino;
-      r.state = ino % 1000;
+      r.digest.lo = ino % 1000;
       t.rows.push_back(r);
+      if (ino % 2) t.stale.push_back(ino);  // in the read order too
     }
     t.Index();
     for (uint64_t ino : inodes) {
       const ContentsCache::Row* r = t.Find(ino);
       ASSERT_NE(r, nullptr) << ino;
       EXPECT_EQ(r->ino, ino);
-      EXPECT_EQ(r->state, ino % 1000);
+      EXPECT_EQ(r->digest.lo, ino % 1000);
+      EXPECT_EQ(t.IsStale(ino), ino % 2 == 1);
     }
     for (uint64_t ino : {uint64_t{0}, uint64_t{4}, uint64_t{999}, uint64_t{1000000002},
                          (uint64_t{1} << 40) + 2, ~uint64_t{0}, uint64_t{6}}) {
