@@ -117,10 +117,9 @@ void MainWindow::GroupsFound(std::vector<FoundGroup>& groups, const FoundSoFar& 
   for (FoundGroup& g : groups) {
     const int anchor = g.entries.front();
     for (size_t k = 0; k < g.entries.size(); ++k) {
-      const auto e = static_cast<size_t>(g.entries[k]);
-      if (e >= foundIndex_.size()) foundIndex_.resize(std::max(e + 1, foundIndex_.size() * 2));
-      if (foundIndex_[e]) continue;  // a record of two groups' lists is kept once
-      foundIndex_[e] = &found_.emplace_back(std::move(g.records[k]));
+      const auto [it, added] = foundIndex_.try_emplace(g.entries[k], nullptr);
+      if (!added) continue;  // a record of two groups' lists is kept once
+      it->second = &found_.emplace_back(std::move(g.records[k]));
     }
     foundEntries_[anchor] = std::move(g.entries);
     groups_->Append(anchor + 1);
