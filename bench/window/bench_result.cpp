@@ -15,13 +15,16 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/DescriptorBudget.h"
@@ -44,6 +47,15 @@ void Settle(tspot::ui::MainWindow& form) {
   form.GroupListView->viewport()->repaint();
   form.EqualFilesView->viewport()->repaint();
   QCoreApplication::processEvents();
+}
+
+// The process's resident memory now, in KiB (VmRSS).
+long ResidentKib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
 }
 
 void Key(QWidget* w, int key) {
@@ -82,12 +94,27 @@ int main(int argc, char** argv) {
   }
 
   form.Host().SetDirectoryHistory({argv[2]});
+  // Where the memory peaks: the resident size sampled every 50 ms with the phase shown then.
+  long peak = 0;
+  QString peakPhase;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    const long now = ResidentKib();
+    if (now > peak) {
+      peak = now;
+      peakPhase = form.ProgressLabel->text().section(':', 0, 0);
+    }
+  });
+  sampler.start(50);
   auto t0 = Clock::now();
   form.StartSearch();
   while (form.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   Settle(form);
+  sampler.stop();
   std::printf("window search: %.1f ms, files %d, groups %d, first group's files %d\n", Ms(t0),
               form.Result().TotalEntries, form.Groups().Count(), form.EqualFiles().Count());
+  std::printf("resident: highest sampled %ld KiB (while \"%s\"), %ld KiB after the search\n", peak,
+              peakPhase.toUtf8().constData(), ResidentKib());
   if (mode != "lists") return 0;
 
   tspot::ui::GroupListModel& groups = form.Groups();
