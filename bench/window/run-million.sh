@@ -20,33 +20,35 @@ trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_STATE_HOME="$WORK/state" XDG_CONFIG_HOME="$WORK/config"
 mkdir -p "$WORK/empty"
 
-# Runs a command once under /usr/bin/time; prints "seconds peak-KiB".
+# Runs a command once under /usr/bin/time; prints "wall-seconds cpu-seconds peak-KiB" (cpu: user
+# and system time of every thread, which the other loads of a shared machine move less).
 measure() {
-  /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/err" || {
+  /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/err" || {
     cat "$WORK/err" >&2
     return 1
   }
-  cat "$WORK/time"
+  read -r e u s m <"$WORK/time"
+  echo "$e $(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }') $m"
 }
 
 console=("$BUILD/app/tspot" --list --quiet)
 window=("$BUILD/bench/window/bench_result" search)
-printf '%-8s %-7s %4s %9s %10s\n' program search run "time s" "peak KiB"
+printf '%-8s %-7s %4s %9s %9s %10s\n' program search run "wall s" "cpu s" "peak KiB"
 for r in $(seq "$RUNS"); do
   for p in console window; do
     export XDG_CACHE_HOME="$WORK/cache-$p"
     rm -rf "$XDG_CACHE_HOME"
     declare -n cmd=$p
     for s in first second; do
-      read -r t m < <(measure "${cmd[@]}" "$TREE")
-      printf '%-8s %-7s %4d %9s %10s\n' "$p" "$s" "$r" "$t" "$m"
+      read -r t c m < <(measure "${cmd[@]}" "$TREE")
+      printf '%-8s %-7s %4d %9s %9s %10s\n' "$p" "$s" "$r" "$t" "$c" "$m"
     done
   done
 done
 export XDG_CACHE_HOME="$WORK/cache-fixed"
-read -r t m < <(measure "${console[@]}" "$WORK/empty")
+read -r t c m < <(measure "${console[@]}" "$WORK/empty")
 echo "console, an empty folder searched: peak $m KiB"
-read -r t m < <(measure "$BUILD/bench/window/bench_result" empty)
+read -r t c m < <(measure "$BUILD/bench/window/bench_result" empty)
 echo "window shown, nothing searched:    peak $m KiB"
 
 echo
