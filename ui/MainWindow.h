@@ -43,6 +43,7 @@
 #include "engine/SearchResult.h"
 #include "preview/InfoPanel.h"
 #include "preview/PreviewPane.h"
+#include "ui/FoundRecords.h"
 #include "ui/WindowPlacement.h"
 
 class QAction;
@@ -541,10 +542,7 @@ class MainWindow : public QMainWindow {
   actions::FoundGroups asFound_;
   std::unordered_set<int> gone_;
   std::unordered_set<int> droppedGroups_;
-  // The records live in `found_` (a deque: their addresses stay put as groups arrive);
-  // `foundIndex_` points at them by catalogue index (null for entries in no group yet).
-  std::deque<engine::FileRecord> found_;
-  std::vector<const engine::FileRecord*> foundIndex_;
+  FoundRecords found_;
   std::unordered_map<int, std::vector<int>> foundEntries_;
   int foundGroups_ = 0;
   int64_t foundReclaimable_ = 0;

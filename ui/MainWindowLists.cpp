@@ -175,10 +175,7 @@ void MainWindow::SelectEqualRows(const std::vector<bool>& selected) {
 }
 
 const engine::FileRecord* MainWindow::Record(int index) const {
-  if (search_)
-    return index >= 0 && static_cast<size_t>(index) < foundIndex_.size()
-               ? foundIndex_[static_cast<size_t>(index)]
-               : nullptr;
+  if (search_) return found_.Find(index);
   if (index < 0 || index >= static_cast<int>(result_.FileRecords.size())) return nullptr;
   return &result_.FileRecords[static_cast<size_t>(index)];
 }

@@ -116,12 +116,7 @@ void MainWindow::SearchProgressed(const engine::SearchProgress& progress, const 
 void MainWindow::GroupsFound(std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
   for (FoundGroup& g : groups) {
     const int anchor = g.entries.front();
-    for (size_t k = 0; k < g.entries.size(); ++k) {
-      const auto e = static_cast<size_t>(g.entries[k]);
-      if (e >= foundIndex_.size()) foundIndex_.resize(std::max(e + 1, foundIndex_.size() * 2));
-      if (foundIndex_[e]) continue;  // a record of two groups' lists is kept once
-      foundIndex_[e] = &found_.emplace_back(std::move(g.records[k]));
-    }
+    for (size_t k = 0; k < g.entries.size(); ++k) found_.Add(g.entries[k], std::move(g.records[k]));
     foundEntries_[anchor] = std::move(g.entries);
     groups_->Append(anchor + 1);
   }
@@ -135,8 +130,7 @@ void MainWindow::GroupsFound(std::vector<FoundGroup>& groups, const FoundSoFar& 
 void MainWindow::SearchFinished(bool listFirst) {
   engine::SearchResult result = search_->TakeResult();
   search_.reset();
-  found_.clear();
-  foundIndex_ = {};
+  found_.Clear();
   foundEntries_.clear();
   foundGroups_ = 0;
   foundReclaimable_ = 0;
