@@ -192,7 +192,7 @@ class ContentsCache {
   // Entries written at a time while the search goes on.
   static constexpr size_t kBatch = 4096;
   // The longest the writes of a search hold the write lock before they commit.
-  static constexpr std::chrono::milliseconds kCommitEvery{500};
+  static constexpr std::chrono::milliseconds kCommitEvery{2000};
 
  private:
   struct Entry {

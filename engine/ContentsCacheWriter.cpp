@@ -38,7 +38,11 @@ void ContentsCache::Queue(const Entry& e) {
 // wait for the writes at its end and the entries waiting stay few. The batches go into one
 // transaction, committed about every kCommitEvery: committed per batch, each would write
 // again to the log every page of the table it touched (a first search's batches touch most of
-// them), while another program that writes too still gets its turn within a second.
+// them), and so does each commit of a long transaction, less often: on a first search of a
+// million small files, committing every 2 s rather than every 0.5 s took about 1.4 s less
+// user time (7.9 -> 6.3 s and 7.0 -> 5.6 s in two rounds). Another program that writes to the cache
+// meanwhile gets its turn between two transactions (readers never wait: the log keeps their
+// snapshot); one of its batches that finds no turn within a moment is skipped, not waited for.
 //
 // Two buffers take turns: the one just written goes back, emptied but with its room, to take
 // the next batch. A new vector for each batch would grow by doubling again every time, and the

@@ -132,12 +132,14 @@ TEST(ContentsCacheReadAhead, FindsTheWantedInodesWhateverTheirSpread) {
   CacheHome home;
   CACHEABLE_TEMP_DIR(t);
   std::vector<std::string> files = MakePairs(t, "all", 100, 10);
-  ASSERT_EQ(::link(files[7].c_str(), (t / "all/link").c_str()), 0);
-  LetSettle();
-  SearchWithCache(t.path());
+  // In inode order, and the link made to the eighth of that order (inodes need not follow the
+  // order the files were made in).
   std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
     return Cached(a).id.ino < Cached(b).id.ino;
   });
+  ASSERT_EQ(::link(files[7].c_str(), (t / "all/link").c_str()), 0);
+  LetSettle();
+  SearchWithCache(t.path());
   const size_t n = files.size();
   const std::vector<std::pair<const char*, std::function<bool(size_t)>>> spreads = {
       {"every one", [](size_t) { return true; }},
