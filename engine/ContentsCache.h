@@ -191,6 +191,16 @@ class ContentsCache {
   static constexpr int64_t kTouchAfter = 24 * 3600;  // s
   // Entries written at a time while the search goes on.
   static constexpr size_t kBatch = 4096;
+  // The most entries waiting for the writer (4 MiB of them). While the writer lags behind (a
+  // commit under way, a slow disk under the cache, the cores taken by the rest of the
+  // program), the entries past these are dropped rather than held, so the memory of a search
+  // never grows with them: their files are read again by the next search, which learns them
+  // then. Set lower by tests.
+  static constexpr size_t kMostWaiting = 16 * kBatch;
+  void SetMostWaiting(size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mostWaiting_ = n;
+  }
   // The longest the writes of a search hold the write lock before they commit.
   static constexpr std::chrono::milliseconds kCommitEvery{2000};
 
@@ -232,6 +242,7 @@ class ContentsCache {
   mutable std::mutex mutex_;  // guards the members below
   std::unordered_map<dev_t, std::string> identities_;
   std::vector<Entry> pending_;
+  size_t mostWaiting_ = kMostWaiting;
   bool closing_ = false;
   std::condition_variable wake_;
   std::unordered_map<dev_t, int64_t> writerFsRows_;  // the writer's own

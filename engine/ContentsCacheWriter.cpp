@@ -26,7 +26,7 @@ void ContentsCache::Touch(const CachedFile& file, const Digest& digest) {
 
 void ContentsCache::Queue(const Entry& e) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (closing_) return;
+  if (closing_ || pending_.size() >= mostWaiting_) return;
   if (pending_.capacity() == 0) pending_.reserve(kBatch);
   pending_.push_back(e);
   if (pending_.size() < kBatch) return;

@@ -304,6 +304,25 @@ int64_t Exec(const std::string& path, const std::string& sql) {
   return v;
 }
 
+// While the writer lags, no more entries wait than the bound: the rest are dropped, not held
+// (their files are learnt at a later search). A bound below one batch keeps the writer from
+// starting, so the waiting entries are those Close writes.
+TEST(ContentsCache, NoMoreEntriesWaitForTheWriterThanTheBound) {
+  CacheHome home;
+  CACHEABLE_TEMP_DIR(t);
+  const std::string file = t.write("f", "x");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  auto cache = ContentsCache::Open(home.File());
+  ASSERT_TRUE(cache);
+  ASSERT_TRUE(cache->Keeps(st.st_dev, file));
+  cache->SetMostWaiting(10);
+  for (ino_t ino = 1; ino <= 100; ++ino)
+    cache->Add({{st.st_dev, ino}, 1, 0, 0}, Digest{ino, ino});  // settled long ago
+  cache->Close();
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), 10);
+}
+
 TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
   CacheHome home;
   CACHEABLE_TEMP_DIR(t);
