@@ -1,9 +1,6 @@
 // The console batch in-process (question, dry run, failures, exit status), and through the
 // built tspot when there is one.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,10 +10,9 @@
 #include "actions/Ops.h"
 #include "cli/ConsoleBatch.h"
 #include "cli/ConsoleOptions.h"
+#include "tests/cli/TspotProcess.h"
 #include "tests/support/ListedSearch.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -196,31 +192,17 @@ TEST(ConsoleBatch, ThroughTheProgram) {
   TempDir t;
   t.write("a/x", "same");
   t.write("b/x", "same");
-  TempDir io;
+  // The shared runner gives each run a journal and a cache of its own, never the user's.
+  tspot::test::TspotRun last;
   auto run = [&](std::vector<std::string> args) {
-    std::vector<std::string> store{TSPOT_BIN};
-    store.insert(store.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&fa, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid;
-    int ws = 0;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) ::waitpid(pid, &ws, 0);
-    posix_spawn_file_actions_destroy(&fa);
-    return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    last = tspot::test::RunTspot(args);
+    return last.status;
   };
   EXPECT_EQ(run({"--list", "--batch", "symlink", t.path()}), 2);
-  EXPECT_NE(ReadFile(io / "err").find("refused"), std::string::npos);
+  EXPECT_NE(last.err.find("refused"), std::string::npos);
   EXPECT_EQ(run({"--list", "--dry-run", t.path()}), 2);  // --dry-run needs --batch
   EXPECT_EQ(run({"--list", "--batch", "symlink", "--dry-run", t.path()}), 0);
-  EXPECT_NE(ReadFile(io / "out").find("would symbolic link: " + t / "b/x"), std::string::npos);
+  EXPECT_NE(last.out.find("would symbolic link: " + t / "b/x"), std::string::npos);
   EXPECT_EQ(run({"--list", "--batch", "symlink", "--yes", t.path()}), 0);
   char buf[4096];
   ssize_t n = ::readlink((t / "b/x").c_str(), buf, sizeof buf);
