@@ -30,6 +30,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -189,17 +190,27 @@ class ContentsCache {
   static constexpr int64_t kForgetAfter = 90LL * 24 * 3600;  // s
   // A looked-up entry's last_seen is renewed when it is older than this.
   static constexpr int64_t kTouchAfter = 24 * 3600;  // s
-  // Entries written at a time while the search goes on.
-  static constexpr size_t kBatch = 4096;
-  // The most entries waiting for the writer (4 MiB of them). While the writer lags behind (a
-  // commit under way, a slow disk under the cache, the cores taken by the rest of the
-  // program), the entries past these are dropped rather than held, so the memory of a search
-  // never grows with them: their files are read again by the next search, which learns them
-  // then. Set lower by tests.
-  static constexpr size_t kMostWaiting = 16 * kBatch;
+  // Entries written at a time while the search goes on. Each batch is written in the table's
+  // order, so the pages it changes are changed once each; on a first search the entries come in
+  // no order, and a table of a million entries has some ten thousand leaf pages, so a batch of
+  // 4Ki entries changed nearly one page per entry, and the pages, past the writer's page cache,
+  // were written to the log and read back again and again. At 64Ki, a first search of a million
+  // small files spent 2.0 to 2.2 s of the writer's CPU time instead of 2.8 to 2.9 s.
+  static constexpr size_t kBatch = 65536;
+  // The most entries waiting for the writer (8 MiB of them, besides the batch being written).
+  // While the writer lags behind (a commit under way, a slow disk under the cache, the cores
+  // taken by the rest of the program), the entries past these are dropped rather than held, so
+  // the memory of a search never grows with them: their files are read again by the next
+  // search, which learns them then. Set lower by tests.
+  static constexpr size_t kMostWaiting = 2 * kBatch;
   void SetMostWaiting(size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
     mostWaiting_ = n;
+  }
+  // Entries the writer waits for before it writes them (kBatch); set lower by tests.
+  void SetBatch(size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch_ = std::max<size_t>(n, 1);
   }
   // The longest the writes of a search hold the write lock before they commit.
   static constexpr std::chrono::milliseconds kCommitEvery{2000};
@@ -243,6 +254,7 @@ class ContentsCache {
   std::unordered_map<dev_t, std::string> identities_;
   std::vector<Entry> pending_;
   size_t mostWaiting_ = kMostWaiting;
+  size_t batch_ = kBatch;
   bool closing_ = false;
   std::condition_variable wake_;
   std::unordered_map<dev_t, int64_t> writerFsRows_;  // the writer's own

@@ -27,9 +27,9 @@ void ContentsCache::Touch(const CachedFile& file, const Digest& digest) {
 void ContentsCache::Queue(const Entry& e) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closing_ || pending_.size() >= mostWaiting_) return;
-  if (pending_.capacity() == 0) pending_.reserve(kBatch);
+  if (pending_.capacity() == 0) pending_.reserve(batch_);
   pending_.push_back(e);
-  if (pending_.size() < kBatch) return;
+  if (pending_.size() < batch_) return;
   if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
   wake_.notify_one();
 }
@@ -48,10 +48,10 @@ void ContentsCache::Queue(const Entry& e) {
 // the next batch. A new vector for each batch would grow by doubling again every time, and the
 // memory of each, given back and taken anew, costs a page fault per 4 KiB.
 void ContentsCache::WriterLoop() {
-  std::vector<Entry> batch;
-  batch.reserve(kBatch);
   std::unique_lock<std::mutex> lock(mutex_);
-  auto due = [&] { return closing_ || pending_.size() >= kBatch; };
+  std::vector<Entry> batch;
+  batch.reserve(batch_);
+  auto due = [&] { return closing_ || pending_.size() >= batch_; };
   for (;;) {
     // An open transaction is committed on time even when no batch comes (the search reading
     // large files): no other program waits for long.

@@ -267,23 +267,41 @@ TEST(ContentsCache, TwoSearchesAtOnceLeaveASoundCache) {
   EXPECT_EQ(after.opened, 0);
 }
 
+int64_t Exec(const std::string& path, const std::string& sql);
+
 TEST(ContentsCache, EntriesWrittenInManyBatchesWhileTheSearchGoesOnAreAllKept) {
-  // More entries than several of the writer's batches: they go into a transaction the search
-  // keeps open and commits on the way and at its end. None may be lost.
+  // More entries than several of the writer's batches (small ones here): they go into a
+  // transaction kept open and committed on the way and at the end. None may be lost, and a
+  // search afterwards finds what it found without the cache.
   CacheHome home;
   CACHEABLE_TEMP_DIR(t);
-  const int n = 3 * static_cast<int>(ContentsCache::kBatch) + 100;
-  for (int k = 0; k < n; ++k)
-    t.write("d" + std::to_string(k % 16) + "/f" + std::to_string(k),
-            std::to_string(k % 997) + std::string(static_cast<size_t>(k % 40), 'x'));
+  MakeTree(t);
   LetSettle();
   const Outcome plain = Search(t.path(), false);
+  struct stat st {};
+  ASSERT_EQ(::stat(t.path().c_str(), &st), 0);
+  auto cache = ContentsCache::Open(home.File());
+  ASSERT_TRUE(cache);
+  ASSERT_TRUE(cache->Keeps(st.st_dev, t.path()));
+  constexpr int kSmallBatch = 64;
+  cache->SetBatch(kSmallBatch);
+  cache->SetMostWaiting(SIZE_MAX);  // none dropped while the writer lags
+  const int n = 3 * kSmallBatch + 10;
+  // Inodes far above the tree's, so that they name none of its files.
+  for (int k = 0; k < n; ++k) {
+    const auto ino =
+        static_cast<ino_t>((uint64_t{1} << 40) + static_cast<uint64_t>(k) * 7919 % 4099);
+    cache->Add({{st.st_dev, ino}, 1, 0, 0}, Digest{ino, ino});  // settled long ago
+    if (k % kSmallBatch == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  cache->Close();
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), n);
   const Outcome first = Search(t.path(), true);
   EXPECT_EQ(first.groups, plain.groups);
   const Outcome second = Search(t.path(), true);
   EXPECT_EQ(second.groups, plain.groups);
-  EXPECT_EQ(second.opened, 0);
-  EXPECT_EQ(second.fromCache, first.opened);
+  EXPECT_EQ(second.opened, kNoDigest);
+  EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), n + first.opened - kNoDigest);
   EXPECT_EQ(IntegrityOf(home.File()), "ok");
 }
 
