@@ -97,7 +97,7 @@ bool ContentClassifier::ClassifyRun(const Run& run, std::vector<ItemOutcome>& ou
       st = pr->st;  // opened and looked at by the batch (and closed)
       found = true;
     } else if (readOnProbe) {
-      fd = OpenFile(item.name, st, err, false);
+      fd = OpenFile(item, st, err, false);
       found = fd.ok();
     }
     if (!found) {

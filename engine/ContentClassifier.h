@@ -38,6 +38,8 @@
 // of descriptors anyway (EMFILE, ENFILE: spent elsewhere in the process) never makes a file
 // "cannot be compared": the worker closes what it can, waits for descriptors and goes on.
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -63,6 +65,11 @@ namespace tspot::engine {
 // One catalogue entry of a run, copied for a worker.
 struct RunItem {
   std::string name;  // the file whose contents count (ContentName)
+  // A searched folder `name` lies under, held open by the search, and where in `name` the name
+  // below it begins: files are opened from there (FolderHandles). AT_FDCWD: the whole name.
+  int folder = AT_FDCWD;
+  uint32_t belowFolder = 0;
+  const char* OpenName() const { return name.c_str() + belowFolder; }
   // The entry's own path when it differs from `name` (a link or shortcut), else null: most
   // entries have none, and thousands of items may wait for a worker at once.
   std::unique_ptr<std::string> path;
@@ -158,7 +165,7 @@ class ContentClassifier {
   // Opens a name within this run's share of descriptors (see the class comment). With
   // `mayDefer`, a lack of descriptors returns at once (err EMFILE or ENFILE) instead of
   // waiting, for a caller that can go on with the files it has.
-  Fd OpenFile(const std::string& name, struct stat& st, int& err, bool mayDefer);
+  Fd OpenFile(const RunItem& item, struct stat& st, int& err, bool mayDefer);
   // Closes the open file kept open longest that is not being read in step; false when none.
   bool CloseOldest();
   void Adopt(UFile& f, Fd fd);

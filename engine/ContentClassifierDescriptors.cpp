@@ -12,11 +12,11 @@
 
 namespace tspot::engine {
 
-Fd ContentClassifier::OpenFile(const std::string& name, struct stat& st, int& err, bool mayDefer) {
+Fd ContentClassifier::OpenFile(const RunItem& item, struct stat& st, int& err, bool mayDefer) {
   for (;;) {
     while (open_ >= lease_.count() && CloseOldest()) {
     }
-    Fd fd = OpenForReading(name, st, &err);
+    Fd fd = OpenForReadingAt(item.folder, item.OpenName(), st, &err);
     if (fd.ok() || !platform::OutOfDescriptors(err)) return fd;
     if (CloseOldest()) continue;
     if (mayDefer) return fd;
@@ -78,7 +78,7 @@ bool ContentClassifier::EnsureOpen(UFile& f, bool mayDefer) {
   if (f.fd.ok()) return true;
   struct stat st;
   int err = 0;
-  Fd fd = OpenFile(run_->items[static_cast<size_t>(f.firstItem)].name, st, err, mayDefer);
+  Fd fd = OpenFile(run_->items[static_cast<size_t>(f.firstItem)], st, err, mayDefer);
   if (!fd.ok()) {
     if (!(mayDefer && platform::OutOfDescriptors(err))) Fail(f, err);
     return false;

@@ -88,18 +88,26 @@ void ContentClassifier::ProbeAhead(size_t start, const IdMap& byId, int64_t len)
   });
 
   std::vector<const char*> paths;
-  for (size_t k : toOpen) paths.push_back(items[probes_[k].item].name.c_str());
+  std::vector<int> folders;
+  for (size_t k : toOpen) {
+    paths.push_back(items[probes_[k].item].OpenName());
+    folders.push_back(items[probes_[k].item].folder);
+  }
   std::vector<int> fds(toOpen.size());
-  ring_->OpenAll(paths, kOpenFlags | O_NOATIME, fds);
+  ring_->OpenAll(paths, kOpenFlags | O_NOATIME, fds, folders);
   // Without owning a file, O_NOATIME is refused: those names again without it.
   std::vector<size_t> again;
   for (size_t k = 0; k < fds.size(); ++k)
     if (fds[k] == -EPERM) again.push_back(k);
   if (!again.empty()) {
     paths.clear();
-    for (size_t k : again) paths.push_back(items[probes_[toOpen[k]].item].name.c_str());
+    folders.clear();
+    for (size_t k : again) {
+      paths.push_back(items[probes_[toOpen[k]].item].OpenName());
+      folders.push_back(items[probes_[toOpen[k]].item].folder);
+    }
     std::vector<int> fds2(again.size());
-    ring_->OpenAll(paths, kOpenFlags, fds2);
+    ring_->OpenAll(paths, kOpenFlags, fds2, folders);
     for (size_t k = 0; k < again.size(); ++k) fds[again[k]] = fds2[k];
   }
 

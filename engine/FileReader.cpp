@@ -10,16 +10,20 @@
 namespace tspot::engine {
 
 Fd OpenForReading(const std::string& path, struct stat& st, int* err) {
+  return OpenForReadingAt(AT_FDCWD, path.c_str(), st, err);
+}
+
+Fd OpenForReadingAt(int folder, const char* name, struct stat& st, int* err) {
   int dummy;
   int& e = err ? *err : dummy;
   e = 0;
-  if (path.empty()) {
+  if (!*name) {
     e = ENOENT;
     return Fd();
   }
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(path.c_str(), kFlags | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), kFlags);  // not the file's owner
+  int fd = ::openat(folder, name, kFlags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::openat(folder, name, kFlags);  // not the file's owner
   Fd f(fd);
   if (!f.ok()) {
     e = errno;

@@ -22,6 +22,8 @@ using Fd = platform::UniqueFd;
 // receives the fstat result. An invalid Fd when it cannot be opened or is not a regular file;
 // `err`, when given, then receives the errno of the failure, or kNotRegular.
 Fd OpenForReading(const std::string& path, struct stat& st, int* err = nullptr);
+// The same for `name` relative to the folder open as `folder` (AT_FDCWD: the working folder).
+Fd OpenForReadingAt(int folder, const char* name, struct stat& st, int* err = nullptr);
 
 // The `err` of OpenForReading for a name that opened but is not a regular file (now).
 constexpr int kNotRegular = -1;

@@ -13,6 +13,7 @@
 #include "engine/CacheReadAhead.h"
 #include "engine/CompareOptions.h"
 #include "engine/ContentClassifier.h"
+#include "engine/FolderHandles.h"
 #include "engine/IsEqual.h"
 #include "engine/MissingFiles.h"
 #include "engine/ProgressPace.h"
@@ -80,13 +81,15 @@ struct Job {
 class Finder {
  public:
   Finder(SearchResult& eng, const CompareOptions& compare, SearchObserver& observer,
-         CancelFlag& cancel, ContentsCache* cache, const RootSpan* across)
+         CancelFlag& cancel, ContentsCache* cache, const RootSpan* across,
+         const FolderHandles& folders)
       : eng_(eng),
         compare_(compare),
         observer_(observer),
         cancel_(cancel),
         cache_(cache),
         across_(across),
+        folders_(folders),
         inReference_(eng.ReferenceSearch ? &eng.InReference : nullptr) {}
   // False when cancelled before every run was settled.
   bool Run();
@@ -115,6 +118,7 @@ class Finder {
   ProgressPace pace_;
   ContentsCache* cache_;    // null: no cache this search
   const RootSpan* across_;  // "only across folders": the roots a group must span; else null
+  const FolderHandles& folders_;
   // With a reference folder, the result's InReference (which entries lie under it); else null.
   const std::vector<char>* inReference_;
   size_t next_ = 0;  // first catalogue entry not handed out yet
@@ -247,6 +251,9 @@ void Finder::Dispatch() {
           RunItem item;
           item.index = static_cast<int>(k);
           item.name = ContentName(f);
+          const FolderHandles::Below below = folders_.Find(item.name);
+          item.folder = below.folder;
+          item.belowFolder = below.offset;
           if (f.HasOwnTarget()) {
             std::string path = f.Path();
             if (path != item.name) item.path = std::make_unique<std::string>(std::move(path));
@@ -520,7 +527,10 @@ bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& ob
   } else if (opts.AcrossRoots) {
     across = std::make_unique<RootSpan>(opts.Roots);
   }
-  Finder finder(eng, compare, observer, stop, cache.get(), across.get());
+  std::vector<std::string> searched = opts.Roots;
+  if (!opts.Reference.empty()) searched.push_back(opts.Reference);
+  const FolderHandles folders(searched);
+  Finder finder(eng, compare, observer, stop, cache.get(), across.get(), folders);
   const bool done = finder.Run();
   if (eng.ReferenceSearch) FinishMissing(eng);
   return done;

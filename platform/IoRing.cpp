@@ -62,7 +62,8 @@ bool IoRing::SubmitAndReap(unsigned queued, F&& onDone) {
   return !broken_;
 }
 
-bool IoRing::OpenAll(std::span<const char* const> paths, int flags, std::span<int> result) {
+bool IoRing::OpenAll(std::span<const char* const> paths, int flags, std::span<int> result,
+                     std::span<const int> folders) {
   const size_t n = std::min(paths.size(), result.size());
   std::fill(result.begin(), result.end(), -ECANCELED);
   if (broken_) return false;
@@ -70,7 +71,7 @@ bool IoRing::OpenAll(std::span<const char* const> paths, int flags, std::span<in
   for (size_t i = 0; i < n; ++i) {
     io_uring_sqe* sqe = io_uring_get_sqe(ring_.get());
     if (!sqe) break;  // past depth(): left -ECANCELED
-    io_uring_prep_openat(sqe, AT_FDCWD, paths[i], flags, 0);
+    io_uring_prep_openat(sqe, i < folders.size() ? folders[i] : AT_FDCWD, paths[i], flags, 0);
     io_uring_sqe_set_data64(sqe, i);
     ++queued;
   }

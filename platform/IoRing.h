@@ -26,10 +26,12 @@ class IoRing {
   // without the ring.
   bool ok() const { return !broken_; }
 
-  // Opens each of `paths` (relative names from the working folder) with `flags`. `result[i]`
+  // Opens each of `paths` with `flags`, a relative one from the folder open as `folders[i]`
+  // (AT_FDCWD: the working folder; `folders` empty: the working folder for all). `result[i]`
   // becomes the new descriptor, owned by the caller, or -errno. At most depth() paths.
   // False (results -errno where nothing was opened) when the kernel refused the batch.
-  bool OpenAll(std::span<const char* const> paths, int flags, std::span<int> result);
+  bool OpenAll(std::span<const char* const> paths, int flags, std::span<int> result,
+               std::span<const int> folders = {});
 
   // One read of up to `len` bytes at `offset`, after which `fd` is closed whatever the read
   // gave. `result` becomes the byte count (short at the end of the file) or -errno.
