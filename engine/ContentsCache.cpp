@@ -269,6 +269,16 @@ bool ContentsCache::Check(int rc) {
   return false;
 }
 
+// Asked for every file a search reads: once the device's identity is settled, the answer comes
+// from the memo without a copy of the identity.
+bool ContentsCache::Keeps(dev_t dev, const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = identities_.find(dev); it != identities_.end()) return !it->second.empty();
+  }
+  return !Identity(dev, path).empty();
+}
+
 std::string ContentsCache::Identity(dev_t dev, const std::string& path) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -166,7 +166,7 @@ class ContentsCache {
   // its own (platform::FileSystemIdentity): the cache keeps digests of its files. The files of
   // any other file system are read as without the cache: a squashfs image or a tmpfs mounted
   // later may carry the same device and inode numbers, and times, with other contents.
-  bool Keeps(dev_t dev, const std::string& path) { return !Identity(dev, path).empty(); }
+  bool Keeps(dev_t dev, const std::string& path);
 
   // A digest of a file read in full in this search, to be written. Files changed less than
   // kSettle before this cache was opened are left out: a change made within the same tick of

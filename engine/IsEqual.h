@@ -15,7 +15,8 @@ namespace tspot::engine {
 // empty (a shortcut or link that could not be resolved is compared as itself).
 inline std::string ContentName(const FileRecord& f) {
   std::string target = f.Target();
-  return target.empty() ? f.Path() : target;
+  if (target.empty()) return f.Path();
+  return target;  // moved, not copied (a conditional expression would copy it)
 }
 
 // True when `a` (the anchor) and `b` count as equal files, N1/N2 being their content names:
