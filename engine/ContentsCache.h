@@ -197,12 +197,14 @@ class ContentsCache {
   // were written to the log and read back again and again. At 64Ki, a first search of a million
   // small files spent 2.0 to 2.2 s of the writer's CPU time instead of 2.8 to 2.9 s.
   static constexpr size_t kBatch = 65536;
-  // The most entries waiting for the writer (8 MiB of them, besides the batch being written).
-  // While the writer lags behind (a commit under way, a slow disk under the cache, the cores
-  // taken by the rest of the program), the entries past these are dropped rather than held, so
-  // the memory of a search never grows with them: their files are read again by the next
-  // search, which learns them then. Set lower by tests.
-  static constexpr size_t kMostWaiting = 2 * kBatch;
+  // The most entries waiting for the writer: a batch and a quarter (5 MiB of them, and as much
+  // room in the buffer of the batch being written). While the writer lags behind (a commit
+  // under way, a slow disk under the cache, the cores taken by the rest of the program), the
+  // entries past these are dropped rather than held, so the memory of a search never grows
+  // with them: their files are read again by the next search, which learns them then. The
+  // quarter covers the writer's waking up to take a full batch. At two batches, the buffers
+  // took 16 MiB at the peak of a first search of a million small files. Set by tests.
+  static constexpr size_t kMostWaiting = kBatch + kBatch / 4;
   void SetMostWaiting(size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
     mostWaiting_ = n;

@@ -27,7 +27,10 @@ void ContentsCache::Touch(const CachedFile& file, const Digest& digest) {
 void ContentsCache::Queue(const Entry& e) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closing_ || pending_.size() >= mostWaiting_) return;
-  if (pending_.capacity() == 0) pending_.reserve(batch_);
+  // Room for the most that may wait, at once: grown by doubling past it, the buffer (and the
+  // writer's, which takes turns with it) would hold twice that.
+  if (pending_.capacity() == 0)
+    pending_.reserve(std::max(batch_, std::min(mostWaiting_, 2 * batch_)));
   pending_.push_back(e);
   if (pending_.size() < batch_) return;
   if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
@@ -50,7 +53,7 @@ void ContentsCache::Queue(const Entry& e) {
 void ContentsCache::WriterLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   std::vector<Entry> batch;
-  batch.reserve(batch_);
+  batch.reserve(pending_.capacity());
   auto due = [&] { return closing_ || pending_.size() >= batch_; };
   for (;;) {
     // An open transaction is committed on time even when no batch comes (the search reading
