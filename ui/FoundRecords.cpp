@@ -1,12 +1,32 @@
 #include "ui/FoundRecords.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tspot::ui {
 
-bool FoundRecords::Add(int index, engine::FileRecord&& record) {
-  const auto [it, added] = position_.try_emplace(index, store_.size());
-  if (!added) return false;
+namespace {
+
+template <typename T, typename Key>
+void SortNewAndMerge(std::vector<T>& table, size_t& settled, Key key) {
+  if (settled == table.size()) return;
+  const auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
+  const auto mid = table.begin() + static_cast<std::ptrdiff_t>(settled);
+  std::stable_sort(mid, table.end(), less);
+  std::inplace_merge(table.begin(), mid, table.end(), less);
+  settled = table.size();
+}
+
+}  // namespace
+
+void FoundRecords::Add(int index, engine::FileRecord&& record) {
+  // Held since the last look-up: the copy is dropped. Added twice since, both are stored and
+  // Settle keeps the first (rare: an entry in two groups of one batch).
+  const auto settledEnd = held_.begin() + static_cast<std::ptrdiff_t>(settledHeld_);
+  const auto at = std::lower_bound(held_.begin(), settledEnd, index,
+                                   [](const Held& h, int i) { return h.index < i; });
+  if (at != settledEnd && at->index == index) return;
+  held_.push_back({index, static_cast<uint32_t>(store_.size())});
   // The path splits after its last "/" into the folder (kept once) and the name; a path
   // without one (never made by a search) is a name in the folder "".
   const std::string path = record.Path();
@@ -21,18 +41,58 @@ bool FoundRecords::Add(int index, engine::FileRecord&& record) {
   const std::string target = hasTarget ? record.Target() : std::string();
   store_.Add(std::move(record), folder->second, std::string_view(path).substr(cut), hasTarget,
              target);
-  return true;
+}
+
+void FoundRecords::AddGroup(const std::vector<int>& entries) {
+  if (entries.empty()) return;
+  groups_.push_back({entries.front(), static_cast<uint32_t>(entries_.size()),
+                     static_cast<uint32_t>(entries.size())});
+  entries_.insert(entries_.end(), entries.begin(), entries.end());
+}
+
+void FoundRecords::Settle() const {
+  if (settledHeld_ != held_.size()) {
+    // The first copy of an index added twice since stays: stable sort, then unique.
+    const auto mid = held_.begin() + static_cast<std::ptrdiff_t>(settledHeld_);
+    std::stable_sort(mid, held_.end(),
+                     [](const Held& a, const Held& b) { return a.index < b.index; });
+    held_.erase(std::unique(mid, held_.end(),
+                            [](const Held& a, const Held& b) { return a.index == b.index; }),
+                held_.end());
+    std::inplace_merge(held_.begin(), mid, held_.end(),
+                       [](const Held& a, const Held& b) { return a.index < b.index; });
+    settledHeld_ = held_.size();
+  }
+  SortNewAndMerge(groups_, settledGroups_, [](const Group& g) { return g.anchor; });
 }
 
 const engine::FileRecord* FoundRecords::Find(int index) const {
-  const auto it = position_.find(index);
-  return it == position_.end() ? nullptr : &store_[it->second];
+  Settle();
+  const auto at = std::lower_bound(held_.begin(), held_.end(), index,
+                                   [](const Held& h, int i) { return h.index < i; });
+  return at != held_.end() && at->index == index ? &store_[at->position] : nullptr;
+}
+
+std::span<const int> FoundRecords::EntriesOf(int anchor) const {
+  Settle();
+  const auto at = std::lower_bound(groups_.begin(), groups_.end(), anchor,
+                                   [](const Group& g, int a) { return g.anchor < a; });
+  if (at == groups_.end() || at->anchor != anchor) return {};
+  return {entries_.data() + at->first, at->count};
+}
+
+size_t FoundRecords::Size() const {
+  Settle();
+  return held_.size();
 }
 
 void FoundRecords::Clear() {
-  // The views into the store go first; assigning empty containers frees their buckets too.
+  // The views into the store go first; assigning empty containers frees their memory too.
   folders_ = {};
-  position_ = {};
+  held_ = {};
+  groups_ = {};
+  entries_ = {};
+  settledHeld_ = settledGroups_ = 0;
   store_ = engine::Catalogue();
 }
 

@@ -543,7 +543,6 @@ class MainWindow : public QMainWindow {
   std::unordered_set<int> gone_;
   std::unordered_set<int> droppedGroups_;
   FoundRecords found_;
-  std::unordered_map<int, std::vector<int>> foundEntries_;
   int foundGroups_ = 0;
   int64_t foundReclaimable_ = 0;
   std::unique_ptr<WindowActionHost> actionHost_;

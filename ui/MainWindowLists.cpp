@@ -118,8 +118,8 @@ void MainWindow::ListGroup(int caption) {
   if (search_) {
     // The copy of the group as the search found it: the catalogue is the worker's until the
     // search ends.
-    if (auto it = foundEntries_.find(anchor); it != foundEntries_.end()) {
-      entries = it->second;
+    if (const std::span<const int> found = found_.EntriesOf(anchor); !found.empty()) {
+      entries.assign(found.begin(), found.end());
       next = entries.back() + 1;
     }
   } else {
@@ -201,7 +201,8 @@ void MainWindow::HighlightListedGroup() {
 
 std::vector<int> MainWindow::GroupEntriesOf(int anchor) const {
   if (search_) {
-    if (auto it = foundEntries_.find(anchor); it != foundEntries_.end()) return it->second;
+    const std::span<const int> found = found_.EntriesOf(anchor);
+    if (!found.empty()) return {found.begin(), found.end()};
     return {anchor};
   }
   if (anchor >= 0 && static_cast<size_t>(anchor) < result_.GroupOf.size()) {

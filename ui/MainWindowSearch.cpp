@@ -115,11 +115,12 @@ void MainWindow::SearchProgressed(const engine::SearchProgress& progress, const 
 
 void MainWindow::GroupsFound(std::vector<FoundGroup>& groups, const FoundSoFar& soFar) {
   for (FoundGroup& g : groups) {
-    const int anchor = g.entries.front();
     for (size_t k = 0; k < g.entries.size(); ++k) found_.Add(g.entries[k], std::move(g.records[k]));
-    foundEntries_[anchor] = std::move(g.entries);
-    groups_->Append(anchor + 1);
+    found_.AddGroup(g.entries);
   }
+  // The model reads the records of each group's entries: after the whole batch is held, so
+  // that the look-up tables are sorted once for it.
+  for (const FoundGroup& g : groups) groups_->Append(g.entries.front() + 1);
   groups_->Flush();
   ShowFilterCount();
   foundGroups_ = soFar.groups;
@@ -131,7 +132,6 @@ void MainWindow::SearchFinished(bool listFirst) {
   engine::SearchResult result = search_->TakeResult();
   search_.reset();
   found_.Clear();
-  foundEntries_.clear();
   foundGroups_ = 0;
   foundReclaimable_ = 0;
   // The keep folders and rule may have been changed while the search ran: the window's hold.

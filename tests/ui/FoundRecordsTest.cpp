@@ -1,8 +1,10 @@
 // The copies of the records of groups found during a search: each entry's path, Target, kind,
 // size, identity and times read back as copied, whatever the path holds; an entry held once;
-// records staying where they are while more arrive; nothing left after Clear.
+// records staying where they are while more arrive; each group's entries by its first entry;
+// nothing left after Clear.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,11 @@ TEST(FoundRecords, ReadsBackWhatWasCopied) {
       {"no folder", "name-only", engine::kPlain, ""},
   };
   ui::FoundRecords found;
-  for (size_t i = 0; i < cases.size(); ++i)
-    EXPECT_TRUE(found.Add(static_cast<int>(10 * i + 3), Make(cases[i], static_cast<int>(i))))
-        << cases[i].what;
+  // Added in an order other than the indexes'.
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const size_t i = (k * 5) % cases.size();
+    found.Add(static_cast<int>(10 * i + 3), Make(cases[i], static_cast<int>(i)));
+  }
   EXPECT_EQ(found.Size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what);
@@ -69,11 +73,19 @@ TEST(FoundRecords, ReadsBackWhatWasCopied) {
 TEST(FoundRecords, EntryHeldOnceAndRecordsStayPut) {
   ui::FoundRecords found;
   const Case first{"first", "/d/first", engine::kPlain, ""};
-  ASSERT_TRUE(found.Add(5, Make(first, 1)));
+  found.Add(5, Make(first, 1));
   const FileRecord* kept = found.Find(5);
   // The same entry in a second group's list: the first copy stays.
-  EXPECT_FALSE(found.Add(5, Make({"again", "/d/other", engine::kSymlink, "/d/first"}, 2)));
+  found.Add(5, Make({"again", "/d/other", engine::kSymlink, "/d/first"}, 2));
   EXPECT_EQ(found.Find(5), kept);
+  EXPECT_EQ(found.Size(), 1u);
+  // Twice in one batch, before any look-up: the first again.
+  found.Add(7, Make({"seven", "/d/seven", engine::kPlain, ""}, 3));
+  found.Add(6, Make({"six", "/d/six", engine::kPlain, ""}, 4));
+  found.Add(7, Make({"seven again", "/d/seven-again", engine::kPlain, ""}, 5));
+  EXPECT_EQ(found.Find(7)->Path(), "/d/seven");
+  EXPECT_EQ(found.Find(6)->Path(), "/d/six");
+  EXPECT_EQ(found.Size(), 3u);
   EXPECT_EQ(kept->Path(), "/d/first");
   EXPECT_EQ(kept->Kind(), engine::kPlain);
   // Many more records, over several of the store's blocks, in many folders.
@@ -89,8 +101,34 @@ TEST(FoundRecords, EntryHeldOnceAndRecordsStayPut) {
   EXPECT_EQ(found.Find(5), nullptr);
   EXPECT_EQ(found.Find(100), nullptr);
   // Usable again after Clear (the next search).
-  EXPECT_TRUE(found.Add(5, Make({"after", "/e/after", engine::kPlain, ""}, 3)));
+  found.Add(5, Make({"after", "/e/after", engine::kPlain, ""}, 3));
   EXPECT_EQ(found.Find(5)->Path(), "/e/after");
+}
+
+// Groups come in batches, their anchors in no order; each is read back whole, between batches
+// and after them, and none is left after Clear.
+TEST(FoundRecords, GroupsReadBackByTheirFirstEntry) {
+  ui::FoundRecords found;
+  std::vector<std::vector<int>> groups;
+  for (int g = 0; g < 3000; ++g) {
+    const int anchor = (g * 7919) % 3000 * 10;
+    groups.push_back({anchor, anchor + 3, anchor + 9 - g % 3});
+  }
+  for (size_t g = 0; g < groups.size(); ++g) {
+    found.AddGroup(groups[g]);
+    if (g % 500 == 499) {  // a batch ends: what came so far reads back
+      const std::span<const int> got = found.EntriesOf(groups[g / 2].front());
+      EXPECT_EQ(std::vector<int>(got.begin(), got.end()), groups[g / 2]);
+    }
+  }
+  for (const auto& want : groups) {
+    const std::span<const int> got = found.EntriesOf(want.front());
+    ASSERT_EQ(std::vector<int>(got.begin(), got.end()), want);
+  }
+  EXPECT_TRUE(found.EntriesOf(3).empty());  // a member, not a group's first entry
+  EXPECT_TRUE(found.EntriesOf(-1).empty());
+  found.Clear();
+  EXPECT_TRUE(found.EntriesOf(groups[0].front()).empty());
 }
 
 }  // namespace
