@@ -196,23 +196,27 @@ class ContentsCache {
   // 4Ki entries changed nearly one page per entry, and the pages, past the writer's page cache,
   // were written to the log and read back again and again. At 64Ki, a first search of a million
   // small files spent 2.0 to 2.2 s of the writer's CPU time instead of 2.8 to 2.9 s.
+  // A smaller search writes fewer entries into a smaller table: its batch is an eighth of the
+  // entries it is expected to write (ReadAhead: the files it looks up less those the cache
+  // holds), at least kSmallestBatch, so that its buffers stay small (a first search of 250,000
+  // small files held 10 MiB of them at 64Ki).
   static constexpr size_t kBatch = 65536;
-  // The most entries waiting for the writer: a batch and a quarter (5 MiB of them, and as much
-  // room in the buffer of the batch being written). While the writer lags behind (a commit
-  // under way, a slow disk under the cache, the cores taken by the rest of the program), the
-  // entries past these are dropped rather than held, so the memory of a search never grows
+  static constexpr size_t kSmallestBatch = 4096;
+  // The most entries waiting for the writer: a batch and a quarter (5 MiB of them at 64Ki, and
+  // as much room in the buffer of the batch being written). While the writer lags behind (a
+  // commit under way, a slow disk under the cache, the cores taken by the rest of the program),
+  // the entries past these are dropped rather than held, so the memory of a search never grows
   // with them: their files are read again by the next search, which learns them then. The
   // quarter covers the writer's waking up to take a full batch. At two batches, the buffers
-  // took 16 MiB at the peak of a first search of a million small files. Set by tests.
-  static constexpr size_t kMostWaiting = kBatch + kBatch / 4;
+  // took 16 MiB at the peak of a first search of a million small files.
+  // Tests: the most entries waiting (0: a batch and a quarter), and the largest batch.
   void SetMostWaiting(size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
-    mostWaiting_ = n;
+    mostWaitingSet_ = n;
   }
-  // Entries the writer waits for before it writes them (kBatch); set lower by tests.
   void SetBatch(size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
-    batch_ = std::max<size_t>(n, 1);
+    largestBatch_ = batch_ = std::max<size_t>(n, 1);
   }
   // The longest the writes of a search hold the write lock before they commit.
   static constexpr std::chrono::milliseconds kCommitEvery{2000};
@@ -255,8 +259,14 @@ class ContentsCache {
   mutable std::mutex mutex_;  // guards the members below
   std::unordered_map<dev_t, std::string> identities_;
   std::vector<Entry> pending_;
-  size_t mostWaiting_ = kMostWaiting;
+  size_t mostWaitingSet_ = 0;
+  size_t largestBatch_ = kBatch;
   size_t batch_ = kBatch;
+  size_t expectedWrites_ = 0;  // by the read-aheads of this search
+  // Sizes the batch to `n` more entries this search is expected to write.
+  void ExpectWrites(size_t n);
+  // Under mutex_.
+  size_t MostWaiting() const { return mostWaitingSet_ ? mostWaitingSet_ : batch_ + batch_ / 4; }
   bool closing_ = false;
   std::condition_variable wake_;
   std::unordered_map<dev_t, int64_t> writerFsRows_;  // the writer's own

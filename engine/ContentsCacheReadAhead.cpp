@@ -52,7 +52,10 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most,
   int rc = sqlite3_step(fsRow.get());
   if (!Check(rc)) return false;
   // Nothing of this file system in the cache yet: Reader::Find does not look further.
-  if (rc != SQLITE_ROW) return true;
+  if (rc != SQLITE_ROW) {
+    ExpectWrites(most);
+    return true;
+  }
   const int64_t fs = sqlite3_column_int64(fsRow.get(), 0);
   FsTable t;
   t.loaded = true;
@@ -120,6 +123,7 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most,
     }
   }
   if (!Check(rc)) return false;  // the look-ups go to the file, one by one
+  ExpectWrites(most > t.rows.size() ? most - t.rows.size() : 0);
   // The room reserved and not filled is not given back: a copy to fit would hold the rows
   // twice at the peak of the search, and pages never written take no memory.
   std::lock_guard<std::mutex> lock(tablesMutex_);

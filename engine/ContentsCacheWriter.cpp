@@ -20,17 +20,23 @@ void ContentsCache::Add(const CachedFile& file, const Digest& digest) {
   Queue({file, digest, false});
 }
 
+void ContentsCache::ExpectWrites(size_t n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  expectedWrites_ += n;
+  batch_ = std::min(largestBatch_, std::max(kSmallestBatch, expectedWrites_ / 8));
+}
+
 void ContentsCache::Touch(const CachedFile& file, const Digest& digest) {
   Queue({file, digest, true});
 }
 
 void ContentsCache::Queue(const Entry& e) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (closing_ || pending_.size() >= mostWaiting_) return;
+  const size_t most = MostWaiting();
+  if (closing_ || pending_.size() >= most) return;
   // Room for the most that may wait, at once: grown by doubling past it, the buffer (and the
   // writer's, which takes turns with it) would hold twice that.
-  if (pending_.capacity() == 0)
-    pending_.reserve(std::max(batch_, std::min(mostWaiting_, 2 * batch_)));
+  if (pending_.capacity() == 0) pending_.reserve(std::max(batch_, std::min(most, 2 * batch_)));
   pending_.push_back(e);
   if (pending_.size() < batch_) return;
   if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
