@@ -11,8 +11,10 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-15}
 
 # Line tables only (-g1): the sanitizers' reports name file and line, and the debug information
 # of full -g (types, locals) only lengthen the build and the link: nothing in the run reads them.
+# The benchmark drivers are built once, in the optimised build below, where they are used.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DTSPOT_SANITIZE=ON -DTSPOT_WERROR=ON -DTSPOT_TESTS=ON >/dev/null
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DTSPOT_SANITIZE=ON -DTSPOT_WERROR=ON -DTSPOT_TESTS=ON \
+  -DTSPOT_BENCH=OFF >/dev/null
 cmake --build build-test -j"$JOBS"
 
 # The optimised build as it ships: GCC warns of more at -O3 (it sees across inlined calls), so
