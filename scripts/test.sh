@@ -24,28 +24,20 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSPOT_WERROR=O
   -DTSPOT_TESTS=OFF >/dev/null
 cmake --build build-release -j"$JOBS"
 
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-test -j"$JOBS" --output-on-failure --timeout 300
+
 # Data races: the engine's walk, comparison workers and cache writer share data between
 # threads. Its test program again, in a build of its own under ThreadSanitizer, at -O1 with
 # line tables only: enough for the race reports' file and line, and quicker to build than -O2 -g.
-# Built on one core while CTest runs the tests: many of them wait (for the cache's commits,
-# for child processes), so the build takes the time they leave.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSPOT_TESTS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DTSPOT_GUI=OFF -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
   >/dev/null
-cmake --build build-tsan -j1 --target tspot_engine_tests >build-tsan/build.log 2>&1 &
-tsan_build=$!
-
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-test -j"$JOBS" --output-on-failure --timeout 300 || {
-  wait "$tsan_build" || true
-  exit 1
-}
-
-wait "$tsan_build" || { tail -50 build-tsan/build.log; exit 1; }
+cmake --build build-tsan -j"$JOBS" --target tspot_engine_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/engine/tspot_engine_tests \
   --gtest_brief=1
 
