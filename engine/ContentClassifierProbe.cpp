@@ -87,27 +87,32 @@ void ContentClassifier::ProbeAhead(size_t start, const IdMap& byId, int64_t len)
     return x.dev != y.dev ? x.dev < y.dev : x.ino < y.ino;
   });
 
-  std::vector<const char*> paths;
-  std::vector<int> folders;
-  for (size_t k : toOpen) {
-    paths.push_back(items[probes_[k].item].OpenName());
-    folders.push_back(items[probes_[k].item].folder);
-  }
-  std::vector<int> fds(toOpen.size());
-  ring_->OpenAll(paths, kOpenFlags | O_NOATIME, fds, folders);
-  // Without owning a file, O_NOATIME is refused: those names again without it.
-  std::vector<size_t> again;
-  for (size_t k = 0; k < fds.size(); ++k)
-    if (fds[k] == -EPERM) again.push_back(k);
-  if (!again.empty()) {
-    paths.clear();
-    folders.clear();
-    for (size_t k : again) {
-      paths.push_back(items[probes_[toOpen[k]].item].OpenName());
-      folders.push_back(items[probes_[toOpen[k]].item].folder);
+  // Opens the probes_ named by `which` with `flags`, each from the searched folder it lies
+  // under; `fds` gets a descriptor or -errno for each.
+  auto openAll = [&](const std::vector<size_t>& which, int flags, std::vector<int>& fds) {
+    std::vector<const char*> names;
+    std::vector<int> folders;
+    for (size_t k : which) {
+      const RunItem& item = items[probes_[k].item];
+      names.push_back(item.OpenName());
+      folders.push_back(item.folder);
     }
-    std::vector<int> fds2(again.size());
-    ring_->OpenAll(paths, kOpenFlags, fds2, folders);
+    fds.assign(which.size(), -ECANCELED);
+    ring_->OpenAll(names, flags, fds, folders);
+  };
+  std::vector<int> fds;
+  openAll(toOpen, kOpenFlags | O_NOATIME, fds);
+  // Without owning a file, O_NOATIME is refused: those names again without it.
+  std::vector<size_t> again;  // indexes into toOpen
+  std::vector<size_t> againProbes;
+  for (size_t k = 0; k < fds.size(); ++k)
+    if (fds[k] == -EPERM) {
+      again.push_back(k);
+      againProbes.push_back(toOpen[k]);
+    }
+  if (!again.empty()) {
+    std::vector<int> fds2;
+    openAll(againProbes, kOpenFlags, fds2);
     for (size_t k = 0; k < again.size(); ++k) fds[again[k]] = fds2[k];
   }
 

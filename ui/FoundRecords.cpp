@@ -7,13 +7,20 @@ namespace tspot::ui {
 
 namespace {
 
+// Sorts the entries of `table` past `settled` by `key` and merges them into the sorted part
+// before them. Of entries with the same key added since, the first stays (a stable sort, then
+// unique); Add keeps keys already settled out.
 template <typename T, typename Key>
 void SortNewAndMerge(std::vector<T>& table, size_t& settled, Key key) {
   if (settled == table.size()) return;
   const auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
   const auto mid = table.begin() + static_cast<std::ptrdiff_t>(settled);
   std::stable_sort(mid, table.end(), less);
-  std::inplace_merge(table.begin(), mid, table.end(), less);
+  table.erase(
+      std::unique(mid, table.end(), [&](const T& a, const T& b) { return key(a) == key(b); }),
+      table.end());
+  std::inplace_merge(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(settled),
+                     table.end(), less);
   settled = table.size();
 }
 
@@ -51,18 +58,7 @@ void FoundRecords::AddGroup(const std::vector<int>& entries) {
 }
 
 void FoundRecords::Settle() const {
-  if (settledHeld_ != held_.size()) {
-    // The first copy of an index added twice since stays: stable sort, then unique.
-    const auto mid = held_.begin() + static_cast<std::ptrdiff_t>(settledHeld_);
-    std::stable_sort(mid, held_.end(),
-                     [](const Held& a, const Held& b) { return a.index < b.index; });
-    held_.erase(std::unique(mid, held_.end(),
-                            [](const Held& a, const Held& b) { return a.index == b.index; }),
-                held_.end());
-    std::inplace_merge(held_.begin(), mid, held_.end(),
-                       [](const Held& a, const Held& b) { return a.index < b.index; });
-    settledHeld_ = held_.size();
-  }
+  SortNewAndMerge(held_, settledHeld_, [](const Held& h) { return h.index; });
   SortNewAndMerge(groups_, settledGroups_, [](const Group& g) { return g.anchor; });
 }
 
