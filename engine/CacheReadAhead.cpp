@@ -100,18 +100,19 @@ void ReadCacheAhead(const SearchResult& eng, ContentsCache& cache, CancelFlag& c
       at = 0;
     };
     fill();
-    auto next = [&](CachedFile& f) {
+    auto next = [&](CachedFile& f, size_t& index) {
       while (at == wanted.size()) {
         if (++slice + 1 >= slices.size()) return false;
         fill();
       }
       // The observer is asked now and then: the pass over a million files takes a while.
       if (++handed % 16384 == 0 && cancel.Poll()) return false;
-      const FileRecord& r = list[wanted[at++].index];
+      index = wanted[at++].index;
+      const FileRecord& r = list[index];
       f = {r.Id, r.Size, r.MTime, r.CTime};
       return true;
     };
-    cache.ReadAhead(dev, ContentName(list[someEntry]), count, next);
+    cache.ReadAhead(dev, ContentName(list[someEntry]), count, n, next);
   }
 }
 

@@ -33,7 +33,8 @@ bool ContentClassifier::TakeCached(size_t i, const Probe* pr, IdMap& byId, ItemO
     stale = pr->stale;
     hit = digest.has_value();
   } else if (reader_) {
-    digest = reader_->Find({item.scanId, size, item.scanMTime, item.scanCTime}, item.name, stale);
+    digest = reader_->Find({item.scanId, size, item.scanMTime, item.scanCTime},
+                           static_cast<size_t>(item.index), item.name, stale);
     hit = digest.has_value();
   }
   if (!hit) return false;

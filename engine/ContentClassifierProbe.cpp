@@ -71,8 +71,8 @@ void ContentClassifier::ProbeAhead(size_t start, const IdMap& byId, int64_t len)
     p.item = j;
     if (useCache_ && reader_ && item.scanId.valid()) {
       p.cacheLooked = true;
-      p.digest = reader_->Find({item.scanId, run_->size, item.scanMTime, item.scanCTime}, item.name,
-                               p.stale);
+      p.digest = reader_->Find({item.scanId, run_->size, item.scanMTime, item.scanCTime},
+                               static_cast<size_t>(item.index), item.name, p.stale);
       if (p.digest) continue;  // not opened at all
     }
     toOpen.push_back(probes_.size() - 1);

@@ -78,37 +78,6 @@ class ContentsCache {
   ContentsCache(const ContentsCache&) = delete;
   ContentsCache& operator=(const ContentsCache&) = delete;
 
-  // One entry of a file the search looks up, read into memory ahead of the comparison: 24
-  // bytes. Its check was verified, when it was read, against the size and times of the file as
-  // the search's scan saw it (every name of a hard-linked file), so the row keeps only the
-  // inode and the digest.
-  struct Row {
-    uint64_t ino = 0;
-    Digest digest;
-  };
-  static_assert(sizeof(Row) == 24);
-
-  // The entries of one file system that this search looks up and the cache holds, read into
-  // memory ahead of the comparison (ReadAhead): a look-up of that file system that finds
-  // nothing here has nothing in the cache.
-  struct FsTable {
-    bool loaded = false;
-    std::vector<Row> rows;  // sorted by inode
-    // The inodes of the rows last seen so long ago that they are to be touched (sorted; none
-    // in a cache used every day, all of them after a day without a search).
-    std::vector<uint64_t> stale;
-    // Where each slice of the inode range starts in `rows`: inode i lies at or after
-    // rows[start[(i - low) >> shift]] and before the next slice's start. Inodes spread over
-    // their range, so a look-up searches a few rows instead of the whole table (a binary
-    // search of a large table misses the processor's caches at almost every step).
-    std::vector<uint32_t> start;
-    uint64_t low = 0;
-    unsigned shift = 0;
-    void Index();
-    const Row* Find(uint64_t ino) const;
-    bool IsStale(uint64_t ino) const;
-  };
-
   // Look-ups for one thread, on a connection of its own. Not thread-safe itself.
   class Reader {
    public:
@@ -118,9 +87,11 @@ class ContentsCache {
     // The digest recorded for `file` while it had exactly this size and these times; `path`
     // names it (or another file of the same file system), for the file system's identity.
     // `stale` is set when the entry was last seen so long ago that it should be touched.
-    // Of a file system read ahead, `file` is the file as it was handed to ReadAhead (the
-    // search's scan): the size and times were checked then.
-    std::optional<Digest> Find(const CachedFile& file, const std::string& path, bool& stale);
+    // Of a file system read ahead, the file is the one handed to ReadAhead as `index` (the
+    // search's catalogue entry), as its scan saw it: the size and times were checked then.
+    // An index not handed out has nothing.
+    std::optional<Digest> Find(const CachedFile& file, size_t index, const std::string& path,
+                               bool& stale);
     // Look-ups between Begin and End share one read transaction.
     void Begin();
     void End();
@@ -129,7 +100,7 @@ class ContentsCache {
     friend class ContentsCache;
     explicit Reader(ContentsCache& cache) : cache_(cache) {}
     int64_t FsRow(dev_t dev, const std::string& path);
-    const FsTable* TableOf(int64_t fs);
+    bool WasReadAhead(int64_t fs);
 
     ContentsCache& cache_;
     sqlite3* db_ = nullptr;
@@ -139,28 +110,31 @@ class ContentsCache {
     sqlite3_stmt* end_ = nullptr;
     bool inTransaction_ = false;
     std::unordered_map<dev_t, int64_t> fsRows_;  // -1: not in the cache yet
-    // The file systems' entries in memory (null: looked up file by file); owned by the cache.
-    std::unordered_map<int64_t, const FsTable*> tables_;
+    // Whether each file system's entries were read ahead (else looked up file by file).
+    std::unordered_map<int64_t, bool> readAhead_;
   };
   // Null when no connection can be opened (the search then does without look-ups).
   std::unique_ptr<Reader> NewReader();
   // Reads into memory, before the comparison, the entries of the files of file system `dev`
   // (`path` names a file of it) that this search will look up: `next` hands them out one by
-  // one in the table's order (ascending inode as a signed 64-bit number; a hard link's inode
-  // may come again) and returns false past the last. One pass merges them with the table's
+  // one in the table's order (ascending inode as a signed 64-bit number; the names of a
+  // hard-linked file one after the other), each with its index among the search's files
+  // (below `indexes`), and returns false past the last. One pass merges them with the table's
   // index: runs of wanted inodes close together are read in one scan, gaps are jumped over
   // with a fresh search of the index, so that entries of files outside the search (other
   // trees of the same file system) are mostly never read, and memory grows with the files of
   // the search and with those of the cache not at all. Entries whose size or times differ
   // from the file's, or that fail their check, are not kept (their files are read again); an
   // entry is kept only when it holds for every name of the file handed out.
+  // What is kept is stored by index, 16 bytes for each of the search's files (their digests
+  // side by side, as the search's other per-file arrays), and two bits: found, and stale.
   // Look-ups of that file system then take what was kept; when the pass fails they go to the
   // database file by file. Call before the look-ups of the search begin, on the thread that
   // drives them. False when the pass could not be made.
-  // `most`: how many files `next` hands out at most (room for that many entries is taken at
-  // once, rather than grown by doubling with two arrays alive while it grows).
-  bool ReadAhead(dev_t dev, const std::string& path, size_t most,
-                 const std::function<bool(CachedFile&)>& next);
+  // `most`: how many files `next` hands out at most (to size the writer's batches when the
+  // file system is new to the cache, without a pass over them).
+  bool ReadAhead(dev_t dev, const std::string& path, size_t most, size_t indexes,
+                 const std::function<bool(CachedFile&, size_t&)>& next);
 
   // True when the file system of device `dev` (`path` names a file of it) has an identity of
   // its own (platform::FileSystemIdentity): the cache keeps digests of its files. The files of
@@ -274,13 +248,21 @@ class ContentsCache {
   std::chrono::steady_clock::time_point transactionSince_;
   std::thread writer_;  // started with the first full batch
 
-  // Entries of a file system read ahead into memory, by file system row; made before the
-  // look-ups begin (ReadAhead), never changed after while a search runs.
-  std::mutex tablesMutex_;
-  std::unordered_map<int64_t, FsTable> tables_;
-  // The table read ahead for file system row `fs`; null when none was (looked up file by
-  // file).
-  const FsTable* TableOf(int64_t fs);
+  // The entries read ahead, by the index of the search's file; made before the look-ups begin
+  // (ReadAhead), never changed after while a search runs. The digests are allocated zeroed by
+  // the system, so that the pages of files never handed out (sizes of one file, which gather
+  // at the large end of the catalogue) take no memory.
+  struct FreeDigests {
+    void operator()(Digest* d) const;
+  };
+  std::unique_ptr<Digest[], FreeDigests> digests_;
+  size_t indexes_ = 0;
+  std::vector<uint64_t> found_, stale_;  // bit per index
+  std::mutex readAheadMutex_;            // guards readAheadFs_
+  std::vector<int64_t> readAheadFs_;     // file system rows read ahead
+  // Room for `indexes` files in the arrays above (kept, when they were smaller).
+  void HoldIndexes(size_t indexes);
+  bool WasReadAhead(int64_t fs);
   // A connection to the file with the given memory map and page cache sizes (bytes).
   sqlite3* Connect(int64_t mapBytes, int64_t pageCacheBytes);
 };

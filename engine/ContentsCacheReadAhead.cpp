@@ -3,8 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "engine/ContentsCache.h"
 #include "engine/ContentsCacheSql.h"
@@ -23,8 +26,29 @@ constexpr int64_t kReadAheadPageCache = 1 << 20;
 
 }  // namespace
 
-bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most,
-                              const std::function<bool(CachedFile&)>& next) {
+void ContentsCache::FreeDigests::operator()(Digest* d) const {
+  std::free(d);
+}
+
+void ContentsCache::HoldIndexes(size_t indexes) {
+  if (indexes <= indexes_) return;
+  // A Digest is two integers: zeroed memory is an array of them.
+  auto* grown = static_cast<Digest*>(std::calloc(indexes, sizeof(Digest)));
+  if (!grown) throw std::bad_alloc();
+  if (indexes_) std::memcpy(grown, digests_.get(), indexes_ * sizeof(Digest));
+  digests_.reset(grown);
+  indexes_ = indexes;
+  found_.resize((indexes + 63) / 64);
+  stale_.resize((indexes + 63) / 64);
+}
+
+bool ContentsCache::WasReadAhead(int64_t fs) {
+  std::lock_guard<std::mutex> lock(readAheadMutex_);
+  return std::find(readAheadFs_.begin(), readAheadFs_.end(), fs) != readAheadFs_.end();
+}
+
+bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most, size_t indexes,
+                              const std::function<bool(CachedFile&, size_t&)>& next) {
   if (Damaged()) return false;
   const std::string ident = Identity(dev, path);
   if (ident.empty()) return false;
@@ -57,9 +81,11 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most,
     return true;
   }
   const int64_t fs = sqlite3_column_int64(fsRow.get(), 0);
-  FsTable t;
-  t.loaded = true;
-  t.rows.reserve(most);
+  HoldIndexes(indexes);
+  auto set = [](std::vector<uint64_t>& bits, size_t i, bool on) {
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    bits[i / 64] = on ? bits[i / 64] | bit : bits[i / 64] & ~bit;
+  };
 
   sqlite3_stmt* s = scan.get();
   const int64_t staleBefore = NowSeconds() - kTouchAfter;
@@ -78,64 +104,66 @@ bool ContentsCache::ReadAhead(dev_t dev, const std::string& path, size_t most,
   };
   bool started = false;
   int64_t last = 0;
-  // Of the inode met last: whether a row was taken for it (and a stale mark), and its file as
-  // its first name was handed out.
-  bool taken = false, markedStale = false;
+  // Of the inode met last: the indexes its entry was kept for (none when it was not), whether
+  // it is stale, and its file as its first name was handed out.
+  std::vector<size_t> keptFor;
+  bool isStale = false;
+  Digest digest;
   CachedFile first;
   CachedFile f;
-  while (next(f)) {
+  size_t index = 0, handed = 0, kept = 0;
+  while (next(f, index)) {
+    ++handed;
+    if (index >= indexes) continue;  // not the caller's to hand out: read as not found
     const int64_t ino = static_cast<int64_t>(f.id.ino);
     if (started && ino == last) {
-      // Another name of the file met just before: its row holds only while this name was
+      // Another name of the file met just before: its entry holds only while this name was
       // scanned with the same size and times (the file changed between the two otherwise).
-      if (taken && (f.size != first.size || f.mtime != first.mtime || f.ctime != first.ctime)) {
-        t.rows.pop_back();
-        if (markedStale) t.stale.pop_back();
-        taken = markedStale = false;
+      if (keptFor.empty()) continue;
+      if (f.size != first.size || f.mtime != first.mtime || f.ctime != first.ctime) {
+        for (size_t k : keptFor) set(found_, k, false);
+        kept -= keptFor.size();
+        keptFor.clear();
+        continue;
       }
-      continue;
+    } else {
+      last = ino;
+      keptFor.clear();
+      if (!started) {
+        seek(ino);
+        started = true;
+      } else if (on && at < ino) {
+        for (int k = 0; on && at < ino && k < kStepsBeforeSeek; ++k) step();
+        if (on && at < ino) seek(ino);
+      }
+      if (!on) break;  // past the last entry of the file system, or an error (below)
+      if (at != ino) continue;
+      // Kept only when its check holds for the file as the scan saw it (the check is over the
+      // size and times too).
+      if (sqlite3_column_bytes(s, 1) != static_cast<int>(sizeof(Digest))) continue;
+      std::memcpy(&digest, sqlite3_column_blob(s, 1), sizeof digest);
+      if (sqlite3_column_int64(s, 3) !=
+          RowCheck(fs, static_cast<uint64_t>(ino), f.size, f.mtime, f.ctime, digest))
+        continue;
+      first = f;
+      isStale = sqlite3_column_int64(s, 2) < staleBefore;
     }
-    last = ino;
-    taken = markedStale = false;
-    if (!started) {
-      seek(ino);
-      started = true;
-    } else if (on && at < ino) {
-      for (int k = 0; on && at < ino && k < kStepsBeforeSeek; ++k) step();
-      if (on && at < ino) seek(ino);
-    }
-    if (!on) break;  // past the last entry of the file system, or an error (below)
-    if (at != ino) continue;
-    // Kept only when its check holds for the file as the scan saw it (the check is over the
-    // size and times too).
-    if (sqlite3_column_bytes(s, 1) != static_cast<int>(sizeof(Digest))) continue;
-    Row r;
-    r.ino = static_cast<uint64_t>(ino);
-    std::memcpy(&r.digest, sqlite3_column_blob(s, 1), sizeof r.digest);
-    if (sqlite3_column_int64(s, 3) != RowCheck(fs, r.ino, f.size, f.mtime, f.ctime, r.digest))
-      continue;
-    t.rows.push_back(r);
-    taken = true;
-    first = f;
-    if (sqlite3_column_int64(s, 2) < staleBefore) {
-      t.stale.push_back(r.ino);
-      markedStale = true;
-    }
+    digests_[index] = digest;
+    set(found_, index, true);
+    set(stale_, index, isStale);
+    keptFor.push_back(index);
+    ++kept;
   }
-  if (!Check(rc)) return false;  // the look-ups go to the file, one by one
-  ExpectWrites(most > t.rows.size() ? most - t.rows.size() : 0);
-  // The room reserved and not filled is not given back: a copy to fit would hold the rows
-  // twice at the peak of the search, and pages never written take no memory.
-  std::lock_guard<std::mutex> lock(tablesMutex_);
-  auto [it, isNew] = tables_.try_emplace(fs, std::move(t));
-  if (!isNew) {
-    // A second device of the same file system (a bind mount's own device number, ...).
-    std::vector<Row>& rows = it->second.rows;
-    rows.insert(rows.end(), t.rows.begin(), t.rows.end());
-    it->second.stale.insert(it->second.stale.end(), t.stale.begin(), t.stale.end());
-    it->second.loaded = true;
+  if (!Check(rc)) {
+    // The look-ups go to the file, one by one; nothing of what was kept is read.
+    return false;
   }
-  it->second.Index();
+  ExpectWrites(handed > kept ? handed - kept : 0);
+  std::lock_guard<std::mutex> lock(readAheadMutex_);
+  // A second device of the same file system (a bind mount's own device number, ...) adds its
+  // files' indexes to the same arrays.
+  if (std::find(readAheadFs_.begin(), readAheadFs_.end(), fs) == readAheadFs_.end())
+    readAheadFs_.push_back(fs);
   return true;
 }
 

@@ -62,23 +62,25 @@ int64_t ContentsCache::Reader::FsRow(dev_t dev, const std::string& path) {
   return row;
 }
 
-const ContentsCache::FsTable* ContentsCache::Reader::TableOf(int64_t fs) {
-  auto [it, isNew] = tables_.try_emplace(fs, nullptr);
-  if (isNew) it->second = cache_.TableOf(fs);
+bool ContentsCache::Reader::WasReadAhead(int64_t fs) {
+  auto [it, isNew] = readAhead_.try_emplace(fs, false);
+  if (isNew) it->second = cache_.WasReadAhead(fs);
   return it->second;
 }
 
-std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, const std::string& path,
-                                                  bool& stale) {
+std::optional<Digest> ContentsCache::Reader::Find(const CachedFile& file, size_t index,
+                                                  const std::string& path, bool& stale) {
   stale = false;
   if (cache_.Damaged()) return std::nullopt;
   const int64_t fs = FsRow(file.id.dev, path);
   if (fs < 0) return std::nullopt;
-  if (const FsTable* table = TableOf(fs)) {
-    const Row* it = table->Find(static_cast<uint64_t>(file.id.ino));
-    if (!it) return std::nullopt;
-    stale = table->IsStale(it->ino);
-    return it->digest;
+  if (WasReadAhead(fs)) {
+    auto has = [index](const std::vector<uint64_t>& bits) {
+      return (bits[index / 64] >> (index % 64)) & 1;
+    };
+    if (index >= cache_.indexes_ || !has(cache_.found_)) return std::nullopt;
+    stale = has(cache_.stale_);
+    return cache_.digests_[index];
   }
   sqlite3_bind_int64(find_, 1, fs);
   sqlite3_bind_int64(find_, 2, static_cast<int64_t>(file.id.ino));

@@ -16,11 +16,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/CacheReadAhead.h"
 #include "engine/CancelFlag.h"
 #include "engine/ContentsCache.h"
+#include "engine/IsEqual.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemIdentity.h"
 #include "tests/support/CacheHome.h"
@@ -68,23 +70,36 @@ void SearchWithCache(const std::string& root) {
   s.Run({root});
 }
 
-// Reads ahead the entries of `wanted` (put in the table's order, as the group finder hands
-// them; `path` names a file of their file system). True when the pass was made.
-bool ReadAhead(ContentsCache& cache, const std::string& path, std::vector<CachedFile> wanted) {
-  std::sort(wanted.begin(), wanted.end(), [](const CachedFile& a, const CachedFile& b) {
-    return static_cast<int64_t>(a.id.ino) < static_cast<int64_t>(b.id.ino);
+// Reads ahead the entries of `wanted`, (index, file) pairs, put in the table's order as the
+// group finder hands them; `path` names a file of their file system, and `indexes` is the
+// number of the search's files. True when the pass was made.
+bool ReadAhead(ContentsCache& cache, const std::string& path,
+               std::vector<std::pair<size_t, CachedFile>> wanted, size_t indexes) {
+  std::stable_sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) {
+    return static_cast<int64_t>(a.second.id.ino) < static_cast<int64_t>(b.second.id.ino);
   });
   size_t at = 0;
-  return cache.ReadAhead(Cached(path).id.dev, path, wanted.size(), [&](CachedFile& f) {
-    if (at == wanted.size()) return false;
-    f = wanted[at++];
-    return true;
-  });
+  return cache.ReadAhead(Cached(path).id.dev, path, wanted.size(), indexes,
+                         [&](CachedFile& f, size_t& index) {
+                           if (at == wanted.size()) return false;
+                           index = wanted[at].first;
+                           f = wanted[at++].second;
+                           return true;
+                         });
 }
 
-bool Has(ContentsCache::Reader& reader, const CachedFile& f, const std::string& path) {
+// The same, each file's index its place in `wanted`.
+bool ReadAhead(ContentsCache& cache, const std::string& path,
+               const std::vector<CachedFile>& wanted) {
+  std::vector<std::pair<size_t, CachedFile>> numbered;
+  for (size_t k = 0; k < wanted.size(); ++k) numbered.emplace_back(k, wanted[k]);
+  return ReadAhead(cache, path, numbered, wanted.size());
+}
+
+bool Has(ContentsCache::Reader& reader, const CachedFile& f, size_t index,
+         const std::string& path) {
   bool stale = false;
-  return reader.Find(f, path, stale).has_value();
+  return reader.Find(f, index, path, stale).has_value();
 }
 
 void LetSettle() {
@@ -113,15 +128,18 @@ TEST(ContentsCacheReadAhead, ReadsTheEntriesOfTheFilesHandedToItOnly) {
   ASSERT_TRUE(ReadAhead(*cache, mine.front(), wanted));
   auto reader = cache->NewReader();
   ASSERT_TRUE(reader);
-  for (const std::string& p : mine) EXPECT_TRUE(Has(*reader, Cached(p), p)) << p;
-  for (const std::string& p : other) EXPECT_FALSE(Has(*reader, Cached(p), p)) << p;
+  for (size_t k = 0; k < mine.size(); ++k) EXPECT_TRUE(Has(*reader, Cached(mine[k]), k, mine[k]));
+  // Indexes past those handed out.
+  for (size_t k = 0; k < other.size(); ++k) {
+    EXPECT_FALSE(Has(*reader, Cached(other[k]), mine.size() + k, other[k])) << other[k];
+  }
   reader.reset();
   cache->Close();
 
   // Without a read-ahead the other tree's entries are looked up in the file, one by one.
   cache = ContentsCache::Open(home.File());
   reader = cache->NewReader();
-  for (const std::string& p : other) EXPECT_TRUE(Has(*reader, Cached(p), p)) << p;
+  for (const std::string& p : other) EXPECT_TRUE(Has(*reader, Cached(p), 0, p)) << p;
 }
 
 // Whatever the spread of the wanted inodes among those the cache holds (every one, one in a
@@ -153,14 +171,18 @@ TEST(ContentsCacheReadAhead, FindsTheWantedInodesWhateverTheirSpread) {
     SCOPED_TRACE(name);
     auto cache = ContentsCache::Open(home.File());
     ASSERT_TRUE(cache);
-    std::vector<CachedFile> wanted;
+    // Every file takes its index; the link the last.
+    std::vector<std::pair<size_t, CachedFile>> wanted;
     for (size_t k = 0; k < n; ++k)
-      if (wants(k)) wanted.push_back(Cached(files[k]));
-    if (wants(7)) wanted.push_back(Cached(t / "all/link"));  // the same inode again
-    ASSERT_TRUE(ReadAhead(*cache, files.front(), wanted));
+      if (wants(k)) wanted.emplace_back(k, Cached(files[k]));
+    const std::string link = t / "all/link";
+    if (wants(7)) wanted.emplace_back(n, Cached(link));  // the same inode again
+    ASSERT_TRUE(ReadAhead(*cache, files.front(), wanted, n + 1));
     auto reader = cache->NewReader();
     ASSERT_TRUE(reader);
-    for (size_t k = 0; k < n; ++k) EXPECT_EQ(Has(*reader, Cached(files[k]), files[k]), wants(k));
+    for (size_t k = 0; k < n; ++k)
+      EXPECT_EQ(Has(*reader, Cached(files[k]), k, files[k]), wants(k)) << k;
+    EXPECT_EQ(Has(*reader, Cached(link), n, link), wants(7));
     reader.reset();
     cache->Close();
   }
@@ -194,7 +216,7 @@ TEST(ContentsCacheReadAhead, TakesNoEntryOfAChangedFileNorADamagedOne) {
   auto reader = cache->NewReader();
   ASSERT_TRUE(reader);
   for (size_t k = 0; k < files.size(); ++k)
-    EXPECT_EQ(Has(*reader, asScanned[k], files[k]), k >= 4) << files[k];
+    EXPECT_EQ(Has(*reader, asScanned[k], k, files[k]), k >= 4) << files[k];
 }
 
 // A file system the cache holds nothing of yet: the pass succeeds and finds nothing.
@@ -209,7 +231,8 @@ TEST(ContentsCacheReadAhead, AFileSystemNewToTheCacheHasNothing) {
   EXPECT_TRUE(ReadAhead(*cache, files.front(), wanted));
   auto reader = cache->NewReader();
   ASSERT_TRUE(reader);
-  for (const std::string& p : files) EXPECT_FALSE(Has(*reader, Cached(p), p));
+  for (size_t k = 0; k < files.size(); ++k)
+    EXPECT_FALSE(Has(*reader, Cached(files[k]), k, files[k]));
 }
 
 // Entries last seen more than a day ago are found stale by the look-ups of a search and
@@ -247,19 +270,26 @@ TEST(ContentsCacheReadAhead, AFileChangedBetweenTheScansOfItsNamesIsNotTaken) {
   LetSettle();
   SearchWithCache(t.path());
 
-  auto cache = ContentsCache::Open(home.File());
-  ASSERT_TRUE(cache);
-  std::vector<CachedFile> wanted;
-  for (const std::string& p : files) wanted.push_back(Cached(p));
   CachedFile later = Cached(link);
   later.mtime += 1;
-  wanted.push_back(later);
-  ASSERT_TRUE(ReadAhead(*cache, files.front(), wanted));
-  auto reader = cache->NewReader();
-  ASSERT_TRUE(reader);
-  EXPECT_FALSE(Has(*reader, Cached(files[0]), files[0]));
-  EXPECT_FALSE(Has(*reader, later, link));
-  for (size_t k = 1; k < files.size(); ++k) EXPECT_TRUE(Has(*reader, Cached(files[k]), files[k]));
+  for (bool linkFirst : {false, true}) {
+    SCOPED_TRACE(linkFirst ? "the later name first" : "the later name second");
+    auto cache = ContentsCache::Open(home.File());
+    ASSERT_TRUE(cache);
+    std::vector<std::pair<size_t, CachedFile>> wanted;
+    if (linkFirst) wanted.emplace_back(files.size(), later);
+    for (size_t k = 0; k < files.size(); ++k) wanted.emplace_back(k, Cached(files[k]));
+    if (!linkFirst) wanted.emplace_back(files.size(), later);
+    ASSERT_TRUE(ReadAhead(*cache, files.front(), wanted, files.size() + 1));
+    auto reader = cache->NewReader();
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(Has(*reader, Cached(files[0]), 0, files[0]));
+    EXPECT_FALSE(Has(*reader, later, files.size(), link));
+    for (size_t k = 1; k < files.size(); ++k)
+      EXPECT_TRUE(Has(*reader, Cached(files[k]), k, files[k]));
+    reader.reset();
+    cache->Close();
+  }
 }
 
 // The files of a search handed to the cache in many slices of their inode range: every entry
@@ -279,5 +309,11 @@ TEST(ContentsCacheReadAhead, SlicesOfTheInodeRangeFindEveryEntry) {
   ReadCacheAhead(s.eng, *cache, cancel, /*sliceFiles=*/3);
   auto reader = cache->NewReader();
   ASSERT_TRUE(reader);
-  for (const std::string& p : files) EXPECT_TRUE(Has(*reader, Cached(p), p)) << p;
+  // Every file of the catalogue, by its index there.
+  const auto& records = s.eng.FileRecords;
+  ASSERT_EQ(records.size(), files.size());
+  for (size_t k = 0; k < records.size(); ++k) {
+    const std::string p = ContentName(records[k]);
+    EXPECT_TRUE(Has(*reader, Cached(p), k, p)) << p;
+  }
 }

@@ -361,43 +361,6 @@ TEST(ContentsCache, EntriesNotSeenForLongAreForgotten) {
   EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents WHERE last_seen = 5"), 0);
 }
 
-// The in-memory index of a file system's entries finds every inode it holds and none other,
-// whatever their spread: dense, sparse, clustered at both ends, past 2^63 (which the store
-// hands back first, as negative numbers); and which of them are stale.
-TEST(ContentsCacheTable, FindsExactlyTheInodesItHolds) {
-  const std::vector<std::vector<uint64_t>> tables = {
-      {},
-      {42},
-      {1, 2, 3, 4, 5, 6, 7, 8},
-      {10, 1000, 1000000, 1000000000, 1000000001},
-      {2, 3, 5, 7, 11, 13, 1ull << 40, (1ull << 40) + 1, (1ull << 40) + 9},
-      {(1ull << 63) + 5, 7, 9, (1ull << 63) + 1},  // as read back: not in order
-  };
-  for (const auto& inodes : tables) {
-    ContentsCache::FsTable t;
-    for (uint64_t ino : inodes) {
-      ContentsCache::Row r;
-      r.ino = ino;
-      r.digest.lo = ino % 1000;
-      t.rows.push_back(r);
-      if (ino % 2) t.stale.push_back(ino);  // in the read order too
-    }
-    t.Index();
-    for (uint64_t ino : inodes) {
-      const ContentsCache::Row* r = t.Find(ino);
-      ASSERT_NE(r, nullptr) << ino;
-      EXPECT_EQ(r->ino, ino);
-      EXPECT_EQ(r->digest.lo, ino % 1000);
-      EXPECT_EQ(t.IsStale(ino), ino % 2 == 1);
-    }
-    for (uint64_t ino : {uint64_t{0}, uint64_t{4}, uint64_t{999}, uint64_t{1000000002},
-                         (uint64_t{1} << 40) + 2, ~uint64_t{0}, uint64_t{6}}) {
-      if (std::find(inodes.begin(), inodes.end(), ino) != inodes.end()) continue;
-      EXPECT_EQ(t.Find(ino), nullptr) << ino;
-    }
-  }
-}
-
 }  // namespace
 
 // Two squashfs images of one shape (same names, sizes, times, so the same inode numbers) but
