@@ -178,11 +178,13 @@ class ContentsCache {
   static constexpr size_t kSmallestBatch = 4096;
   // The most entries waiting for the writer: a batch and a quarter (5 MiB of them at 64Ki, and
   // as much room in the buffer of the batch being written). While the writer lags behind (a
-  // commit under way, a slow disk under the cache, the cores taken by the rest of the program),
-  // the entries past these are dropped rather than held, so the memory of a search never grows
-  // with them: their files are read again by the next search, which learns them then. The
-  // quarter covers the writer's waking up to take a full batch. At two batches, the buffers
-  // took 16 MiB at the peak of a first search of a million small files.
+  // commit under way, the cores taken by the rest of the program) the search waits for it to
+  // take the waiting batch, kWaitForWriter at most; past that (a slow disk under the cache)
+  // the entries are dropped until it takes it, rather than held, so the memory of a search
+  // never grows with them: their files are read again by the next search, which learns them
+  // then. The quarter covers the writer's waking up to take a full batch. At two batches, the
+  // buffers took 16 MiB at the peak of a first search of a million small files.
+  static constexpr std::chrono::milliseconds kWaitForWriter{500};
   // Tests: the most entries waiting (0: a batch and a quarter), and the largest batch.
   void SetMostWaiting(size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -242,7 +244,9 @@ class ContentsCache {
   // Under mutex_.
   size_t MostWaiting() const { return mostWaitingSet_ ? mostWaitingSet_ : batch_ + batch_ / 4; }
   bool closing_ = false;
-  std::condition_variable wake_;
+  std::condition_variable wake_;  // the writer: a batch is waiting, or the cache closes
+  std::condition_variable room_;  // the search: the writer took the waiting batch
+  bool writerLate_ = false;       // it did not take it within kWaitForWriter
   std::unordered_map<dev_t, int64_t> writerFsRows_;  // the writer's own
   bool inTransaction_ = false;                       // the writer's own
   std::chrono::steady_clock::time_point transactionSince_;

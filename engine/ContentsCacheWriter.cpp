@@ -31,9 +31,25 @@ void ContentsCache::Touch(const CachedFile& file, const Digest& digest) {
 }
 
 void ContentsCache::Queue(const Entry& e) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (closing_) return;
+  if (pending_.size() >= MostWaiting()) {
+    // The writer is still at its last batch. It mostly takes the waiting one within a moment
+    // (a commit, a checkpoint of the log, or the cores taken by the comparison): the search
+    // waits for that, rather than drop entries the next search would read again (a first
+    // search of a million small files dropped 2 % of them, and the searches after it, whose
+    // batches are small, dropped most of those each time). A writer that does not take it in
+    // time (a slow disk under the cache) is late: entries are dropped until it takes the
+    // batch, so that the search waits at most once per batch.
+    if (writerLate_ || !writer_.joinable()) return;
+    if (!room_.wait_for(lock, kWaitForWriter,
+                        [&] { return closing_ || pending_.size() < MostWaiting(); })) {
+      writerLate_ = true;
+      return;
+    }
+    if (closing_) return;
+  }
   const size_t most = MostWaiting();
-  if (closing_ || pending_.size() >= most) return;
   // Room for the most that may wait, at once: grown by doubling past it, the buffer (and the
   // writer's, which takes turns with it) would hold twice that.
   if (pending_.capacity() == 0) pending_.reserve(std::max(batch_, std::min(most, 2 * batch_)));
@@ -74,6 +90,8 @@ void ContentsCache::WriterLoop() {
     }
     if (closing_) return;  // Close writes the rest, and commits
     batch.swap(pending_);
+    writerLate_ = false;
+    room_.notify_all();
     lock.unlock();
     if (db_ && !Damaged() && Begin()) {
       Put(batch);
@@ -190,6 +208,7 @@ void ContentsCache::Close() {
     closing_ = true;
   }
   wake_.notify_one();
+  room_.notify_all();
   if (writer_.joinable()) writer_.join();
   if (db_) {
     std::vector<Entry> rest;

@@ -270,9 +270,10 @@ TEST(ContentsCache, TwoSearchesAtOnceLeaveASoundCache) {
 int64_t Exec(const std::string& path, const std::string& sql);
 
 TEST(ContentsCache, EntriesWrittenInManyBatchesWhileTheSearchGoesOnAreAllKept) {
-  // More entries than several of the writer's batches (small ones here): they go into a
-  // transaction kept open and committed on the way and at the end. None may be lost, and a
-  // search afterwards finds what it found without the cache.
+  // More entries than several of the writer's batches (small ones here), added faster than it
+  // writes them: they go into a transaction kept open and committed on the way and at the
+  // end, and the search waits for the writer rather than drop any beyond the bound. None may
+  // be lost, and a search afterwards finds what it found without the cache.
   CacheHome home;
   CACHEABLE_TEMP_DIR(t);
   MakeTree(t);
@@ -284,15 +285,13 @@ TEST(ContentsCache, EntriesWrittenInManyBatchesWhileTheSearchGoesOnAreAllKept) {
   ASSERT_TRUE(cache);
   ASSERT_TRUE(cache->Keeps(st.st_dev, t.path()));
   constexpr int kSmallBatch = 64;
-  cache->SetBatch(kSmallBatch);
-  cache->SetMostWaiting(SIZE_MAX);  // none dropped while the writer lags
+  cache->SetBatch(kSmallBatch);  // waiting at most a batch and a quarter
   const int n = 3 * kSmallBatch + 10;
   // Inodes far above the tree's, so that they name none of its files.
   for (int k = 0; k < n; ++k) {
     const auto ino =
         static_cast<ino_t>((uint64_t{1} << 40) + static_cast<uint64_t>(k) * 7919 % 4099);
     cache->Add({{st.st_dev, ino}, 1, 0, 0}, Digest{ino, ino});  // settled long ago
-    if (k % kSmallBatch == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   cache->Close();
   EXPECT_EQ(Exec(home.File(), "SELECT count(*) FROM contents"), n);
