@@ -169,12 +169,13 @@ class ContentsCache {
   // no order, and a table of a million entries has some ten thousand leaf pages, so a batch of
   // 4Ki entries changed nearly one page per entry, and the pages, past the writer's page cache,
   // were written to the log and read back again and again. At 64Ki, a first search of a million
-  // small files spent 2.0 to 2.2 s of the writer's CPU time instead of 2.8 to 2.9 s.
-  // A smaller search writes fewer entries into a smaller table: its batch is an eighth of the
-  // entries it is expected to write (ReadAhead: the files it looks up less those the cache
-  // holds), at least kSmallestBatch, so that its buffers stay small (a first search of 250,000
-  // small files held 10 MiB of them at 64Ki).
-  static constexpr size_t kBatch = 65536;
+  // small files spent 2.0 to 2.2 s of the writer's CPU time instead of 2.8 to 2.9 s; at an
+  // eighth of its entries (124Ki), it took 0.3 to 0.5 s less again, for 6 to 9 MiB more.
+  // A search's batch is an eighth of the entries it is expected to write (ReadAhead: the files
+  // it looks up less those the cache holds), at least kSmallestBatch, so that the buffers of a
+  // smaller search, which writes fewer entries into a smaller table, stay small (a first search
+  // of 250,000 small files held 10 MiB of them at 64Ki), and at most kBatch (20 MiB of them).
+  static constexpr size_t kBatch = 262144;
   static constexpr size_t kSmallestBatch = 4096;
   // The most entries waiting for the writer: a batch and a quarter (5 MiB of them at 64Ki, and
   // as much room in the buffer of the batch being written). While the writer lags behind (a
