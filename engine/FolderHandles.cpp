@@ -4,11 +4,16 @@
 
 #include <algorithm>
 
+#include "platform/DescriptorBudget.h"
 #include "platform/FileSystem.h"
 
 namespace tspot::engine {
 
-FolderHandles::FolderHandles(const std::vector<std::string>& folders) {
+FolderHandles::FolderHandles(const std::vector<std::string>& folders, size_t mostFolders) {
+  // Slots for folders of files, only when the searched folders are held: a file's folder is
+  // opened below one of them. Half the descriptors free at most: the comparison's files need
+  // the rest (64 a worker at most).
+  if (folders.size() <= kMost) slots_ = platform::ProcessDescriptors().TakeSpare(mostFolders);
   if (folders.size() > kMost) return;
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
@@ -21,6 +26,31 @@ FolderHandles::FolderHandles(const std::vector<std::string>& folders) {
   }
   std::stable_sort(held_.begin(), held_.end(),
                    [](const Held& a, const Held& b) { return a.prefix.size() > b.prefix.size(); });
+}
+
+FolderHandles::~FolderHandles() {
+  fileFolderFds_.clear();
+  if (slots_) platform::ProcessDescriptors().Release(slots_);
+}
+
+FolderHandles::Below FolderHandles::InFolder(std::string_view path, std::string_view folder) {
+  const Below above = Find(path);
+  // Files right in a searched folder, or under none; a folder name that is not the path's.
+  if (above.folder == AT_FDCWD || folder.size() <= above.offset || folder.back() != '/' ||
+      path.size() <= folder.size() || path.substr(0, folder.size()) != folder)
+    return above;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto [it, isNew] = fileFolders_.try_emplace(folder.data(), -1);
+  if (isNew && fileFolderFds_.size() < slots_) {
+    const std::string below(folder.substr(above.offset));
+    platform::UniqueFd fd(::openat(above.folder, below.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (fd.ok()) {
+      it->second = fd.get();
+      fileFolderFds_.push_back(std::move(fd));
+    }
+  }
+  if (it->second < 0) return above;
+  return {it->second, static_cast<uint32_t>(folder.size())};
 }
 
 FolderHandles::Below FolderHandles::Find(std::string_view path) const {

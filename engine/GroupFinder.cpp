@@ -81,8 +81,7 @@ struct Job {
 class Finder {
  public:
   Finder(SearchResult& eng, const CompareOptions& compare, SearchObserver& observer,
-         CancelFlag& cancel, ContentsCache* cache, const RootSpan* across,
-         const FolderHandles& folders)
+         CancelFlag& cancel, ContentsCache* cache, const RootSpan* across, FolderHandles& folders)
       : eng_(eng),
         compare_(compare),
         observer_(observer),
@@ -118,7 +117,7 @@ class Finder {
   ProgressPace pace_;
   ContentsCache* cache_;    // null: no cache this search
   const RootSpan* across_;  // "only across folders": the roots a group must span; else null
-  const FolderHandles& folders_;
+  FolderHandles& folders_;
   // With a reference folder, the result's InReference (which entries lie under it); else null.
   const std::vector<char>* inReference_;
   size_t next_ = 0;  // first catalogue entry not handed out yet
@@ -251,7 +250,10 @@ void Finder::Dispatch() {
           RunItem item;
           item.index = static_cast<int>(k);
           item.name = ContentName(f);
-          const FolderHandles::Below below = folders_.Find(item.name);
+          // A plain file's own folder holds it; a link's target lies anywhere.
+          const auto [folder, name] = f.TargetPieces();
+          const FolderHandles::Below below =
+              name.empty() ? folders_.Find(item.name) : folders_.InFolder(item.name, folder);
           item.folder = below.folder;
           item.belowFolder = below.offset;
           if (f.HasOwnTarget()) {
@@ -529,7 +531,7 @@ bool FindGroups(SearchResult& eng, const SearchOptions& opts, SearchObserver& ob
   }
   std::vector<std::string> searched = opts.Roots;
   if (!opts.Reference.empty()) searched.push_back(opts.Reference);
-  const FolderHandles folders(searched);
+  FolderHandles folders(searched);
   Finder finder(eng, compare, observer, stop, cache.get(), across.get(), folders);
   const bool done = finder.Run();
   if (eng.ReferenceSearch) FinishMissing(eng);

@@ -51,6 +51,13 @@ size_t DescriptorBudget::Acquire(size_t min, size_t max, const std::atomic<bool>
   return n;
 }
 
+size_t DescriptorBudget::TakeSpare(size_t max) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t n = free_ >= kSpareAbove ? std::min(free_ / 2, max) : 0;
+  free_ -= n;
+  return n;
+}
+
 void DescriptorBudget::Release(size_t n) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

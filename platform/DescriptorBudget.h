@@ -40,6 +40,12 @@ class DescriptorBudget {
   // other.
   size_t Acquire(size_t min, size_t max, const std::atomic<bool>* stop = nullptr);
   void Release(size_t n);
+  // Takes, without waiting, at most `max` slots and at most half of those free now (so that
+  // threads already at work keep room), and none while fewer than kSpareAbove are free (a low
+  // limit is left whole to the work that needs it): possibly none. For descriptors held to save
+  // work, not needed for it.
+  size_t TakeSpare(size_t max);
+  static constexpr size_t kSpareAbove = 256;
 
   // Sleeps until some thread releases slots or `timeout` passes: for a thread that met
   // EMFILE or ENFILE although it held slots (descriptors spent outside the budget), before it

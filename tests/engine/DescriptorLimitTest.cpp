@@ -125,4 +125,18 @@ TEST(DescriptorLimit, ClassifierWithinBudgetFromLimit) {
   }
 }
 
+// Slots taken to hold folders open (a saving, not a need) never take the budget's last half,
+// nor anything of a small budget, and never wait.
+TEST(DescriptorLimit, SpareSlotsLeaveTheWorkRoom) {
+  DescriptorBudget small(DescriptorBudget::kSpareAbove - 1);
+  EXPECT_EQ(small.TakeSpare(10), 0u);
+  DescriptorBudget budget(1000);
+  EXPECT_EQ(budget.TakeSpare(10000), 500u);
+  EXPECT_EQ(budget.TakeSpare(10), 10u);
+  EXPECT_EQ(budget.Acquire(490, 490), 490u);  // what the work may still take at once
+  EXPECT_EQ(budget.TakeSpare(10), 0u);
+  budget.Release(490 + 510);
+  EXPECT_EQ(budget.TakeSpare(10000), 500u);
+}
+
 }  // namespace
