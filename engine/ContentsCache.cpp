@@ -33,6 +33,14 @@ constexpr int kBusyMs = 100;  // the longest a search waits for another program'
 // The writer's pages: a batch sorted by key changes each page once; the pages of the batches of
 // one transaction stay until it commits rather than being spilled to the log part way.
 constexpr int64_t kWriterPageCache = 8 << 20;
+// The writer's commits copy the log back into the file (a checkpoint) once the log holds this
+// many pages, rather than SQLite's 1,000: a first search changes most pages of the table in
+// every transaction, so each checkpoint wrote nearly the whole file again. At 16,000 (a log of
+// about 64 MiB before it is copied back, whatever the size of the cache) a first search of a
+// million small files took
+// 0.1 to 0.6 s less in seven of eight pairs of runs (2 to 6 %). The log is removed when the
+// last connection closes.
+constexpr int kWriterCheckpointPages = 16000;
 
 #define TSPOT_CONTENTS_COLUMNS                                                     \
   "(fs INTEGER NOT NULL, ino INTEGER NOT NULL, digest BLOB NOT NULL,"              \
@@ -164,6 +172,7 @@ ContentsCache::OpenResult ContentsCache::OpenDatabase() {
   }
   db_ = Connect(0, kWriterPageCache);
   if (!db_) return OpenResult::kUnusable;
+  sqlite3_wal_autocheckpoint(db_, kWriterCheckpointPages);
   auto verdict = [&](int rc) {
     return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kUnusable;
   };
