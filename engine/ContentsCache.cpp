@@ -37,9 +37,8 @@ constexpr int64_t kWriterPageCache = 8 << 20;
 // many pages, rather than SQLite's 1,000: a first search changes most pages of the table in
 // every transaction, so each checkpoint wrote nearly the whole file again. At 16,000 (a log of
 // about 64 MiB before it is copied back, whatever the size of the cache) a first search of a
-// million small files took
-// 0.1 to 0.6 s less in seven of eight pairs of runs (2 to 6 %). The log is removed when the
-// last connection closes.
+// million small files took 0.1 to 0.6 s less in seven of eight pairs of runs (2 to 6 %). The
+// log is removed when the last connection closes.
 constexpr int kWriterCheckpointPages = 16000;
 
 #define TSPOT_CONTENTS_COLUMNS                                                     \
