@@ -37,7 +37,7 @@ void ContentsCache::Queue(const Entry& e) {
     // The writer is still at its last batch. It mostly takes the waiting one within a moment
     // (a commit, a checkpoint of the log, or the cores taken by the comparison): the search
     // waits for that, rather than drop entries the next search would read again (a first
-    // search of a million small files dropped 2 % of them, and the searches after it, whose
+    // search of a million small files dropped 3 to 8 % of them, and the searches after it, whose
     // batches are small, dropped most of those each time). A writer that does not take it in
     // time (a slow disk under the cache) is late: entries are dropped until it takes the
     // batch, so that the search waits at most once per batch.

@@ -10,11 +10,11 @@
 namespace tspot::engine {
 
 FolderHandles::FolderHandles(const std::vector<std::string>& folders, size_t mostFolders) {
+  if (folders.size() > kMost) return;
   // Slots for folders of files, only when the searched folders are held: a file's folder is
   // opened below one of them. Half the descriptors free at most: the comparison's files need
   // the rest (64 a worker at most).
-  if (folders.size() <= kMost) slots_ = platform::ProcessDescriptors().TakeSpare(mostFolders);
-  if (folders.size() > kMost) return;
+  slots_ = platform::ProcessDescriptors().TakeSpare(mostFolders);
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     // The form the scan gives the catalogue's paths.
@@ -40,8 +40,12 @@ FolderHandles::Below FolderHandles::InFolder(std::string_view path, std::string_
       path.size() <= folder.size() || path.substr(0, folder.size()) != folder)
     return above;
   std::lock_guard<std::mutex> lock(mutex_);
-  auto [it, isNew] = fileFolders_.try_emplace(folder.data(), -1);
-  if (isNew && fileFolderFds_.size() < slots_) {
+  auto it = fileFolders_.find(folder.data());
+  if (it == fileFolders_.end()) {
+    // Past the last slot a folder is not even remembered: a tree of many more folders than
+    // slots would otherwise keep an entry for each.
+    if (fileFolderFds_.size() >= slots_) return above;
+    it = fileFolders_.emplace(folder.data(), -1).first;
     const std::string below(folder.substr(above.offset));
     platform::UniqueFd fd(::openat(above.folder, below.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (fd.ok()) {

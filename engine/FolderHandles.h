@@ -61,8 +61,8 @@ class FolderHandles {
   std::vector<Held> held_;  // the deepest first
 
   std::mutex mutex_;  // guards the members below
-  // Folders of files met, by the address of their path in the catalogue: a descriptor, or -1
-  // when the folder could not be opened (or was met past the last slot).
+  // Folders of files met while slots were left, by the address of their path in the
+  // catalogue: a descriptor, or -1 when the folder could not be opened.
   std::unordered_map<const char*, int> fileFolders_;
   std::vector<platform::UniqueFd> fileFolderFds_;
   size_t slots_ = 0;  // taken from the process's descriptors
